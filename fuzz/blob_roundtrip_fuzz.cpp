@@ -1,0 +1,23 @@
+// Any bytes, coded and expanded again, must come back exactly, and the coding
+// must never be longer than writing every byte as a literal.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "payload/expand_blob.h"
+#include "tools/lib/blob_coder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::vector<uint8_t> coded = diascope::EncodeBlob(data, size);
+  size_t literal_size = size;
+  for (size_t i = 0; i < size; ++i) literal_size += data[i] == 0xDF;
+  if (coded.size() > literal_size) std::abort();
+
+  std::unique_ptr<uint8_t[]> out(new uint8_t[size]);
+  const int64_t got = diascope::ExpandBlob(coded.data(), coded.size(), out.get(), size);
+  if (got != int64_t(size)) std::abort();
+  if (size > 0 && std::memcmp(out.get(), data, size) != 0) std::abort();
+  return 0;
+}

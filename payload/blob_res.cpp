@@ -1,0 +1,160 @@
+#include "payload/blob_res.h"
+
+#include <cstring>
+
+#include "payload/expand_blob.h"
+#include "platform/exception.h"
+#include "platform/file_reader.h"
+#include "platform/module_path.h"
+
+namespace diascope {
+
+PayloadDefaults gPayloadDefaults;
+std::string gSaverName;
+std::unique_ptr<Picture> gTitlePicture;
+SlideList gSlideList;
+std::string gWebAddress;
+std::string gPayloadPath;
+
+namespace {
+
+FileReader gPayloadFile;
+// Known once the host check passed; lets a record that claims more bytes than
+// the file holds be refused before its buffer is allocated.
+uint64_t gPayloadFileSize = 0;
+
+[[noreturn]] void FailNotHost(const std::string& path) {
+  ClosePayload();
+  throw EInOutError("Not a Delphi3 Windows EXE: " + path);
+}
+
+// Closes the file when a read fails, so that any later read says "Can't Read BLOB".
+class CloseOnFailure {
+ public:
+  CloseOnFailure() : exceptions_(std::uncaught_exceptions()) {}
+  ~CloseOnFailure() {
+    if (std::uncaught_exceptions() > exceptions_) ClosePayload();
+  }
+
+ private:
+  int exceptions_;
+};
+
+}  // namespace
+
+void RaiseCorruptBlob() { throw EInOutError("Corrupt BLOB File: " + gPayloadPath); }
+
+void ClosePayload() { gPayloadFile.Close(); }
+
+void OpenPayload(const std::string& path) {
+  ClosePayload();
+  if (!gPayloadFile.Open(path)) throw EInOutError("Can't Open " + path);
+  gPayloadPath = path;
+
+  uint64_t size = 0;
+  if (!gPayloadFile.Size(size)) FailNotHost(path);
+  uint8_t header[kHostHeaderSize];
+  uint32_t got = 0;
+  if (!gPayloadFile.Read(header, sizeof header, got) || got < sizeof header) FailNotHost(path);
+  // A NUL among the 38 bytes cuts the text short, so it can never match.
+  if (std::memcmp(header + kHostStubTextOffset, kHostStubText, kHostStubTextSize) != 0) FailNotHost(path);
+  const uint32_t payload_offset = GetU32(header + kPayloadOffsetField);
+  if (!gPayloadFile.Seek(payload_offset)) FailNotHost(path);
+  gPayloadFileSize = size;
+  if (payload_offset == size) ClosePayload();
+}
+
+Blob ReadBlob() {
+  CloseOnFailure close_on_failure;
+  uint8_t raw[kBlobHeaderSize];
+  uint32_t got = 0;
+  if (!gPayloadFile.IsOpen() || !gPayloadFile.Read(raw, sizeof raw, got)) throw EInOutError("Can't Read BLOB");
+  if (got < sizeof raw) RaiseCorruptBlob();
+  const BlobHeader header = ParseBlobHeader(raw);
+  if (header.magic != kBlobMagic) RaiseCorruptBlob();
+
+  // Refuse sizes the file or the coding cannot back before allocating for them.
+  const uint64_t position = gPayloadFile.Position();
+  const uint64_t left = gPayloadFileSize > position ? gPayloadFileSize - position : 0;
+  if (header.stored_size > left) RaiseCorruptBlob();
+  const bool coded = header.size != header.stored_size;
+  if (coded && header.size > MaxExpandedSize(header.stored_size)) RaiseCorruptBlob();
+
+  std::vector<uint8_t> stored(header.stored_size);
+  if (!gPayloadFile.Read(stored.data(), header.stored_size, got) || got < header.stored_size) RaiseCorruptBlob();
+
+  Blob blob;
+  blob.type = header.type;
+  if (!coded) {
+    blob.data = std::move(stored);
+    return blob;
+  }
+  blob.data.resize(header.size);
+  const int64_t written = ExpandBlob(stored.data(), stored.size(), blob.data.data(), blob.data.size());
+  if (written != int64_t(header.size)) RaiseCorruptBlob();
+  return blob;
+}
+
+bool ReadStringBlob(std::string& text) {
+  const Blob blob = ReadBlob();
+  text.clear();
+  if (blob.type == uint8_t(BlobType::None)) return false;
+  if (blob.type != uint8_t(BlobType::String)) RaiseCorruptBlob();
+  // A text without its NUL ends with the record.
+  const auto* begin = reinterpret_cast<const char*>(blob.data.data());
+  const void* nul = std::memchr(begin, 0, blob.data.size());
+  text.assign(begin, nul ? static_cast<const char*>(nul) : begin + blob.data.size());
+  return true;
+}
+
+void ReadDefaultsBlob(PayloadDefaults& defaults) {
+  const Blob blob = ReadBlob();
+  if (blob.type != uint8_t(BlobType::Defaults) || blob.data.size() != kPayloadDefaultsSize) RaiseCorruptBlob();
+  std::memcpy(defaults.bytes.data(), blob.data.data(), kPayloadDefaultsSize);
+}
+
+bool ReadPictureBlob(std::unique_ptr<Picture>& picture) {
+  const Blob blob = ReadBlob();
+  picture.reset();
+  switch (BlobType(blob.type)) {
+    case BlobType::None:
+      return false;
+    case BlobType::Bitmap:
+      picture = LoadBitmapPicture(blob.data.data(), blob.data.size());
+      return true;
+    case BlobType::Jpeg:
+      picture = LoadJpegPicture(blob.data.data(), blob.data.size());
+      return true;
+    default:
+      RaiseCorruptBlob();
+  }
+}
+
+void FreePictures() {
+  gTitlePicture.reset();
+  gSlideList.Clear();
+}
+
+void LoadPayloadFrom(const std::string& path, bool with_slides) {
+  FreePictures();
+  OpenPayload(path);
+  struct Closer {
+    ~Closer() { ClosePayload(); }
+  } closer;
+  ReadDefaultsBlob(gPayloadDefaults);
+  ReadStringBlob(gSaverName);
+  if (!with_slides) {
+    ReadPictureBlob(gTitlePicture);
+    return;
+  }
+  ReadBlob();  // the title picture, unused by the show and not decoded
+  std::unique_ptr<Picture> slide;
+  while (ReadPictureBlob(slide)) {
+    if (gSlideList.Count() < kMaxSlides) gSlideList.Append(std::move(slide));
+  }
+  ReadStringBlob(gWebAddress);
+}
+
+void LoadPayload(bool with_slides) { LoadPayloadFrom(ModuleFileName(), with_slides); }
+
+}  // namespace diascope

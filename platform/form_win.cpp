@@ -1,0 +1,400 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include "platform/form_win.h"
+
+namespace diascope {
+
+namespace {
+
+constexpr char kFormClass[] = "DiascopeForm";
+constexpr char kFormProperty[] = "DiascopeForm";
+
+bool RegisterFormClass(WNDPROC window_proc) {
+  static bool registered = false;
+  if (registered) return true;
+  INITCOMMONCONTROLSEX common{sizeof(common), ICC_BAR_CLASSES};
+  ::InitCommonControlsEx(&common);
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = window_proc;
+  wc.hInstance = ::GetModuleHandleA(nullptr);
+  wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kFormClass;
+  registered = ::RegisterClassExA(&wc) != 0;
+  return registered;
+}
+
+constexpr DWORD kFormStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT;
+
+bool IsTabStop(ControlKind kind) { return kind != ControlKind::Label; }
+
+bool IsPushButton(HWND control) {
+  char name[16] = {};
+  ::GetClassNameA(control, name, sizeof(name));
+  if (lstrcmpiA(name, "Button") != 0) return false;
+  const LONG type = ::GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK;
+  return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+}
+
+// The form that a message's window belongs to, if any.
+HWND FormOf(HWND hwnd) {
+  for (HWND h = hwnd; h; h = ::GetParent(h)) {
+    if (::GetPropA(h, kFormProperty)) return h;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Form::Form(const char* caption, int client_width, int client_height,
+           std::vector<ControlSpec> controls)
+    : caption_(caption),
+      client_width_(client_width),
+      client_height_(client_height),
+      controls_(std::move(controls)) {}
+
+Form::~Form() {
+  if (hwnd_) {
+    main_form_ = false;  // a form destroyed by its owner object ends nothing
+    ::DestroyWindow(hwnd_);
+  }
+}
+
+bool Form::Create(HWND owner) {
+  if (!RegisterFormClass(&Form::WindowProc)) return false;
+  RECT outer{0, 0, client_width_, client_height_};
+  ::AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
+  const int width = outer.right - outer.left;
+  const int height = outer.bottom - outer.top;
+  const int left = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  const int top = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  hwnd_ = ::CreateWindowExA(kFormExStyle, kFormClass, caption_.c_str(), kFormStyle, left, top,
+                            width, height, owner, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+  if (!hwnd_) return false;
+  // Until the property is set, the window procedure leaves messages to the default.
+  ::SetPropA(hwnd_, kFormProperty, this);
+
+  // https://learn.microsoft.com/windows/win32/api/wingdi/nf-wingdi-createfonta
+  font_.Reset(::CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                            DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif"));
+  bool previous_was_radio = false;
+  for (const ControlSpec& desc : controls_) {
+    const bool radio = desc.kind == ControlKind::RadioButton;
+    // A run of radio buttons is one group for the arrow keys; every other
+    // tab stop starts a group of its own.
+    const bool group_start = IsTabStop(desc.kind) && !(radio && previous_was_radio);
+    if (!CreateControl(desc, group_start)) return false;
+    if (IsTabStop(desc.kind)) previous_was_radio = radio;
+  }
+  FormCreate();
+  return true;
+}
+
+bool Form::CreateControl(const ControlSpec& desc, bool group_start) {
+  const char* window_class = "";
+  DWORD style = WS_CHILD | WS_VISIBLE;
+  DWORD ex_style = 0;
+  int height = desc.height;
+  switch (desc.kind) {
+    case ControlKind::Label:
+      window_class = "STATIC";
+      style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX;
+      break;
+    case ControlKind::Edit:
+    case ControlKind::PasswordEdit:
+      window_class = "EDIT";
+      style |= ES_AUTOHSCROLL | ES_LEFT;
+      if (desc.kind == ControlKind::PasswordEdit) style |= ES_PASSWORD;
+      ex_style = WS_EX_CLIENTEDGE;
+      break;
+    case ControlKind::Button:
+      window_class = "BUTTON";
+      style |= desc.role == ControlRole::Default ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+      break;
+    case ControlKind::RadioButton:
+      window_class = "BUTTON";
+      style |= BS_RADIOBUTTON;  // checked by Form, so that each is its own tab stop
+      break;
+    case ControlKind::DropDownList:
+      window_class = "COMBOBOX";
+      style |= CBS_DROPDOWNLIST | WS_VSCROLL;
+      // A combo box's window height is that of its open list.
+      height = desc.height + desc.list_rows * desc.row_height + 2;
+      break;
+    case ControlKind::TrackBar:
+      window_class = TRACKBAR_CLASSA;
+      style |= TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS;
+      break;
+  }
+  if (IsTabStop(desc.kind)) style |= WS_TABSTOP;
+  if (group_start) style |= WS_GROUP;
+  HWND control = ::CreateWindowExA(ex_style, window_class, desc.text ? desc.text : "", style,
+                                   desc.left, desc.top, desc.width, height, hwnd_,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(desc.id)),
+                                   ::GetModuleHandleA(nullptr), nullptr);
+  if (!control) return false;
+  ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+  if (desc.kind == ControlKind::PasswordEdit) ::SendMessageA(control, EM_SETPASSWORDCHAR, '*', 0);
+  if (desc.kind == ControlKind::DropDownList) {
+    // https://learn.microsoft.com/windows/win32/controls/cb-setitemheight
+    // The selection field's height leaves 6 pixels for the border.
+    ::SendMessageA(control, CB_SETITEMHEIGHT, WPARAM(-1), desc.height - 6);
+    if (desc.row_height > 0) ::SendMessageA(control, CB_SETITEMHEIGHT, 0, desc.row_height);
+  }
+  return true;
+}
+
+void Form::SetParentWindow(HWND parent) {
+  // The desktop as "foreground window" (nothing else in front at start) is no
+  // parent: a child of it could never be activated or take the keyboard.
+  if (!hwnd_ || !parent || parent == ::GetDesktopWindow()) return;
+  RECT screen{};
+  ::GetWindowRect(hwnd_, &screen);
+  const LONG style = ::GetWindowLongA(hwnd_, GWL_STYLE);
+  ::SetWindowLongA(hwnd_, GWL_STYLE, (style & ~WS_POPUP) | WS_CHILD);
+  ::SetParent(hwnd_, parent);
+  POINT place{screen.left, screen.top};
+  ::ScreenToClient(parent, &place);
+  ::SetWindowPos(hwnd_, nullptr, place.x, place.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void Form::Show() {
+  FormShow();
+  ::ShowWindow(hwnd_, SW_SHOW);
+  for (const ControlSpec& desc : controls_) {
+    if (IsTabStop(desc.kind)) {
+      Focus(desc.id);
+      saved_focus_ = Control(desc.id);  // also what the first activation restores
+      break;
+    }
+  }
+}
+
+void Form::Hide() {
+  ::ShowWindow(hwnd_, SW_HIDE);
+  FormHide();
+}
+
+void Form::Close() {
+  if (in_modal_run_) {
+    modal_result_ = kModalResultCancel;
+  } else if (hwnd_) {
+    ::DestroyWindow(hwnd_);
+  }
+}
+
+int Form::ShowModal() {
+  HWND owner = ::GetWindow(hwnd_, GW_OWNER);
+  if (owner) ::EnableWindow(owner, FALSE);
+  modal_result_ = 0;
+  in_modal_run_ = true;
+  Show();
+  MSG msg;
+  while (modal_result_ == 0) {
+    const BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+    if (got == 0) {
+      ::PostQuitMessage(int(msg.wParam));  // leave the quit to the outer loop
+      break;
+    }
+    if (got < 0) break;
+    if (::IsDialogMessageA(hwnd_, &msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+  }
+  if (modal_result_ == 0) modal_result_ = kModalResultCancel;
+  // The owner is enabled before the hide so that it gets the activation back.
+  if (owner) ::EnableWindow(owner, TRUE);
+  Hide();
+  in_modal_run_ = false;
+  return modal_result_;
+}
+
+std::string Form::Text(int id) const {
+  HWND control = Control(id);
+  const int length = ::GetWindowTextLengthA(control);
+  std::string text(size_t(length) + 1, '\0');
+  const int got = ::GetWindowTextA(control, text.data(), length + 1);
+  text.resize(size_t(got > 0 ? got : 0));
+  return text;
+}
+
+void Form::SetText(int id, const std::string& text) { ::SetWindowTextA(Control(id), text.c_str()); }
+
+void Form::SetListEntries(int id, const std::string& entries) {
+  HWND list = Control(id);
+  ::SendMessageA(list, CB_RESETCONTENT, 0, 0);
+  size_t start = 0;
+  while (start <= entries.size()) {
+    size_t end = entries.find('\n', start);
+    if (end == std::string::npos) end = entries.size();
+    const std::string line = entries.substr(start, end - start);
+    if (!(end == entries.size() && line.empty())) {
+      ::SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    }
+    start = end + 1;
+  }
+}
+
+int Form::ListIndex(int id) const {
+  return int(::SendMessageA(Control(id), CB_GETCURSEL, 0, 0));
+}
+
+void Form::SetListIndex(int id, int index) {
+  // CB_SETCURSEL with an index past the end clears the selection.
+  ::SendMessageA(Control(id), CB_SETCURSEL, WPARAM(index), 0);
+}
+
+bool Form::Checked(int id) const {
+  return ::SendMessageA(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void Form::SetChecked(int id, bool checked) {
+  const ControlSpec* desc = Desc(id);
+  if (desc && desc->kind == ControlKind::RadioButton && checked) {
+    // The group: the run of radio buttons around this one in the table.
+    size_t at = size_t(desc - controls_.data());
+    size_t first = at;
+    while (first > 0 && controls_[first - 1].kind == ControlKind::RadioButton) --first;
+    for (size_t i = first; i < controls_.size() && controls_[i].kind == ControlKind::RadioButton;
+         ++i) {
+      if (i == at) continue;
+      HWND other = Control(controls_[i].id);
+      ::SendMessageA(other, BM_SETCHECK, BST_UNCHECKED, 0);
+      ::SetWindowLongA(other, GWL_STYLE, ::GetWindowLongA(other, GWL_STYLE) | WS_TABSTOP);
+    }
+  }
+  HWND button = Control(id);
+  ::SendMessageA(button, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  // BM_SETCHECK moves WS_TABSTOP to the checked radio button; here every one
+  // keeps its own place in the tab order.
+  ::SetWindowLongA(button, GWL_STYLE, ::GetWindowLongA(button, GWL_STYLE) | WS_TABSTOP);
+}
+
+void Form::SetTrackRange(int id, int minimum, int maximum, int page_size, int tick_every) {
+  HWND track = Control(id);
+  ::SendMessageA(track, TBM_SETRANGEMIN, FALSE, minimum);
+  ::SendMessageA(track, TBM_SETRANGEMAX, TRUE, maximum);
+  ::SendMessageA(track, TBM_SETPAGESIZE, 0, page_size);
+  ::SendMessageA(track, TBM_SETTICFREQ, WPARAM(tick_every), 0);
+}
+
+int Form::TrackPosition(int id) const {
+  return int(::SendMessageA(Control(id), TBM_GETPOS, 0, 0));
+}
+
+void Form::SetTrackPosition(int id, int position) {
+  // The track bar itself holds the position within its range.
+  ::SendMessageA(Control(id), TBM_SETPOS, TRUE, position);
+}
+
+const ControlSpec* Form::Desc(int id) const {
+  for (const ControlSpec& desc : controls_) {
+    if (desc.id == id) return &desc;
+  }
+  return nullptr;
+}
+
+const ControlSpec* Form::RoleButton(ControlRole role) const {
+  for (const ControlSpec& desc : controls_) {
+    if (desc.kind == ControlKind::Button && desc.role == role) return &desc;
+  }
+  return nullptr;
+}
+
+void Form::ButtonClicked(int id) {
+  const ControlSpec* desc = Desc(id);
+  if (!desc) return;
+  if (desc->kind == ControlKind::RadioButton) SetChecked(id, true);
+  if (desc->modal_result != 0 && in_modal_run_) modal_result_ = desc->modal_result;
+  Click(id);
+}
+
+LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  Form* form = static_cast<Form*>(::GetPropA(hwnd, kFormProperty));
+  if (!form) return ::DefWindowProcA(hwnd, msg, wparam, lparam);
+  return form->Handle(msg, wparam, lparam);
+}
+
+LRESULT Form::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    // https://learn.microsoft.com/windows/win32/dlgbox/dm-getdefid
+    // IsDialogMessage asks which button Enter clicks: the focused push button,
+    // else the default one.
+    case DM_GETDEFID: {
+      HWND focus = ::GetFocus();
+      if (focus && ::GetParent(focus) == hwnd_ && IsPushButton(focus)) {
+        return MAKELRESULT(::GetDlgCtrlID(focus), DC_HASDEFID);
+      }
+      const ControlSpec* button = RoleButton(ControlRole::Default);
+      return button ? MAKELRESULT(button->id, DC_HASDEFID) : 0;
+    }
+    // https://learn.microsoft.com/windows/win32/menurc/wm-command
+    case WM_COMMAND: {
+      const int id = LOWORD(wparam);
+      const int code = HIWORD(wparam);
+      if (id == IDCANCEL || id == IDOK) {
+        const ControlSpec* button =
+            RoleButton(id == IDCANCEL ? ControlRole::Cancel : ControlRole::Default);
+        if (button && ::IsWindowEnabled(Control(button->id))) ButtonClicked(button->id);
+        return 0;
+      }
+      const ControlSpec* desc = Desc(id);
+      if (!desc) break;
+      if (code == BN_CLICKED &&
+          (desc->kind == ControlKind::Button || desc->kind == ControlKind::RadioButton)) {
+        ButtonClicked(id);
+      } else if (code == EN_CHANGE) {
+        Change(id);
+      }
+      return 0;
+    }
+    // https://learn.microsoft.com/windows/win32/winmsg/wm-timer
+    case WM_TIMER:
+      if (Timer(wparam)) return 0;
+      break;
+    // https://learn.microsoft.com/windows/win32/inputdev/wm-activate
+    // A plain window takes the focus itself on activation; give it back to
+    // the control that had it.
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        HWND focus = ::GetFocus();
+        if (focus && ::IsChild(hwnd_, focus)) saved_focus_ = focus;
+      } else if (saved_focus_ && ::IsWindow(saved_focus_)) {
+        ::SetFocus(saved_focus_);
+        return 0;
+      }
+      break;
+    // https://learn.microsoft.com/windows/win32/winmsg/wm-close
+    case WM_CLOSE:
+      Close();
+      return 0;
+    // https://learn.microsoft.com/windows/win32/winmsg/wm-ncdestroy
+    case WM_NCDESTROY: {
+      HWND gone = hwnd_;
+      ::RemovePropA(gone, kFormProperty);
+      hwnd_ = nullptr;
+      if (main_form_) ::PostQuitMessage(0);
+      return ::DefWindowProcA(gone, msg, wparam, lparam);
+    }
+    default:
+      break;
+  }
+  return ::DefWindowProcA(hwnd_, msg, wparam, lparam);
+}
+
+void RunMessageLoop() {
+  MSG msg;
+  while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    HWND form = FormOf(msg.hwnd);
+    if (form && ::IsDialogMessageA(form, &msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+  }
+}
+
+}  // namespace diascope

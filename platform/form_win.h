@@ -1,0 +1,133 @@
+#pragma once
+// A dialog-style form built in code: a fixed dialog border, centred on the
+// screen, "MS Sans Serif" of height 11 px, and controls described by a table
+// and created in client pixels. Enough for the settings and password dialogs.
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace diascope {
+
+enum class ControlKind { Label, Edit, PasswordEdit, Button, DropDownList, RadioButton, TrackBar };
+
+// Enter clicks the Default button (or the focused button), Esc the Cancel one.
+enum class ControlRole { None, Default, Cancel };
+
+struct ControlSpec {
+  int id;  // unique within the form, 100 and up (1 and 2 are Enter and Esc)
+  ControlKind kind;
+  const char* name;
+  int left, top, width, height;
+  const char* text;
+  ControlRole role = ControlRole::None;
+  int modal_result = 0;  // a button's own result: a click ends a modal run with it
+  int list_rows = 0;     // drop-down lists: rows visible when open
+  int row_height = 0;    // drop-down lists: height of one row
+};
+
+// Owner of one GDI font.
+class FontOwner {
+ public:
+  FontOwner() = default;
+  explicit FontOwner(HFONT font) : font_(font) {}
+  ~FontOwner() {
+    if (font_) ::DeleteObject(font_);
+  }
+  FontOwner(const FontOwner&) = delete;
+  FontOwner& operator=(const FontOwner&) = delete;
+  HFONT Get() const { return font_; }
+  void Reset(HFONT font) {
+    if (font_) ::DeleteObject(font_);
+    font_ = font;
+  }
+
+ private:
+  HFONT font_ = nullptr;
+};
+
+constexpr int kModalResultOk = 1;
+constexpr int kModalResultCancel = 2;
+
+class Form {
+ public:
+  // `controls` lists the tab-stop controls in tab order; labels may sit
+  // anywhere between them.
+  Form(const char* caption, int client_width, int client_height,
+       std::vector<ControlSpec> controls);
+  virtual ~Form();
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  // Builds the hidden window and its controls, centred on the screen. The
+  // form stays above `owner`, which is disabled during a modal run.
+  bool Create(HWND owner = nullptr);
+  HWND Handle() const { return hwnd_; }
+  HWND Control(int id) const { return ::GetDlgItem(hwnd_, id); }
+  const std::vector<ControlSpec>& Controls() const { return controls_; }
+
+  // The main form ends the message loop when its window is destroyed.
+  void MakeMainForm() { main_form_ = true; }
+  // Makes the form a child window of a foreign window, keeping its place on
+  // the screen.
+  void SetParentWindow(HWND parent);
+
+  void Show();  // runs FormShow, shows, focuses the first tab stop
+  void Hide();  // hides, runs FormHide
+  // Outside a modal run destroys the window; inside one ends it with Cancel.
+  void Close();
+  // Shows the form, runs messages until a modal result is set, hides it.
+  int ShowModal();
+  void SetModalResult(int result) { modal_result_ = result; }
+
+  std::string Text(int id) const;
+  void SetText(int id, const std::string& text);
+  void Focus(int id) { ::SetFocus(Control(id)); }
+  // Replaces a list's entries with the lines of `entries` (line-feed separated).
+  void SetListEntries(int id, const std::string& entries);
+  int ListIndex(int id) const;
+  void SetListIndex(int id, int index);  // out of range: nothing selected
+  bool Checked(int id) const;
+  void SetChecked(int id, bool checked);  // checking a radio button unchecks its group
+  void SetTrackRange(int id, int minimum, int maximum, int page_size, int tick_every);
+  int TrackPosition(int id) const;
+  void SetTrackPosition(int id, int position);  // held within the range
+
+  void StartTimer(UINT_PTR id, UINT period_ms) { ::SetTimer(hwnd_, id, period_ms, nullptr); }
+  void KillTimer(UINT_PTR id) { ::KillTimer(hwnd_, id); }
+
+ protected:
+  virtual void FormCreate() {}  // after the controls exist
+  virtual void FormShow() {}
+  virtual void FormHide() {}
+  virtual void Click(int /*id*/) {}
+  virtual void Change(int /*id*/) {}
+  // True when the timer was handled; false passes the message on.
+  virtual bool Timer(UINT_PTR /*id*/) { return false; }
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  LRESULT Handle(UINT msg, WPARAM wparam, LPARAM lparam);
+  bool CreateControl(const ControlSpec& desc, bool group_start);
+  const ControlSpec* Desc(int id) const;
+  const ControlSpec* RoleButton(ControlRole role) const;
+  void ButtonClicked(int id);
+
+  std::string caption_;
+  int client_width_;
+  int client_height_;
+  std::vector<ControlSpec> controls_;
+  FontOwner font_;
+  HWND hwnd_ = nullptr;
+  HWND saved_focus_ = nullptr;
+  bool main_form_ = false;
+  bool in_modal_run_ = false;
+  int modal_result_ = 0;
+};
+
+// Runs the thread's messages, with dialog keys (Tab, Enter, Esc) for forms,
+// until the main form is gone.
+void RunMessageLoop();
+
+}  // namespace diascope

@@ -1,0 +1,26 @@
+#pragma once
+// JPEG header reading and decoding through libjpeg-turbo.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/picture.h"
+
+namespace diascope {
+
+struct JpegInfo {
+  int32_t width = 0;
+  int32_t height = 0;
+  int components = 0;
+  bool progressive = false;
+};
+
+// Reads only the header. Throws EPictureError with libjpeg's own message on damage,
+// and refuses sizes beyond kMaxPictureSide / kMaxPicturePixels.
+JpegInfo ReadJpegHeader(const uint8_t* data, size_t size);
+
+// Decodes to 0x00RRGGBB pixels (grey, RGB/YCbCr, CMYK/YCCK, progressive).
+// Throws EPictureError with libjpeg's message; memory and scan counts are capped
+// so that a small file cannot demand gigabytes or minutes.
+Image DecodeJpeg(const uint8_t* data, size_t size);
+
+}  // namespace diascope

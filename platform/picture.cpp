@@ -1,0 +1,77 @@
+#include "platform/picture.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "platform/bmp_decoder.h"
+#include "platform/jpeg_decoder.h"
+
+namespace diascope {
+namespace {
+
+// Decoded in full at load; keeps no copy of the file.
+class BitmapPicture final : public Picture {
+ public:
+  explicit BitmapPicture(DecodedBmp bmp) : bmp_(std::move(bmp)) {}
+
+  int32_t Width() const override { return bmp_.image.width; }
+  int32_t Height() const override { return bmp_.image.height; }
+  const std::vector<PaletteEntry>& Palette() const override { return bmp_.palette; }
+  bool IsJpeg() const override { return false; }
+  void Decode() override {}
+  bool IsDecoded() const override { return true; }
+  const Image& Pixels() const override { return bmp_.image; }
+  void ReleasePixels() override {}
+
+ private:
+  DecodedBmp bmp_;
+};
+
+// Keeps the compressed file; pixels exist only between Decode and ReleasePixels.
+class JpegPicture final : public Picture {
+ public:
+  JpegPicture(std::vector<uint8_t> bytes, const JpegInfo& info) : bytes_(std::move(bytes)), info_(info) {}
+
+  int32_t Width() const override { return info_.width; }
+  int32_t Height() const override { return info_.height; }
+  const std::vector<PaletteEntry>& Palette() const override { return no_palette_; }
+  bool IsJpeg() const override { return true; }
+
+  void Decode() override {
+    if (decoded_) return;
+    image_ = DecodeJpeg(bytes_.data(), bytes_.size());
+    decoded_ = true;
+  }
+
+  bool IsDecoded() const override { return decoded_; }
+
+  const Image& Pixels() const override {
+    if (!decoded_) throw std::logic_error("JPEG picture used before Decode()");
+    return image_;
+  }
+
+  void ReleasePixels() override {
+    image_ = Image();  // the move frees the buffer, which clear() would keep
+    decoded_ = false;
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  JpegInfo info_;
+  Image image_;
+  bool decoded_ = false;
+  const std::vector<PaletteEntry> no_palette_;
+};
+
+}  // namespace
+
+std::unique_ptr<Picture> LoadBitmapPicture(const uint8_t* data, size_t size) {
+  return std::make_unique<BitmapPicture>(DecodeBmp(data, size));
+}
+
+std::unique_ptr<Picture> LoadJpegPicture(const uint8_t* data, size_t size) {
+  const JpegInfo info = ReadJpegHeader(data, size);
+  return std::make_unique<JpegPicture>(std::vector<uint8_t>(data, data + size), info);
+}
+
+}  // namespace diascope

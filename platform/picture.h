@@ -1,0 +1,58 @@
+#pragma once
+// A slide or title picture: a bitmap decoded at load, or a JPEG whose header is
+// read at load and whose pixels are decoded on request.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace diascope {
+
+// Largest picture side and pixel count we accept. Sides stay far below 46341, so
+// slide geometry in signed 32-bit never overflows, and 2^26 pixels cap a decoded
+// picture at 256 MiB.
+constexpr int32_t kMaxPictureSide = 32767;
+constexpr int64_t kMaxPicturePixels = int64_t{1} << 26;
+
+struct PaletteEntry {
+  uint8_t red = 0;
+  uint8_t green = 0;
+  uint8_t blue = 0;
+  bool operator==(const PaletteEntry& o) const { return red == o.red && green == o.green && blue == o.blue; }
+};
+
+// Decoded pixels: rows top-down, one 0x00RRGGBB word per pixel, which in memory is
+// the B, G, R, X layout of a 32-bit device-independent bitmap.
+struct Image {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+class Picture {
+ public:
+  virtual ~Picture() = default;
+  virtual int32_t Width() const = 0;
+  virtual int32_t Height() const = 0;
+  // Empty for a true-colour picture.
+  virtual const std::vector<PaletteEntry>& Palette() const = 0;
+  virtual bool IsJpeg() const = 0;
+  // Makes Pixels() valid. A JPEG decodes here and throws EPictureError on damage;
+  // a bitmap has its pixels since loading.
+  virtual void Decode() = 0;
+  virtual bool IsDecoded() const = 0;
+  // Only after Decode().
+  virtual const Image& Pixels() const = 0;
+  // Drops decoded pixels that can be made again by Decode() (JPEG only), so a long
+  // show holds a bounded number of decoded slides.
+  virtual void ReleasePixels() = 0;
+};
+
+// Both throw EPictureError with the decoder's message when the data is refused.
+// The bitmap is decoded at once and keeps no copy of the file bytes.
+std::unique_ptr<Picture> LoadBitmapPicture(const uint8_t* data, size_t size);
+// The JPEG keeps the file bytes and reads only its header here.
+std::unique_ptr<Picture> LoadJpegPicture(const uint8_t* data, size_t size);
+
+}  // namespace diascope

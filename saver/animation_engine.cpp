@@ -1,0 +1,126 @@
+#include "saver/animation_engine.h"
+
+#include "saver/slide_placement.h"
+#include "saver/transition_effects.h"
+
+namespace diascope {
+
+namespace {
+
+int32_t SustainMs(int32_t seconds) {
+  const int64_t ms = int64_t{seconds} * 1000;
+  if (ms > INT32_MAX) return INT32_MAX;
+  if (ms < INT32_MIN) return INT32_MIN;
+  return int32_t(ms);
+}
+
+constexpr int32_t kAfterSlideMs = 100;
+
+}  // namespace
+
+void ClearWindow(AnimationContext& context) {
+  const Size size = context.canvas->ClientSize();
+  context.canvas->FillRect(Rect{0, 0, size.width, size.height}, kWindowColor);
+  context.sleeper->Sleep(kClearPauseMs);
+}
+
+int32_t ChooseNextSlide(int32_t current, int32_t count, uint8_t order, RandomSource& random) {
+  int32_t next;
+  if (order == 0) {
+    next = current + 1;
+  } else {
+    next = 1 + random.Below(count);
+    if (next == current) next = next + 1;
+  }
+  return next > count ? 1 : next;
+}
+
+AnimationEngine::AnimationEngine(Canvas& canvas, const SlideShowSource& source, ThreadLauncher& threads,
+                                 Sleeper& sleeper, Clock& clock)
+    : canvas_(canvas), source_(source), threads_(threads), sleeper_(sleeper), clock_(clock) {}
+
+AnimationEngine::~AnimationEngine() {
+  StopAnimation();
+  WaitUntilThreadEnded();
+}
+
+void AnimationEngine::StartAnimation() {
+  StopAnimation();
+  // Two threads must never share the pictures and the canvas, so an old thread
+  // that outlived the stop's wait is waited for to the end.
+  WaitUntilThreadEnded();
+  StopSemaphore = 0;
+  PauseSemaphore = 0;
+  {
+    std::lock_guard<std::mutex> lock(running_mutex_);
+    ++running_;
+  }
+  thread_ = threads_.Start([this] {
+    AnimationThread();
+    std::lock_guard<std::mutex> lock(running_mutex_);
+    --running_;
+    running_cv_.notify_all();
+  });
+  if (!thread_) {
+    std::lock_guard<std::mutex> lock(running_mutex_);
+    --running_;
+  }
+}
+
+void AnimationEngine::StopAnimation() {
+  if (!thread_) return;
+  StopSemaphore = 1;
+  thread_->WaitFor(kStopWaitMs);
+  thread_.reset();
+}
+
+void AnimationEngine::WaitUntilThreadEnded() {
+  std::unique_lock<std::mutex> lock(running_mutex_);
+  running_cv_.wait(lock, [this] { return running_ == 0; });
+}
+
+bool AnimationEngine::ThreadRunning() {
+  std::lock_guard<std::mutex> lock(running_mutex_);
+  return running_ > 0;
+}
+
+void AnimationEngine::AnimationThread() {
+  try {
+    if (source_.SlideCount() < 1) return;
+    ClockSeededRandom random(clock_);
+    AnimationContext context;
+    context.canvas = &canvas_;
+    context.source = &source_;
+    context.sleeper = &sleeper_;
+    context.random = &random;
+    context.decoded = &decoded_;
+    for (;;) {
+      ClearWindow(context);
+      try {
+        PlaySlides(context);
+      } catch (const EAnimator&) {
+        ClearWindow(context);
+        while (PauseSemaphore != 0 && StopSemaphore == 0) sleeper_.Sleep(kAnimatorSliceMs);
+      }
+      if (StopSemaphore != 0) return;
+    }
+  } catch (...) {
+    // A picture that cannot be decoded or drawn ends the show; the last drawing stays.
+    StopSemaphore = 1;
+  }
+}
+
+void AnimationEngine::PlaySlides(AnimationContext& context) {
+  for (;;) {
+    const int32_t count = source_.SlideCount();
+    if (count < 1) throw Exception("No slides");
+    context.slide_number = ChooseNextSlide(context.slide_number, count, source_.Settings().order, *context.random);
+    PlaceSlide(context);
+    RunTransition(true, context);
+    AnimatorWait(SustainMs(source_.Settings().sustain_seconds), sleeper_);
+    RunTransition(false, context);
+    AnimatorWait(kAfterSlideMs, sleeper_);
+  }
+}
+
+}  // namespace diascope

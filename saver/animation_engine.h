@@ -1,0 +1,66 @@
+#pragma once
+// The animation thread that plays the slide show on the saver window, and the
+// operations that start and stop it.
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "platform/canvas.h"
+#include "platform/threading.h"
+#include "saver/animator_core.h"
+#include "saver/decoded_slides.h"
+#include "saver/slide_show_source.h"
+
+namespace diascope {
+
+constexpr int32_t kStopWaitMs = 5000;
+constexpr int32_t kClearPauseMs = 100;
+
+// Fills the whole window with its colour, then sleeps 100 ms without a flag check.
+void ClearWindow(AnimationContext& context);
+
+// Next slide number after current among count slides: the successor (wrapping)
+// in sequential order 0, otherwise a random one that never repeats current.
+int32_t ChooseNextSlide(int32_t current, int32_t count, uint8_t order, RandomSource& random);
+
+class AnimationEngine {
+ public:
+  // Everything passed in must outlive the engine.
+  AnimationEngine(Canvas& canvas, const SlideShowSource& source, ThreadLauncher& threads, Sleeper& sleeper,
+                  Clock& clock);
+  AnimationEngine(const AnimationEngine&) = delete;
+  AnimationEngine& operator=(const AnimationEngine&) = delete;
+  // Waits until the thread has really ended: it uses the engine and the pictures.
+  ~AnimationEngine();
+
+  // Stops any earlier thread, clears both flags and starts a new thread.
+  void StartAnimation();
+  // Sets StopSemaphore and waits up to 5000 ms for the thread, then lets go of it.
+  // Does nothing when no thread is held.
+  void StopAnimation();
+  // Blocks until no animation thread runs, however long ago its handle was let
+  // go. Call it before the pictures are freed.
+  void WaitUntilThreadEnded();
+  bool ThreadHeld() const { return thread_ != nullptr; }
+  // True while a thread started by this engine has not yet finished its work.
+  bool ThreadRunning();
+
+ private:
+  void AnimationThread();
+  void PlaySlides(AnimationContext& context);
+
+  Canvas& canvas_;
+  const SlideShowSource& source_;
+  ThreadLauncher& threads_;
+  Sleeper& sleeper_;
+  Clock& clock_;
+  std::unique_ptr<ThreadHandle> thread_;
+  DecodedSlides decoded_;  // touched by the animation thread only
+
+  std::mutex running_mutex_;
+  std::condition_variable running_cv_;
+  int running_ = 0;
+};
+
+}  // namespace diascope

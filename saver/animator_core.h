@@ -1,0 +1,65 @@
+#pragma once
+// What the window's thread and the animation thread share: two steering flags,
+// the sliced wait that turns a set flag into EAnimator, the thread's working
+// record and its random numbers.
+#include <atomic>
+#include <cstdint>
+#include <random>
+
+#include "platform/canvas.h"
+#include "platform/exception.h"
+#include "platform/geometry.h"
+#include "platform/threading.h"
+
+namespace diascope {
+
+// Written by one thread and polled by the other, without a lock.
+extern std::atomic<uint8_t> StopSemaphore;
+extern std::atomic<uint8_t> PauseSemaphore;
+
+// Only a signal that carries the animation thread out of a slide step.
+class EAnimator : public Exception {
+ public:
+  EAnimator() : Exception("semaphore set") {}
+};
+
+constexpr int32_t kAnimatorSliceMs = 250;
+
+// Sleeps in slices of at most 250 ms and checks both flags before each slice
+// (once for 0 or less); throws EAnimator when one is set.
+void AnimatorWait(int32_t milliseconds, Sleeper& sleeper);
+
+class RandomSource {
+ public:
+  virtual ~RandomSource() = default;
+  // Uniform over 0..n-1; 0 when n < 1.
+  virtual int32_t Below(int32_t n) = 0;
+};
+
+// The animation thread's generator, seeded from the clock at each thread start.
+class ClockSeededRandom : public RandomSource {
+ public:
+  explicit ClockSeededRandom(Clock& clock);
+  int32_t Below(int32_t n) override;
+
+ private:
+  std::mt19937 engine_;
+};
+
+class SlideShowSource;
+class DecodedSlides;
+
+// The animation thread's working record for one run of the thread.
+struct AnimationContext {
+  Canvas* canvas = nullptr;
+  int32_t slide_number = 0;  // 1-based; 0 before the first choice
+  Rect slide_rect;
+  int32_t current_effect = 0;  // 1..8 of the last transition; 0 at thread start
+  // Services of this run.
+  const SlideShowSource* source = nullptr;
+  Sleeper* sleeper = nullptr;
+  RandomSource* random = nullptr;
+  DecodedSlides* decoded = nullptr;
+};
+
+}  // namespace diascope

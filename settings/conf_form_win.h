@@ -1,0 +1,47 @@
+#pragma once
+// The Configuration dialog: effect, scaling, order and the two times.
+#include "platform/form_win.h"
+#include "settings/settings_store.h"
+
+namespace diascope {
+
+class TConfForm : public Form {
+ public:
+  enum ControlId : int {
+    Label8 = 100,
+    TransEffectCb,
+    Label9,
+    ImageScalingCb,
+    Label17,
+    DisplayOrderSeqRadio,
+    DisplayOrderRndRadio,
+    Label1,
+    Label3,
+    TransTimeTrack,
+    Label4,
+    Label2,
+    Label6,
+    SustainTimeTrack,
+    Label7,
+    OKBtn,
+    ResetBtn,
+    CancelBtn,
+  };
+
+  explicit TConfForm(SettingsStore& store);
+
+ protected:
+  void FormCreate() override;
+  void FormShow() override;
+  void Click(int id) override;
+
+ private:
+  void ShowSettings();
+  void OKBtnClick();
+  void ResetBtnClick();
+  void CancelBtnClick();
+
+  SettingsStore& store_;
+};
+
+}  // namespace diascope

@@ -1,0 +1,289 @@
+#include "saver/animation_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/std_threading.h"
+#include "saver/transition_effects.h"
+#include "tests/support/show_doubles.h"
+
+namespace diascope {
+namespace {
+
+using test::CanvasOp;
+using test::DecodedCount;
+using test::FakePicture;
+using test::FakeSource;
+using test::FixedClock;
+using test::FlagGuard;
+using test::RecordingCanvas;
+using test::ScriptedRandom;
+using test::ScriptedSleeper;
+
+const Rect kWindow{0, 0, 800, 600};
+const Rect kSlide{80, 60, 720, 540};  // a 640 x 480 slide, centred
+
+// An action run once, at the start of the first sleep at or after a virtual time.
+struct Trigger {
+  int64_t at;
+  std::function<void()> action;
+  int64_t fired_at = -1;
+};
+
+bool IsClear(const CanvasOp& op) { return op.kind == CanvasOp::kFill && op.rect == kWindow; }
+bool IsOut(const CanvasOp& op) { return op.kind == CanvasOp::kFill && op.rect == kSlide; }
+
+class EngineTest : public ::testing::Test {
+ protected:
+  EngineTest() {
+    source.settings.effect = kEffectCut;
+    source.settings.transition_tenths = 0;
+    source.settings.sustain_seconds = 1;
+    sleeper.before_sleep = [this](int64_t now, int32_t) {
+      for (Trigger& t : triggers) {
+        if (t.fired_at < 0 && now >= t.at) {
+          t.fired_at = now;
+          t.action();
+        }
+      }
+      if (stop_after_draws > 0 && canvas.DrawCount() >= stop_after_draws) StopSemaphore = 1;
+    };
+  }
+
+  void AddSlides(int count, bool jpeg = false) {
+    for (int i = 0; i < count; ++i)
+      source.slides.push_back(
+          std::make_unique<FakePicture>(640, 480, jpeg, uint32_t(source.slides.size() + 1), std::vector<PaletteEntry>{}, &decoded));
+  }
+
+  // Plays on a real thread in virtual time until the script stops the show.
+  void RunShow() {
+    engine.StartAnimation();
+    engine.WaitUntilThreadEnded();
+    EXPECT_FALSE(engine.ThreadRunning());
+    engine.StopAnimation();
+  }
+
+  std::vector<int32_t> Shown() const {
+    std::vector<int32_t> shown;
+    for (const CanvasOp& op : canvas.Ops())
+      if (op.kind == CanvasOp::kDraw) shown.push_back(source.IndexOf(op.picture));
+    return shown;
+  }
+
+  FlagGuard flags;
+  ScriptedSleeper sleeper;
+  RecordingCanvas canvas{800, 600, &sleeper.now};
+  FakeSource source;
+  DecodedCount decoded;
+  StdThreadLauncher threads;
+  FixedClock clock;
+  std::vector<Trigger> triggers;
+  size_t stop_after_draws = 0;
+  AnimationEngine engine{canvas, source, threads, sleeper, clock};
+};
+
+TEST_F(EngineTest, SequentialOrderBringsEachSlideInAndOut) {
+  AddSlides(3);
+  stop_after_draws = 7;
+  RunShow();
+  EXPECT_EQ(Shown(), (std::vector<int32_t>{1, 2, 3, 1, 2, 3, 1}));
+  const std::vector<CanvasOp> ops = canvas.Ops();
+  ASSERT_EQ(ops.size(), 15u);
+  EXPECT_TRUE(IsClear(ops[0]));
+  for (size_t k = 0; k < 6; ++k) {
+    EXPECT_EQ(ops[1 + 2 * k].kind, CanvasOp::kDraw);
+    EXPECT_EQ(ops[1 + 2 * k].rect, kSlide);
+    // Clear 100, then per slide 1000 sustain and 100 after the way out.
+    EXPECT_EQ(ops[1 + 2 * k].time, int64_t(100 + 1100 * k));
+    EXPECT_TRUE(IsOut(ops[2 + 2 * k]));
+    EXPECT_EQ(ops[2 + 2 * k].time, int64_t(1100 + 1100 * k));
+  }
+  EXPECT_TRUE(IsClear(ops.back()));
+}
+
+TEST_F(EngineTest, RandomOrderAlternatesTwoSlides) {
+  AddSlides(2);
+  source.settings.order = 1;
+  stop_after_draws = 20;
+  RunShow();
+  const std::vector<int32_t> shown = Shown();
+  ASSERT_EQ(shown.size(), 20u);
+  for (size_t i = 1; i < shown.size(); ++i) EXPECT_NE(shown[i], shown[i - 1]) << i;
+}
+
+TEST_F(EngineTest, OneSlideComesAgainAndAgainInEitherOrder) {
+  AddSlides(1);
+  for (uint8_t order : {0, 1}) {
+    FlagGuard again;
+    source.settings.order = order;
+    stop_after_draws = canvas.DrawCount() + 4;
+    RunShow();
+  }
+  EXPECT_EQ(Shown(), std::vector<int32_t>(8, 1));
+}
+
+TEST_F(EngineTest, PauseDuringSustainOfSlideThreeBringsSlideFourWithoutTheWayOut) {
+  AddSlides(5);
+  // Slide 3 comes in at 2300 and is held until 3300.
+  triggers.push_back({2500, [] { PauseSemaphore = 1; }});
+  triggers.push_back({4000, [] { PauseSemaphore = 0; }});
+  triggers.push_back({7000, [] { StopSemaphore = 1; }});
+  RunShow();
+  const std::vector<int32_t> shown = Shown();
+  ASSERT_GE(shown.size(), 4u);
+  EXPECT_EQ(std::vector<int32_t>(shown.begin(), shown.begin() + 4), (std::vector<int32_t>{1, 2, 3, 4}));
+
+  const std::vector<CanvasOp> ops = canvas.Ops();
+  size_t third = 0;
+  while (!(ops[third].kind == CanvasOp::kDraw && source.IndexOf(ops[third].picture) == 3)) ++third;
+  ASSERT_LT(third + 3, ops.size());
+  // Cleared within one slice of the pause, cleared again after it, then slide 4.
+  EXPECT_TRUE(IsClear(ops[third + 1]));
+  EXPECT_LE(ops[third + 1].time - triggers[0].fired_at, 250);
+  EXPECT_TRUE(IsClear(ops[third + 2]));
+  EXPECT_GE(ops[third + 2].time, triggers[1].fired_at);
+  EXPECT_EQ(ops[third + 3].kind, CanvasOp::kDraw);
+  EXPECT_EQ(source.IndexOf(ops[third + 3].picture), 4);
+  EXPECT_EQ(ops[third + 3].time, ops[third + 2].time + 100);
+  // The paused wait sleeps in slices of 250 and draws nothing.
+  for (const auto& s : sleeper.Sleeps()) {
+    if (s.at > ops[third + 1].time && s.at < ops[third + 2].time) {
+      EXPECT_EQ(s.ms, 250);
+    }
+  }
+}
+
+TEST_F(EngineTest, StopWhilePausedEndsWithoutAnotherSlide) {
+  AddSlides(5);
+  triggers.push_back({1300, [] { PauseSemaphore = 1; }});
+  triggers.push_back({3000, [] { StopSemaphore = 1; }});
+  RunShow();
+  EXPECT_EQ(Shown(), (std::vector<int32_t>{1, 2}));
+  const std::vector<CanvasOp> ops = canvas.Ops();
+  ASSERT_EQ(ops.size(), 5u);  // clear, 1 in, 1 out, 2 in, clear
+  EXPECT_TRUE(IsClear(ops[4]));
+  EXPECT_LE(sleeper.now.load() - triggers[1].fired_at, 250);
+}
+
+TEST_F(EngineTest, StopDuringALongSustainIsNoticedWithinOneSlice) {
+  AddSlides(2);
+  source.settings.sustain_seconds = 60;
+  triggers.push_back({10000, [] { StopSemaphore = 1; }});
+  RunShow();
+  EXPECT_EQ(Shown(), (std::vector<int32_t>{1}));
+  const std::vector<CanvasOp> ops = canvas.Ops();
+  ASSERT_EQ(ops.size(), 3u);
+  EXPECT_TRUE(IsClear(ops[2]));
+  EXPECT_LE(ops[2].time - triggers[0].fired_at, 250);
+  EXPECT_EQ(sleeper.now.load(), ops[2].time + 100);
+}
+
+TEST_F(EngineTest, NoSlidesEndsAtOnceWithoutDrawing) {
+  RunShow();
+  EXPECT_EQ(canvas.OpCount(), 0u);
+  EXPECT_TRUE(sleeper.Sleeps().empty());
+}
+
+TEST_F(EngineTest, DecodeFailureEndsTheShowAndLeavesTheLastDrawing) {
+  AddSlides(1);
+  AddSlides(1, /*jpeg=*/true);
+  source.slides[1]->fail_decode = true;
+  RunShow();
+  const std::vector<CanvasOp> ops = canvas.Ops();
+  ASSERT_EQ(ops.size(), 3u);
+  EXPECT_TRUE(IsClear(ops[0]));
+  EXPECT_TRUE(IsOut(ops[2]));
+  EXPECT_EQ(StopSemaphore.load(), 1);
+}
+
+TEST_F(EngineTest, ManyJpegSlidesKeepABoundedNumberDecoded) {
+  AddSlides(8, /*jpeg=*/true);
+  stop_after_draws = 17;
+  RunShow();
+  EXPECT_EQ(Shown().size(), 17u);
+  EXPECT_LE(decoded.peak, 2);
+  EXPECT_EQ(source.slides[0]->decode_count, 3);
+  EXPECT_EQ(source.slides[7]->decode_count, 2);
+}
+
+TEST_F(EngineTest, StopWithoutThreadLeavesTheFlagAlone) {
+  engine.StopAnimation();
+  EXPECT_EQ(StopSemaphore.load(), 0);
+  EXPECT_FALSE(engine.ThreadHeld());
+}
+
+struct ChoiceRow {
+  int32_t current, count;
+  uint8_t order;
+  int32_t draw, expected;
+};
+
+TEST(ChooseNextSlide, SequentialAndRandomRules) {
+  const ChoiceRow rows[] = {
+      {0, 5, 0, 0, 1}, {4, 5, 0, 0, 5}, {5, 5, 0, 0, 1}, {1, 1, 0, 0, 1},
+      {0, 5, 1, 2, 3}, {2, 5, 1, 1, 3}, {5, 5, 1, 4, 1}, {3, 5, 1, 0, 1}, {1, 1, 7, 0, 1},
+  };
+  for (const ChoiceRow& row : rows) {
+    ScriptedRandom random({row.draw});
+    EXPECT_EQ(ChooseNextSlide(row.current, row.count, row.order, random), row.expected)
+        << row.current << "/" << row.count << " order " << int(row.order) << " draw " << row.draw;
+  }
+}
+
+// Real thread, real sleeps: the test only waits on what the thread has drawn.
+class RealTimeEngineTest : public ::testing::Test {
+ protected:
+  RealTimeEngineTest() {
+    source.settings.effect = kEffectCut;
+    source.settings.sustain_seconds = 60;
+    source.slides.push_back(std::make_unique<FakePicture>(640, 480));
+    source.slides.push_back(std::make_unique<FakePicture>(640, 480, false, 2));
+  }
+  bool WaitForDraws(size_t count) {
+    for (int i = 0; i < 2000 && canvas.DrawCount() < count; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return canvas.DrawCount() >= count;
+  }
+
+  FlagGuard flags;
+  RecordingCanvas canvas{800, 600};
+  FakeSource source;
+  StdThreadLauncher threads;
+  StdSleeper sleeper;
+  SystemClock clock;
+  AnimationEngine engine{canvas, source, threads, sleeper, clock};
+};
+
+TEST_F(RealTimeEngineTest, StopEndsTheThreadDuringTheSustain) {
+  engine.StartAnimation();
+  ASSERT_TRUE(WaitForDraws(1));
+  engine.StopAnimation();
+  EXPECT_FALSE(engine.ThreadHeld());
+  EXPECT_FALSE(engine.ThreadRunning());
+  EXPECT_EQ(StopSemaphore.load(), 1);
+  const std::vector<CanvasOp> ops = canvas.Ops();
+  ASSERT_EQ(ops.size(), 3u);
+  EXPECT_TRUE(IsClear(ops[2]));
+}
+
+TEST_F(RealTimeEngineTest, StartWhileRunningStopsTheOldThreadFirst) {
+  engine.StartAnimation();
+  ASSERT_TRUE(WaitForDraws(1));
+  engine.StartAnimation();
+  EXPECT_EQ(StopSemaphore.load(), 0);
+  ASSERT_TRUE(WaitForDraws(2));
+  engine.StopAnimation();
+  const std::vector<CanvasOp> ops = canvas.Ops();
+  // Old run: clear, slide 1, clear on stop. New run: clear, slide 1 again.
+  ASSERT_GE(ops.size(), 5u);
+  EXPECT_TRUE(IsClear(ops[2]));
+  EXPECT_TRUE(IsClear(ops[3]));
+  EXPECT_EQ(ops[4].kind, CanvasOp::kDraw);
+  EXPECT_EQ(ops[4].picture, source.slides[0].get());
+}
+
+}  // namespace
+}  // namespace diascope

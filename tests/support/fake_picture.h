@@ -1,0 +1,80 @@
+#pragma once
+// A Picture double with distinct pixel values, a decode counter and an optional
+// failing decode. Counters are only read after the drawing thread has ended.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/exception.h"
+#include "platform/picture.h"
+
+namespace diascope::test {
+
+// How many pictures sharing it hold pixels at once, and the peak of that.
+struct DecodedCount {
+  int now = 0;
+  int peak = 0;
+};
+
+class FakePicture : public Picture {
+ public:
+  // A bitmap is decoded from the start; a JPEG only after Decode().
+  FakePicture(int32_t width, int32_t height, bool jpeg = false, uint32_t seed = 1,
+              std::vector<PaletteEntry> palette = {}, DecodedCount* counter = nullptr)
+      : width_(width), height_(height), jpeg_(jpeg), seed_(seed), palette_(std::move(palette)), counter_(counter) {
+    if (!jpeg_) MakePixels();
+  }
+
+  int32_t Width() const override { return width_; }
+  int32_t Height() const override { return height_; }
+  const std::vector<PaletteEntry>& Palette() const override { return palette_; }
+  bool IsJpeg() const override { return jpeg_; }
+  void Decode() override {
+    ++decode_count;
+    if (fail_decode) throw EPictureError("Corrupt JPEG data");
+    if (!decoded_) MakePixels();
+  }
+  bool IsDecoded() const override { return decoded_; }
+  const Image& Pixels() const override { return image_; }
+  void ReleasePixels() override {
+    if (!jpeg_ || !decoded_) return;
+    image_.pixels.clear();
+    image_.pixels.shrink_to_fit();
+    decoded_ = false;
+    if (counter_) --counter_->now;
+  }
+
+  // Never black (the fill) nor the test canvases' backgrounds.
+  static uint32_t PixelValue(uint32_t seed, int32_t x, int32_t y, int32_t width) {
+    return 0x800000u | ((seed * 0x10000u + uint32_t(y) * uint32_t(width) + uint32_t(x)) & 0x7FFFFFu);
+  }
+
+  int decode_count = 0;
+  bool fail_decode = false;
+
+ private:
+  void MakePixels() {
+    image_.width = width_;
+    image_.height = height_;
+    image_.pixels.resize(size_t(width_) * size_t(height_));
+    for (int32_t y = 0; y < height_; ++y)
+      for (int32_t x = 0; x < width_; ++x) image_.pixels[size_t(y) * size_t(width_) + size_t(x)] = PixelValue(seed_, x, y, width_);
+    decoded_ = true;
+    if (counter_) {
+      ++counter_->now;
+      counter_->peak = std::max(counter_->peak, counter_->now);
+    }
+  }
+
+  int32_t width_;
+  int32_t height_;
+  bool jpeg_;
+  uint32_t seed_;
+  std::vector<PaletteEntry> palette_;
+  DecodedCount* counter_;
+  Image image_;
+  bool decoded_ = false;
+};
+
+}  // namespace diascope::test

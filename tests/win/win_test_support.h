@@ -1,0 +1,45 @@
+#pragma once
+// Shared by the Windows test programs: the payload defaults they run with and
+// the record as hex text.
+#include <cstdio>
+#include <string>
+
+#include "payload/blob_format.h"
+#include "settings/saver_settings.h"
+
+namespace diascope {
+
+// transition 2.0 s, sustain 5 s, web-jump key F1, Wipe Top->Bottom,
+// 1:1 at random positions, sequential.
+inline PayloadDefaults TestDefaults() {
+  PayloadDefaults d;
+  d.SetTransitionTime(20);
+  d.SetSustainTime(5);
+  d.SetWebJumpKey(0x70);
+  d.SetEffect(3);
+  d.SetScaling(1);
+  d.SetOrder(0);
+  return d;
+}
+
+inline std::string Hex(const SaverSettings& s) {
+  std::string text;
+  char digits[3];
+  for (uint8_t b : s.bytes) {
+    std::snprintf(digits, sizeof(digits), "%02X", b);
+    text += digits;
+  }
+  return text;
+}
+
+inline bool FromHex(const std::string& text, SaverSettings& s) {
+  if (text.size() != 2 * s.bytes.size()) return false;
+  for (size_t i = 0; i < s.bytes.size(); ++i) {
+    unsigned value = 0;
+    if (std::sscanf(text.c_str() + 2 * i, "%2x", &value) != 1) return false;
+    s.bytes[i] = uint8_t(value);
+  }
+  return true;
+}
+
+}  // namespace diascope

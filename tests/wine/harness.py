@@ -1,0 +1,247 @@
+"""Runs the Windows build for real under Wine on a private X display.
+
+Each WineSession has its own Wine prefix (a copy of a template made once) and its
+own Xvfb display under build/wine/, and stops everything it started on exit.
+"""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BUILD = os.path.join(ROOT, "build")
+WINE_DIR = os.path.join(BUILD, "wine")
+TEMPLATE = os.path.join(WINE_DIR, "template")
+PLAYER = os.path.join(BUILD, "win64", "diascope.exe")
+PACKER = os.path.join(BUILD, "native", "diascope-pack")
+
+_MSGBOX = re.compile(r'MSGBOX_OnInit L"((?:[^"\\]|\\.)*)"')
+
+
+def _base_env(prefix, display):
+    env = dict(os.environ)
+    env.update({
+        "WINEPREFIX": prefix,
+        "WINEDLLOVERRIDES": "mscoree,mshtml=",
+        "WINEDEBUG": "-all,+msgbox",
+        "DISPLAY": display,
+        "WINEARCH": "win64",
+    })
+    return env
+
+
+class Xvfb:
+    """A virtual display on the first free number."""
+
+    def __init__(self, width=800, height=600, depth=24):
+        read_fd, write_fd = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x{depth}",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            self.process.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+def ensure_template():
+    """Makes the template prefix once; later sessions copy it."""
+    marker = os.path.join(TEMPLATE, ".ready")
+    if os.path.exists(marker):
+        return
+    shutil.rmtree(TEMPLATE, ignore_errors=True)
+    os.makedirs(TEMPLATE)
+    xvfb = Xvfb()
+    try:
+        env = _base_env(TEMPLATE, xvfb.display)
+        env["WINEDEBUG"] = "-all"
+        subprocess.run(["wineboot", "-i"], env=env, check=True, timeout=300,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=env, timeout=120)
+    finally:
+        xvfb.stop()
+    open(marker, "w").close()
+
+
+def message_boxes(text):
+    """The texts of the message boxes a +msgbox trace shows, in order."""
+    return [m.encode("latin-1", "backslashreplace").decode("unicode_escape") for m in _MSGBOX.findall(text)]
+
+
+class Run:
+    """A Windows program started in the background."""
+
+    def __init__(self, session, args, log_path):
+        self.session = session
+        self.log_path = log_path
+        self._log = open(log_path, "wb")
+        self.process = subprocess.Popen(["wine"] + list(args), env=session.env, cwd=session.prefix,
+                                        stdout=self._log, stderr=subprocess.STDOUT)
+
+    def output(self):
+        with open(self.log_path, "rb") as f:
+            return f.read().decode("latin-1")
+
+    def message_boxes(self):
+        return message_boxes(self.output())
+
+    def wait_for_message_box(self, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            boxes = self.message_boxes()
+            if boxes:
+                return boxes
+            if self.process.poll() is not None:
+                return self.message_boxes()
+            time.sleep(0.2)
+        raise TimeoutError("no message box within %s s" % timeout)
+
+    def dismiss_message_boxes(self, timeout=30):
+        """Presses Return until the program ends: a key sent before the box has the
+        focus is lost, so one press is not enough."""
+        deadline = time.monotonic() + timeout
+        while self.process.poll() is None and time.monotonic() < deadline:
+            self.session.key("Return")
+            try:
+                self.process.wait(0.5)
+            except subprocess.TimeoutExpired:
+                pass
+        return self.wait(1)
+
+    def wait(self, timeout=30):
+        """The exit code, or raises TimeoutError while the program still runs."""
+        try:
+            code = self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise TimeoutError("program still running after %s s" % timeout)
+        self._log.close()
+        return code
+
+    def running(self):
+        return self.process.poll() is None
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self._log.close()
+
+
+class WineSession:
+    """A fresh prefix and display; use as a context manager."""
+
+    def __init__(self, name, width=800, height=600, display=None, prefix=None, keep_prefix=False):
+        """display: an X display to use instead of a private Xvfb; prefix: a
+        persistent prefix to reuse instead of a fresh copy."""
+        self.display = display
+        self.keep_prefix = keep_prefix or prefix is not None
+        self.fresh = prefix is None
+        self.name = name
+        self.width = width
+        self.height = height
+        self.prefix = prefix or os.path.join(WINE_DIR, "runs", f"{name}-{os.getpid()}")
+        self._runs = []
+
+    def __enter__(self):
+        ensure_template()
+        if self.fresh or not os.path.isdir(self.prefix):
+            shutil.rmtree(self.prefix, ignore_errors=True)
+            os.makedirs(os.path.dirname(self.prefix), exist_ok=True)
+            subprocess.run(["cp", "-a", "--reflink=auto", TEMPLATE, self.prefix], check=True)
+        self.xvfb = None if self.display else Xvfb(self.width, self.height)
+        self.env = _base_env(self.prefix, self.display or self.xvfb.display)
+        return self
+
+    def __exit__(self, *exc):
+        for run in self._runs:
+            run.kill()
+        subprocess.run(["wineserver", "-k"], env=self.env, timeout=60,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=self.env, timeout=60)
+        if self.xvfb:
+            self.xvfb.stop()
+        if not self.keep_prefix and not os.environ.get("DIASCOPE_KEEP_PREFIX"):
+            shutil.rmtree(self.prefix, ignore_errors=True)
+        return False
+
+    # Files -------------------------------------------------------------
+    def host_path(self, windows_path):
+        """The Linux path of a C: path inside this prefix."""
+        assert windows_path[:3].upper() == "C:\\"
+        return os.path.join(self.prefix, "drive_c", *windows_path[3:].split("\\"))
+
+    def install(self, source, windows_path):
+        """Copies a file into the prefix; returns the Windows path."""
+        target = self.host_path(windows_path)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copyfile(source, target)
+        return windows_path
+
+    # Programs ----------------------------------------------------------
+    def start(self, *args):
+        log = os.path.join(self.prefix, f"run-{len(self._runs)}.log")
+        run = Run(self, args, log)
+        self._runs.append(run)
+        return run
+
+    def run(self, *args, timeout=60):
+        """Runs to the end; returns (exit code, output)."""
+        run = self.start(*args)
+        code = run.wait(timeout)
+        return code, run.output()
+
+    def wine(self, *args, timeout=60):
+        return subprocess.run(["wine"] + list(args), env=self.env, timeout=timeout,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT).stdout.decode("latin-1")
+
+    # Registry ----------------------------------------------------------
+    def reg_query(self, key, value):
+        """(type, data) of a registry value, or None when it is missing."""
+        out = self.wine("reg", "query", key, "/v", value)
+        for line in out.splitlines():
+            # reg separates name, type and data by four blanks; names may hold blanks.
+            parts = re.split(r" {4}", line.strip())
+            if len(parts) >= 2 and parts[0] == value and parts[1].startswith("REG_"):
+                return parts[1], parts[2] if len(parts) > 2 else ""
+        return None
+
+    def reg_add(self, key, value, reg_type, data):
+        out = self.wine("reg", "add", key, "/v", value, "/t", reg_type, "/d", data, "/f")
+        if "successfully" not in out:
+            raise RuntimeError("reg add failed: " + out)
+
+    # Display -----------------------------------------------------------
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool"] + list(args), env=self.env, timeout=30,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode()
+
+    def find_window(self, title, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            ids = self.xdotool("search", "--name", "^" + re.escape(title) + "$").split()
+            if ids:
+                return ids[0]
+            time.sleep(0.2)
+        raise TimeoutError("no window named %r" % title)
+
+    def key(self, *keys):
+        self.xdotool("key", *keys)
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], env=self.env, check=True, timeout=30)
+        return path

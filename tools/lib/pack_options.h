@@ -1,0 +1,21 @@
+#pragma once
+// Parsing of the packer's option values: effect, scaling and order names, times
+// and the web-jump key.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace diascope {
+
+// Each returns nothing when the text is not a valid value.
+std::optional<uint8_t> ParseEffect(const std::string& text);
+std::optional<uint8_t> ParseScaling(const std::string& text);
+std::optional<uint8_t> ParseOrder(const std::string& text);
+// A virtual-key code: a number 0..255, a letter or digit, F1..F24, or a few names.
+std::optional<int16_t> ParseKey(const std::string& text);
+std::optional<int32_t> ParseIntInRange(const std::string& text, int32_t low, int32_t high);
+
+extern const char* const kEffectNames[9];
+extern const char* const kScalingNames[4];
+
+}  // namespace diascope

@@ -1,0 +1,36 @@
+#pragma once
+// Walks a packed file's records in the player's order, for `diascope-pack inspect`.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "payload/blob_format.h"
+
+namespace diascope {
+
+struct RecordInfo {
+  std::string role;  // "defaults", "name", "title", "slide 3", "end of slides", "web address"
+  uint64_t offset = 0;
+  uint8_t type = 0;
+  uint32_t size = 0;
+  uint32_t stored_size = 0;
+  std::string text;  // a string record's text
+};
+
+struct PayloadInfo {
+  uint32_t payload_offset = 0;
+  uint64_t file_size = 0;
+  std::vector<RecordInfo> records;
+  std::optional<PayloadDefaults> defaults;
+  uint64_t trailing_bytes = 0;
+  std::string error;  // empty when the whole chain read cleanly
+};
+
+// Never throws for damaged content: what was read stays listed and error says why
+// the walk stopped. Throws std::runtime_error only when the file is not a host.
+PayloadInfo InspectPayload(const std::vector<uint8_t>& file);
+
+const char* BlobTypeName(uint8_t type);
+
+}  // namespace diascope

@@ -1,0 +1,42 @@
+#pragma once
+// Writes the record chain that the player reads after its own image.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "payload/blob_format.h"
+
+namespace diascope {
+
+// Appends one record. With allow_coding the data is stored coded when that is
+// strictly shorter; equal sizes always mean uncoded data.
+void AppendRecord(std::vector<uint8_t>& out, uint8_t type, const uint8_t* data, size_t size,
+                  bool allow_coding = true);
+void AppendStringRecord(std::vector<uint8_t>& out, const std::optional<std::string>& text);
+
+struct PictureFile {
+  BlobType type = BlobType::None;  // Bitmap or Jpeg
+  std::vector<uint8_t> bytes;
+};
+
+struct PayloadContent {
+  PayloadDefaults defaults;
+  std::optional<std::string> name;
+  std::optional<PictureFile> title;
+  std::vector<PictureFile> slides;
+  std::optional<std::string> web_address;
+};
+
+// Called before each picture record is coded: (index from 1, count of pictures).
+using PackProgress = std::function<void(size_t, size_t)>;
+
+// The records in the player's order: defaults, name, title, slides, end, address.
+std::vector<uint8_t> WritePayloadRecords(const PayloadContent& content, const PackProgress& progress = {});
+
+// host followed by records, with the payload offset set to the host's size.
+// Throws std::runtime_error when the result would not fit 32-bit offsets.
+std::vector<uint8_t> JoinHostAndPayload(const std::vector<uint8_t>& host, const std::vector<uint8_t>& records);
+
+}  // namespace diascope

@@ -1,0 +1,215 @@
+// diascope-pack: the author's tool. Writes a self-installing screen saver from the
+// player, the author's defaults, a name, a title picture, slides and a web
+// address; `inspect` lists what a packed file holds.
+#include <getopt.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "payload/blob_res.h"
+#include "tools/lib/file_bytes.h"
+#include "tools/lib/host_stamp.h"
+#include "tools/lib/pack_options.h"
+#include "tools/lib/payload_inspect.h"
+#include "tools/lib/payload_writer.h"
+#include "tools/lib/picture_file.h"
+
+namespace diascope {
+namespace {
+
+const char kUsage[] =
+    "usage: diascope-pack [OPTIONS] -o OUTPUT.exe SLIDE...\n"
+    "       diascope-pack inspect FILE\n"
+    "\n"
+    "Packs BMP and JPEG slides into a self-installing screen saver. Run OUTPUT.exe\n"
+    "on Windows to install it; the player shows at most 100 slides.\n"
+    "\n"
+    "  -o, --output FILE         the file to write (name it *.exe)\n"
+    "  -p, --player FILE         the player to build on (default: diascope.exe in\n"
+    "                            ../win64 beside this program)\n"
+    "  -n, --name TEXT           default screen saver name offered by the installer\n"
+    "  -t, --title FILE          title picture shown by the installer (BMP or JPEG)\n"
+    "  -u, --url ADDRESS         web address opened by the web-jump key\n"
+    "  -k, --web-jump-key KEY    a letter or digit, F1..F24, SPACE, ENTER, TAB, HOME,\n"
+    "                            END, INSERT, DELETE, PAUSE, NONE, or a key code of\n"
+    "                            two or more digits (default NONE)\n"
+    "  -e, --effect EFFECT       random, cut, wipe-left-right, wipe-top-bottom,\n"
+    "                            zigzag-tiles, random-tiles, slide-left-right,\n"
+    "                            slide-top-bottom, zoom, or 0..8 (default random)\n"
+    "  -s, --scaling MODE        centered, random-position, scale-to-fit,\n"
+    "                            stretch-to-fit, or 0..3 (default scale-to-fit)\n"
+    "      --order ORDER         sequential or random (default sequential)\n"
+    "      --transition TENTHS   transition time in tenths of a second, 0..50\n"
+    "                            (default 20)\n"
+    "      --sustain SECONDS     time each slide stays, 1..60 (default 10)\n"
+    "  -q, --quiet               no progress or warnings\n"
+    "  -h, --help                this text\n";
+
+struct PackRequest {
+  std::string output;
+  std::string player;
+  PayloadContent content;
+  std::optional<std::string> title_path;
+  std::vector<std::string> slide_paths;
+  bool quiet = false;
+};
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+std::string DefaultPlayerPath(const char* argv0) {
+  std::string self(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size());
+  self = n > 0 ? self.substr(0, size_t(n)) : std::string(argv0);
+  const size_t slash = self.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : self.substr(0, slash);
+  return dir + "/../win64/diascope.exe";
+}
+
+template <typename T>
+T Require(std::optional<T> value, const char* option, const std::string& text) {
+  if (!value) throw UsageError(std::string("invalid value for ") + option + ": '" + text + "'");
+  return *value;
+}
+
+PackRequest ParseArguments(int argc, char** argv) {
+  enum { kOrder = 1000, kTransition, kSustain };
+  static const option kOptions[] = {
+      {"output", required_argument, nullptr, 'o'},  {"player", required_argument, nullptr, 'p'},
+      {"name", required_argument, nullptr, 'n'},    {"title", required_argument, nullptr, 't'},
+      {"url", required_argument, nullptr, 'u'},     {"web-jump-key", required_argument, nullptr, 'k'},
+      {"effect", required_argument, nullptr, 'e'},  {"scaling", required_argument, nullptr, 's'},
+      {"order", required_argument, nullptr, kOrder}, {"transition", required_argument, nullptr, kTransition},
+      {"sustain", required_argument, nullptr, kSustain}, {"quiet", no_argument, nullptr, 'q'},
+      {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0}};
+
+  PackRequest request;
+  PayloadDefaults& d = request.content.defaults;
+  d.SetTransitionTime(20);
+  d.SetSustainTime(10);
+  d.SetWebJumpKey(0);
+  d.SetEffect(0);
+  d.SetScaling(2);
+  d.SetOrder(0);
+  request.player = DefaultPlayerPath(argv[0]);
+
+  opterr = 0;
+  int c;
+  while ((c = getopt_long(argc, argv, "+o:p:n:t:u:k:e:s:qh", kOptions, nullptr)) != -1) {
+    const std::string value = optarg ? optarg : "";
+    switch (c) {
+      case 'o': request.output = value; break;
+      case 'p': request.player = value; break;
+      case 'n': request.content.name = value; break;
+      case 't': request.title_path = value; break;
+      case 'u': request.content.web_address = value; break;
+      case 'k': d.SetWebJumpKey(Require(ParseKey(value), "--web-jump-key", value)); break;
+      case 'e': d.SetEffect(Require(ParseEffect(value), "--effect", value)); break;
+      case 's': d.SetScaling(Require(ParseScaling(value), "--scaling", value)); break;
+      case kOrder: d.SetOrder(Require(ParseOrder(value), "--order", value)); break;
+      case kTransition: d.SetTransitionTime(Require(ParseIntInRange(value, 0, 50), "--transition", value)); break;
+      case kSustain: d.SetSustainTime(Require(ParseIntInRange(value, 1, 60), "--sustain", value)); break;
+      case 'q': request.quiet = true; break;
+      case 'h': std::fputs(kUsage, stdout); std::exit(0);
+      default:
+        throw UsageError(optopt ? std::string("unknown or incomplete option -") + char(optopt)
+                                : std::string("unknown option ") + argv[optind - 1]);
+    }
+  }
+  for (int i = optind; i < argc; ++i) request.slide_paths.push_back(argv[i]);
+  if (request.output.empty()) throw UsageError("no output file given (-o FILE)");
+  if (request.slide_paths.empty()) throw UsageError("no slides given");
+  return request;
+}
+
+void Warn(const PackRequest& request, const std::string& text) {
+  if (!request.quiet) std::fprintf(stderr, "diascope-pack: warning: %s\n", text.c_str());
+}
+
+int Pack(int argc, char** argv) {
+  PackRequest request = ParseArguments(argc, argv);
+
+  std::vector<uint8_t> player = ReadFileBytes(request.player);
+  uint32_t host_end = 0;
+  if (!ReadHostHeader(player, host_end) || host_end > player.size()) {
+    throw std::runtime_error(request.player + ": not a stamped player");
+  }
+  player.resize(host_end);  // drop a payload packed into it before
+
+  if (request.title_path) request.content.title = LoadCheckedPicture(*request.title_path).file;
+  const bool progress = !request.quiet && ::isatty(STDERR_FILENO);
+  for (size_t i = 0; i < request.slide_paths.size(); ++i) {
+    if (progress) std::fprintf(stderr, "\rchecking %zu/%zu", i + 1, request.slide_paths.size());
+    request.content.slides.push_back(LoadCheckedPicture(request.slide_paths[i]).file);
+  }
+  if (request.slide_paths.size() > kMaxSlides) {
+    Warn(request, std::to_string(request.slide_paths.size()) + " slides given; the player shows only the first " +
+                      std::to_string(kMaxSlides));
+  }
+  if (request.content.name && request.content.name->size() > 25) {
+    Warn(request, "the name is longer than the installer's 25 characters");
+  }
+
+  const auto records = WritePayloadRecords(request.content, [&](size_t done, size_t total) {
+    if (progress) std::fprintf(stderr, "\rpacking %zu/%zu ", done, total);
+  });
+  if (progress) std::fputs("\n", stderr);
+  WriteFileBytes(request.output, JoinHostAndPayload(player, records));
+  if (!request.quiet) {
+    std::fprintf(stderr, "wrote %s: %zu slides, %zu bytes of payload\n", request.output.c_str(),
+                 request.content.slides.size(), records.size());
+  }
+  return 0;
+}
+
+int Inspect(const std::string& path) {
+  const PayloadInfo info = InspectPayload(ReadFileBytes(path));
+  std::printf("%s: %llu bytes, payload at %u\n", path.c_str(), (unsigned long long)info.file_size,
+              info.payload_offset);
+  if (info.records.empty() && info.error.empty()) std::printf("no payload\n");
+  for (const RecordInfo& r : info.records) {
+    std::printf("  %-14s type %u %-8s size %10u  stored %10u", r.role.c_str(), r.type, BlobTypeName(r.type), r.size,
+                r.stored_size);
+    if (r.type == uint8_t(BlobType::String)) std::printf("  \"%s\"", r.text.c_str());
+    std::printf("\n");
+  }
+  if (info.defaults) {
+    const PayloadDefaults& d = *info.defaults;
+    std::printf("defaults: effect %u (%s), scaling %u (%s), order %u (%s), transition %d tenths, sustain %d s, "
+                "web-jump key %d\n",
+                d.Effect(), d.Effect() < 9 ? kEffectNames[d.Effect()] : "cut", d.Scaling(),
+                d.Scaling() < 4 ? kScalingNames[d.Scaling()] : "top-left", d.Order(),
+                d.Order() == 0 ? "sequential" : "random", d.TransitionTime(), d.SustainTime(), d.WebJumpKey());
+  }
+  if (info.trailing_bytes) std::printf("%llu bytes after the payload\n", (unsigned long long)info.trailing_bytes);
+  if (!info.error.empty()) {
+    std::fprintf(stderr, "diascope-pack: %s: damaged payload: %s\n", path.c_str(), info.error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace diascope
+
+int main(int argc, char** argv) {
+  try {
+    if (argc >= 2 && std::strcmp(argv[1], "inspect") == 0) {
+      if (argc != 3) throw diascope::UsageError("inspect takes one file");
+      return diascope::Inspect(argv[2]);
+    }
+    return diascope::Pack(argc, argv);
+  } catch (const diascope::UsageError& e) {
+    std::fprintf(stderr, "diascope-pack: %s\n%s", e.what(), "Try 'diascope-pack --help'.\n");
+    return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "diascope-pack: %s\n", e.what());
+    return 1;
+  }
+}
