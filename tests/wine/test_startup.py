@@ -48,6 +48,21 @@ class StartupTest(unittest.TestCase):
         self.assertEqual(run.wait(5), 0)
         self.assertEqual(run.message_boxes(), [])
 
+    def test_stamped_player_is_a_host_that_runs(self):
+        with open(PLAYER, "rb") as f:
+            image = f.read()
+        self.assertEqual(image[80:118], b"This program must be run under Win32\r\n")
+        self.assertEqual(struct.unpack_from("<I", image, 844)[0], len(image))
+        self.assertGreaterEqual(struct.unpack_from("<I", image, 0x3C)[0], 848)
+        # Running at all, and reaching the payload, shows Windows loads it and the
+        # host check passes: no payload is the next failure.
+        self.assert_box(self.start(PLAYER, SAVER, "/s"), "Can't Read BLOB")
+        program = self.session.install(os.path.join(os.path.dirname(PLAYER), "string_resource_win.exe"),
+                                       "C:\\tests\\string_resource_win.exe")
+        code, output = self.session.run(program, SAVER)
+        self.assertEqual(code, 0, output)
+        self.assertIn("resource 1: [Screen Saver #1]", output)
+
     def test_bare_player_has_no_payload_in_every_loading_mode(self):
         for args in (["/s"], ["/c"], [], ["/p", "0"], ["/a", "0"]):
             with self.subTest(args=args):

@@ -1,0 +1,150 @@
+// The packer as its user runs it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "payload/blob_res.h"
+#include "tests/platform/jpeg_test_encoder.h"
+#include "tools/lib/file_bytes.h"
+#include "tools/lib/pack_options.h"
+
+namespace diascope {
+namespace {
+
+struct Result {
+  int status;
+  std::string output;  // stdout and stderr
+};
+
+Result RunPacker(const std::string& arguments) {
+  const std::string command = std::string(DIASCOPE_PACKER) + " " + arguments + " 2>&1";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  Result result{-1, {}};
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+class PackCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ::testing::TempDir() + "pack-cli-" + std::to_string(::getpid()) + "/";
+    ASSERT_EQ(std::system(("mkdir -p " + dir_).c_str()), 0);
+    std::vector<uint8_t> host(2048, 0);
+    host[0] = 'M';
+    host[1] = 'Z';
+    std::memcpy(&host[kHostStubTextOffset], kHostStubText, kHostStubTextSize);
+    PutU32(&host[kPayloadOffsetField], uint32_t(host.size()));
+    WriteFileBytes(dir_ + "player.exe", host);
+    testing::JpegOptions options;
+    jpeg_ = testing::EncodeTestJpeg(options);
+    WriteFileBytes(dir_ + "a.jpg", jpeg_);
+  }
+  void TearDown() override {
+    FreePictures();
+    std::system(("rm -rf " + dir_).c_str());
+  }
+
+  std::string Pack(const std::string& arguments) { return "-p " + dir_ + "player.exe -o " + dir_ + "out.exe " + arguments; }
+
+  std::string dir_;
+  std::vector<uint8_t> jpeg_;
+};
+
+TEST_F(PackCliTest, PacksWhatThePlayerLoadsAndInspectListsIt) {
+  const Result packed = RunPacker(Pack("-n 'Sample Show' -u http://example.com/ -k F12 -e zoom -s 3 --order random "
+                                 "--transition 35 --sustain 9 " + dir_ + "a.jpg " + dir_ + "a.jpg"));
+  ASSERT_EQ(packed.status, 0) << packed.output;
+
+  LoadPayloadFrom(dir_ + "out.exe", true);
+  EXPECT_EQ(gSaverName, "Sample Show");
+  EXPECT_EQ(gWebAddress, "http://example.com/");
+  EXPECT_EQ(gSlideList.Count(), 2);
+  EXPECT_EQ(gPayloadDefaults.Effect(), 8);
+  EXPECT_EQ(gPayloadDefaults.Scaling(), 3);
+  EXPECT_EQ(gPayloadDefaults.Order(), 1);
+  EXPECT_EQ(gPayloadDefaults.TransitionTime(), 35);
+  EXPECT_EQ(gPayloadDefaults.SustainTime(), 9);
+  EXPECT_EQ(gPayloadDefaults.WebJumpKey(), 0x7B);
+
+  const Result listed = RunPacker("inspect " + dir_ + "out.exe");
+  EXPECT_EQ(listed.status, 0) << listed.output;
+  EXPECT_NE(listed.output.find("slide 2        type 4 jpeg"), std::string::npos) << listed.output;
+  EXPECT_NE(listed.output.find("effect 8 (zoom)"), std::string::npos) << listed.output;
+  EXPECT_NE(listed.output.find("\"http://example.com/\""), std::string::npos) << listed.output;
+
+  // Packing onto a packed file replaces its payload rather than nesting one.
+  ASSERT_EQ(RunPacker("-q -p " + dir_ + "out.exe -o " + dir_ + "again.exe " + dir_ + "a.jpg").status, 0);
+  LoadPayloadFrom(dir_ + "again.exe", true);
+  EXPECT_EQ(gSlideList.Count(), 1);
+}
+
+TEST_F(PackCliTest, RefusesWhatThePlayerCouldNotShowAndWritesNothing) {
+  WriteFileBytes(dir_ + "notes.txt", {'h', 'i'});
+  std::vector<uint8_t> cut(jpeg_.begin(), jpeg_.begin() + long(jpeg_.size() / 2));
+  WriteFileBytes(dir_ + "cut.jpg", cut);
+  const struct {
+    std::string arguments;
+    int status;
+    const char* message;
+  } cases[] = {
+      {Pack(dir_ + "notes.txt"), 1, "notes.txt: not a BMP or JPEG file"},
+      {Pack(dir_ + "cut.jpg"), 1, "cut.jpg: Premature end of JPEG file"},
+      {Pack(dir_ + "missing.jpg"), 1, "cannot open"},
+      {Pack("-t " + dir_ + "notes.txt " + dir_ + "a.jpg"), 1, "not a BMP or JPEG file"},
+      {"-p " + dir_ + "a.jpg -o " + dir_ + "out.exe " + dir_ + "a.jpg", 1, "not a stamped player"},
+      {Pack("--sustain 0 " + dir_ + "a.jpg"), 2, "invalid value for --sustain"},
+      {Pack("--transition 51 " + dir_ + "a.jpg"), 2, "invalid value for --transition"},
+      {Pack("-e sparkle " + dir_ + "a.jpg"), 2, "invalid value for --effect"},
+      {Pack("--frobnicate " + dir_ + "a.jpg"), 2, "unknown option"},
+      {Pack(""), 2, "no slides given"},
+      {"-p " + dir_ + "player.exe " + dir_ + "a.jpg", 2, "no output file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Result result = RunPacker(c.arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+    EXPECT_NE(::access((dir_ + "out.exe").c_str(), F_OK), 0);
+  }
+}
+
+TEST_F(PackCliTest, WarnsPastAHundredSlides) {
+  std::string slides;
+  for (int i = 0; i < 101; ++i) slides += " " + dir_ + "a.jpg";
+  const Result result = RunPacker(Pack(slides));
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.output.find("101 slides given; the player shows only the first 100"), std::string::npos)
+      << result.output;
+}
+
+TEST(PackOptions, ParsesNamesAndNumbers) {
+  EXPECT_EQ(ParseEffect("Zoom"), 8);
+  EXPECT_EQ(ParseEffect("0"), 0);
+  EXPECT_EQ(ParseEffect("9"), std::nullopt);
+  EXPECT_EQ(ParseScaling("stretch-to-fit"), 3);
+  EXPECT_EQ(ParseScaling("4"), std::nullopt);
+  EXPECT_EQ(ParseOrder("random"), 1);
+  EXPECT_EQ(ParseOrder("shuffled"), std::nullopt);
+  EXPECT_EQ(ParseKey("F1"), 0x70);
+  EXPECT_EQ(ParseKey("f24"), 0x87);
+  EXPECT_EQ(ParseKey("F25"), std::nullopt);
+  EXPECT_EQ(ParseKey("w"), 'W');
+  EXPECT_EQ(ParseKey("7"), '7');
+  EXPECT_EQ(ParseKey("123"), 123);
+  EXPECT_EQ(ParseKey("256"), std::nullopt);
+  EXPECT_EQ(ParseKey("space"), 0x20);
+  EXPECT_EQ(ParseIntInRange("12x", 0, 50), std::nullopt);
+  EXPECT_EQ(ParseIntInRange("-1", 0, 50), std::nullopt);
+  EXPECT_EQ(ParseIntInRange("99999999999", 0, 50), std::nullopt);
+}
+
+}  // namespace
+}  // namespace diascope
