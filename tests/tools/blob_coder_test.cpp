@@ -54,6 +54,10 @@ TEST(EncodeBlob, IsAsShortAsAnExhaustiveSearchOnSmallInputs) {
     if (round % 3 == 0 && !data.empty()) {  // long equal stretches too
       data.insert(data.begin() + rng() % data.size(), 100 + rng() % 60, data[0]);
     }
+    if (round % 3 == 1 && data.size() > 10) {  // a short motif repeated, so long copies pay
+      const size_t period = 2 + rng() % 8;
+      for (size_t k = period; k < data.size(); ++k) data[k] = rng() % 16 ? data[k - period] : alphabet[0];
+    }
     const Bytes coded = EncodeBlob(data.data(), data.size());
     ASSERT_EQ(coded.size(), ShortestByExhaustion(data)) << "round " << round;
     ASSERT_EQ(Decode(coded, data.size()), data) << "round " << round;

@@ -11,7 +11,7 @@ void AppendRecord(std::vector<uint8_t>& out, uint8_t type, const uint8_t* data, 
   if (size > UINT32_MAX) throw std::runtime_error("record larger than 4 GiB");
   std::vector<uint8_t> coded;
   if (allow_coding && size > 0) coded = EncodeBlob(data, size);
-  const bool use_coded = allow_coding && size > 0 && coded.size() < size;
+  const bool use_coded = allow_coding && size > 0 && ShouldStoreCoded(coded.size(), size);
   const uint8_t* stored = use_coded ? coded.data() : data;
   const size_t stored_size = use_coded ? coded.size() : size;
 
