@@ -114,7 +114,7 @@ void ReadDefaultsBlob(PayloadDefaults& defaults) {
 }
 
 bool ReadPictureBlob(std::unique_ptr<Picture>& picture) {
-  const Blob blob = ReadBlob();
+  Blob blob = ReadBlob();
   picture.reset();
   switch (BlobType(blob.type)) {
     case BlobType::None:
@@ -123,7 +123,7 @@ bool ReadPictureBlob(std::unique_ptr<Picture>& picture) {
       picture = LoadBitmapPicture(blob.data.data(), blob.data.size());
       return true;
     case BlobType::Jpeg:
-      picture = LoadJpegPicture(blob.data.data(), blob.data.size());
+      picture = LoadJpegPicture(std::move(blob.data));  // kept as read, not copied
       return true;
     default:
       RaiseCorruptBlob();

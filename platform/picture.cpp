@@ -69,9 +69,13 @@ std::unique_ptr<Picture> LoadBitmapPicture(const uint8_t* data, size_t size) {
   return std::make_unique<BitmapPicture>(DecodeBmp(data, size));
 }
 
+std::unique_ptr<Picture> LoadJpegPicture(std::vector<uint8_t> bytes) {
+  const JpegInfo info = ReadJpegHeader(bytes.data(), bytes.size());
+  return std::make_unique<JpegPicture>(std::move(bytes), info);
+}
+
 std::unique_ptr<Picture> LoadJpegPicture(const uint8_t* data, size_t size) {
-  const JpegInfo info = ReadJpegHeader(data, size);
-  return std::make_unique<JpegPicture>(std::vector<uint8_t>(data, data + size), info);
+  return LoadJpegPicture(std::vector<uint8_t>(data, data + size));
 }
 
 }  // namespace diascope

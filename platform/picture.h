@@ -54,5 +54,7 @@ class Picture {
 std::unique_ptr<Picture> LoadBitmapPicture(const uint8_t* data, size_t size);
 // The JPEG keeps the file bytes and reads only its header here.
 std::unique_ptr<Picture> LoadJpegPicture(const uint8_t* data, size_t size);
+// The same, taking over the buffer instead of copying it.
+std::unique_ptr<Picture> LoadJpegPicture(std::vector<uint8_t> bytes);
 
 }  // namespace diascope
