@@ -21,8 +21,6 @@ volatile uint8_t FullScreenMode = 0;
 
 namespace {
 
-const char kApplicationTitle[] = "Screen Saver";
-
 // The program's main window; the message loop ends when it closes.
 std::unique_ptr<Form> gMainForm;
 
@@ -82,7 +80,6 @@ bool StartRunMode() {
 }  // namespace diascope
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  (void)diascope::kApplicationTitle;
   if (diascope::StartRunMode()) {
     diascope::RunMessageLoop();
   }

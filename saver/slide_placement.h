@@ -4,15 +4,9 @@
 
 #include "platform/geometry.h"
 #include "saver/animator_core.h"
+#include "settings/show_options.h"
 
 namespace diascope {
-
-enum ImageScaling : uint8_t {
-  kScaleCentered = 0,
-  kScaleRandomPosition = 1,
-  kScaleToFit = 2,
-  kStretchToFit = 3,
-};
 
 // Places a pw x ph picture on an sw x sh screen by mode, then maps that place
 // into a W x H window. Mode 1 draws two numbers from random (x, then y); the other

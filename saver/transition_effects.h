@@ -8,20 +8,9 @@
 #include "platform/picture.h"
 #include "platform/threading.h"
 #include "saver/animator_core.h"
+#include "settings/show_options.h"
 
 namespace diascope {
-
-enum TransitionEffect : uint8_t {
-  kEffectRandom = 0,
-  kEffectCut = 1,
-  kEffectWipeLeftRight = 2,
-  kEffectWipeTopBottom = 3,
-  kEffectZigZagTiles = 4,
-  kEffectRandomTiles = 5,
-  kEffectSlideLeftRight = 6,
-  kEffectSlideTopBottom = 7,
-  kEffectZoom = 8,
-};
 
 // What an effect draws and waits with besides its canvas.
 struct EffectTools {

@@ -7,35 +7,12 @@
 #include <string>
 
 #include "payload/blob_format.h"
+#include "settings/show_options.h"
 
 namespace diascope {
 
 constexpr uint32_t kSettingsMagic = 0x0130E0E4;  // 19980516
 constexpr size_t kSaverSettingsSize = 24;
-
-enum TransitionEffect : uint8_t {
-  kEffectRandom = 0,
-  kEffectCut = 1,
-  kEffectWipeLeftRight = 2,
-  kEffectWipeTopBottom = 3,
-  kEffectZigZagTiles = 4,
-  kEffectRandomTiles = 5,
-  kEffectSlideLeftRight = 6,
-  kEffectSlideTopBottom = 7,
-  kEffectZoomInOut = 8,
-};
-
-enum ImageScaling : uint8_t {
-  kScalingCentered = 0,
-  kScalingRandomPosition = 1,
-  kScalingScaleToFit = 2,
-  kScalingStretchToFit = 3,
-};
-
-enum DisplayOrder : uint8_t {
-  kOrderSequential = 0,
-  kOrderRandom = 1,
-};
 
 // Field access over the raw bytes, so that a registry read can land straight
 // in the record and bytes 21..23 travel untouched. No field is range-checked:

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Every benchmark, each printing its ratios: record expansion against memcpy
+# (native and under Wine), payload loading against sequential reads, JPEG decode
+# (Windows against native, ours against djpeg), effect steps under Wine and the
+# show's peak memory. Benchmarks are measurements, not tests: nothing here fails
+# on a figure.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+scripts/setup.sh
+scripts/build.sh bench win64
+
+prefix="$root/build/wine/bench-prefix"
+python3 - "$prefix" <<'PY'
+import os, shutil, subprocess, sys
+sys.path.insert(0, "tests/wine")
+from harness import TEMPLATE, ensure_template
+ensure_template()
+if not os.path.isdir(sys.argv[1]):
+    subprocess.run(["cp", "-a", TEMPLATE, sys.argv[1]], check=True)
+PY
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+echo "== record expansion, native (ratios: ExpandBlob/memcpy, ExpandBlob/byte loop)"
+build/bench/expand_blob_bench --benchmark_counters_tabular=true
+echo "== record expansion, Windows build under Wine"
+wine build/win64/expand_blob_bench_win.exe 21 | tr -d '\r'
+echo "== payload loading, native (100 JPEG slides)"
+build/bench/payload_load_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+echo "== JPEG decode"
+bench/jpeg_ratio.sh 3
+bench/show_bench.sh 3
