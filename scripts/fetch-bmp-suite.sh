@@ -10,6 +10,7 @@ dest="$root/build/deps/pillow-bmp"
 stamp="$dest/.complete"
 [ -f "$stamp" ] && exit 0
 
+mkdir -p "$root/build/deps"
 work=$(mktemp -d "$root/build/deps/pillow-src.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && apt-get source --download-only -qq pillow >/dev/null)
