@@ -101,9 +101,8 @@ bool ReadStringBlob(std::string& text) {
   if (blob.type == uint8_t(BlobType::None)) return false;
   if (blob.type != uint8_t(BlobType::String)) RaiseCorruptBlob();
   // A text without its NUL ends with the record.
-  const auto* begin = reinterpret_cast<const char*>(blob.data.data());
-  const void* nul = std::memchr(begin, 0, blob.data.size());
-  text.assign(begin, nul ? static_cast<const char*>(nul) : begin + blob.data.size());
+  const std::string bytes(blob.data.begin(), blob.data.end());
+  text = bytes.substr(0, bytes.find('\0'));
   return true;
 }
 

@@ -263,6 +263,13 @@ TEST_F(PayloadFileTest, StringWithoutNulEndsWithItsRecord) {
   WriteRecords(records);
   EXPECT_EQ(LoadError(false), "no error");
   EXPECT_EQ(gSaverName, "Nameless");
+
+  records = DefaultsRecord(20);
+  AppendRecord(records, 2, nullptr, 0);  // a string record with no bytes at all
+  AppendRecord(records, 0, nullptr, 0);
+  WriteRecords(records);
+  EXPECT_EQ(LoadError(false), "no error");
+  EXPECT_EQ(gSaverName, "");
 }
 
 TEST_F(PayloadFileTest, PictureDecoderMessagePassesThrough) {

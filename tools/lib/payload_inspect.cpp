@@ -54,9 +54,8 @@ class RecordWalker {
 };
 
 std::string StringOf(const std::vector<uint8_t>& data) {
-  const auto* begin = reinterpret_cast<const char*>(data.data());
-  const void* nul = std::memchr(begin, 0, data.size());
-  return std::string(begin, nul ? static_cast<const char*>(nul) : begin + data.size());
+  const std::string bytes(data.begin(), data.end());
+  return bytes.substr(0, bytes.find('\0'));
 }
 
 }  // namespace
