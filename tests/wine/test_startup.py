@@ -28,6 +28,7 @@ class StartupTest(unittest.TestCase):
 
     def assert_box(self, run, text):
         self.assertEqual(run.wait_for_message_box(), [text])
+        self.session.find_window("Error")
         self.assertEqual(run.dismiss_message_boxes(), 0)
 
     def assert_quiet(self, run):
