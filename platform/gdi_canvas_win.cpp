@@ -8,17 +8,6 @@
 
 namespace diascope {
 
-namespace {
-
-// Pixels per band of scaled pixels: 4 MiB at most, whatever the window's size.
-constexpr int64_t kBandPixels = int64_t{1} << 20;
-constexpr size_t kMaxPaletteEntries = 256;
-
-COLORREF ToColorRef(Color color) {
-  return RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
-}
-
-// A top-down 32-bit DIB header of width x height.
 BITMAPINFO TopDownInfo(int32_t width, int32_t height) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -28,6 +17,16 @@ BITMAPINFO TopDownInfo(int32_t width, int32_t height) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   return info;
+}
+
+namespace {
+
+// Pixels per band of scaled pixels: 4 MiB at most, whatever the window's size.
+constexpr int64_t kBandPixels = int64_t{1} << 20;
+constexpr size_t kMaxPaletteEntries = 256;
+
+COLORREF ToColorRef(Color color) {
+  return RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
 }
 
 // Copies width x height pixels of a top-down 32-bit DIB to (x, y), unscaled.

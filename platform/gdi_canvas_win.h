@@ -71,6 +71,9 @@ class WindowDC {
   HPALETTE old_palette_ = nullptr;
 };
 
+// The header of a top-down 32-bit DIB of width x height: the layout of Image.
+BITMAPINFO TopDownInfo(int32_t width, int32_t height);
+
 class GdiCanvas : public Canvas {
  public:
   // window must outlive the canvas.

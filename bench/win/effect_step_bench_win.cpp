@@ -45,13 +45,7 @@ double Pump() {
 // The whole picture stretched over slide, optionally under a clip region.
 void SystemStretch(HWND window, const Picture& picture, const Rect& slide, const Rect* piece) {
   const Image& src = picture.Pixels();
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = src.width;
-  info.bmiHeader.biHeight = -src.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = TopDownInfo(src.width, src.height);
   HDC dc = ::GetDC(window);
   if (piece) {
     const RECT r{piece->left, piece->top, piece->right, piece->bottom};

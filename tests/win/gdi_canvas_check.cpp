@@ -78,13 +78,7 @@ Image ReadBack(HWND window) {
   image.height = kHeight;
   HDC window_dc = ::GetDC(window);
   HDC memory_dc = ::CreateCompatibleDC(window_dc);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = -kHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = TopDownInfo(kWidth, kHeight);
   void* bits = nullptr;
   HBITMAP dib = ::CreateDIBSection(window_dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = ::SelectObject(memory_dc, dib);
@@ -212,13 +206,7 @@ void MeasureSystemStretch(HWND window) {
     GdiCanvas gdi(window);
     gdi.FillRect(Rect{0, 0, kWidth, kHeight}, kBackground);
     const Image& src = picture.Pixels();
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = src.width;
-    info.bmiHeader.biHeight = -src.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = TopDownInfo(src.width, src.height);
     HDC dc = ::GetDC(window);
     ::SetStretchBltMode(dc, COLORONCOLOR);
     ::StretchDIBits(dc, pc.slide.left, pc.slide.top, pc.slide.right - pc.slide.left, pc.slide.bottom - pc.slide.top,
