@@ -3,7 +3,7 @@
 // (same buffers, same moment) so the ratios hold on a busy machine.
 // Counters: *_GBps are medians over the iterations; x_memcpy and x_bytewise
 // are ExpandBlob's throughput divided by theirs (goals: >= 0.6 photo,
-// >= 0.5 clipart, >= 1 against bytewise everywhere); best_x_* compare the
+// >= 0.5 clipart and drawn, >= 1 against bytewise everywhere); best_x_* compare the
 // fastest iterations instead.
 #include <benchmark/benchmark.h>
 
@@ -15,17 +15,22 @@
 #include <vector>
 
 #include "bench/expand_blob_bench_data.h"
+#include "bench/expand_blob_bench_picture.h"
 #include "payload/expand_blob.h"
 
 namespace diascope::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kDrawn = 4;  // not in AllRecords: the packer's coder is native only
 
 const CodedRecord& Record(int kind, size_t size) {
   static std::map<std::pair<int, size_t>, CodedRecord> cache;
   auto it = cache.find({kind, size});
-  if (it == cache.end()) it = cache.emplace(std::make_pair(kind, size), AllRecords(size)[size_t(kind)]).first;
+  if (it == cache.end()) {
+    CodedRecord rec = kind == kDrawn ? FlatColourPicture(size) : AllRecords(size)[size_t(kind)];
+    it = cache.emplace(std::make_pair(kind, size), std::move(rec)).first;
+  }
   return it->second;
 }
 
@@ -87,6 +92,7 @@ BENCHMARK_CAPTURE(BM_Expand, photo, 0)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Expand, clipart, 1)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Expand, runs, 2)->Apply(Sizes);
 BENCHMARK_CAPTURE(BM_Expand, dense, 3)->Apply(Sizes);
+BENCHMARK_CAPTURE(BM_Expand, drawn, kDrawn)->Apply(Sizes);
 
 }  // namespace
 }  // namespace diascope::bench

@@ -115,6 +115,16 @@ inline void FillRunBlocks(uint8_t* op, uint8_t value) {
 #endif
 }
 
+inline unsigned LowestBit64(uint64_t mask) {
+#if defined(__GNUC__)
+  return unsigned(__builtin_ctzll(mask));
+#else
+  unsigned i = 0;
+  while (!(mask & 1u)) mask >>= 1, ++i;
+  return i;
+#endif
+}
+
 inline uint64_t LowBytes(uint64_t word, size_t count) { return word & ((uint64_t(1) << (8 * count)) - 1); }
 
 // Writes `length` (at most 19) bytes copied from `distance` (8 or more) back,
@@ -213,6 +223,120 @@ class ShortPattern {
   uint64_t pattern_;
 };
 
+#if defined(__SSE2__)
+inline void Store128(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+constexpr uint8_t kMod3[22] = {0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0};
+
+// 24-bit pixel rows are coded as copies from 3 bytes back, mostly of the
+// longest length (DF F8 03), one after another.
+class PixelRow {
+ public:
+  // The 3 bytes before op are written.
+  explicit PixelRow(const uint8_t* op) {
+    // Byte loads: each lies within one earlier store, whatever wrote it.
+    const uint64_t p = uint64_t(op[-3]) | (uint64_t(op[-2]) << 8) | (uint64_t(op[-1]) << 16);
+    words_[0] = p * kRepeat[3];
+    words_[1] = (((p >> 8) | (p << 16)) & 0xFFFFFF) * kRepeat[3];
+    words_[2] = (((p >> 16) | (p << 8)) & 0xFFFFFF) * kRepeat[3];
+  }
+
+  // Writes one copy of at most 19 bytes at op (room >= 19).
+  uint8_t* Copy(uint8_t* op, size_t length) {
+    if (length <= 8) {
+      // A word store: the next pattern's byte loads get it back sooner than
+      // a vector one, which counts where lone copies and literals alternate.
+      Store64(op, Word(phase_));
+    } else {
+      // Stores a multiple of 3 apart hold the same phase; two 3 apart cover 19 bytes.
+      const __m128i v = Phase();
+      Store128(op, v);
+      Store128(op + 3, v);
+    }
+    phase_ = kMod3[phase_ + length];
+    return op + length;
+  }
+
+  // Looks at kBlock bytes of input: takes the longest copies in a row there
+  // (up to kBlock / 3) with one fixed set of stores, whatever their count,
+  // then a shorter copy from 3 back if one ends the row. Returns whether the
+  // row may go on (the whole block was longest copies). Needs
+  // BlockInput(kBlock) input bytes and BlockRoom(kBlock) output bytes.
+  template <unsigned kBlock>
+  bool Block(const uint8_t*& ip, uint8_t*& op) {
+    static_assert(kBlock % 15 == 0 && kBlock <= 60, "whole 16-byte looks, one 64-bit mask");
+    const __m128i longest = _mm_setr_epi8(char(kEscapeByte), char(0xF8), 3, char(kEscapeByte), char(0xF8), 3,
+                                          char(kEscapeByte), char(0xF8), 3, char(kEscapeByte), char(0xF8), 3,
+                                          char(kEscapeByte), char(0xF8), 3, 0);
+    // Input 15 bytes apart holds 5 sequences in the same place each time.
+    uint64_t same = 0;
+    for (unsigned k = 0; k < kBlock; k += 15) {
+      const __m128i seen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ip + k));
+      same |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(seen, longest))) & 0x7FFF) << k;
+    }
+    const unsigned count = LowestBit64(~same) / 3;
+    const __m128i v = Phase();
+    for (unsigned k = 0; k < BlockStores(kBlock); ++k) Store128(op + 15 * k, v);
+    op += 19 * count;
+    ip += 3 * count;
+    phase_ = kMod3[phase_ + count % 3];
+    if (count == kBlock / 3) return true;
+    // The stores above already hold the shorter copy if there is one.
+    const bool shorter = ip[0] == kEscapeByte && ip[2] == 3 && (ip[1] & 0x87) == 0x80;
+    op += shorter ? size_t(ip[1] >> 3) - 12 : 0;
+    ip += shorter ? 3 : 0;
+    return false;
+  }
+  static constexpr size_t BlockInput(unsigned block) { return block + 1; }
+  static constexpr size_t BlockRoom(unsigned block) { return 15 * (BlockStores(block) - 1) + 16; }
+
+ private:
+  // 16-byte stores 15 apart that cover a block's copies.
+  static constexpr unsigned BlockStores(unsigned block) { return (19 * block / 3 - 16 + 14) / 15 + 1; }
+
+  // Words of the pattern are selected in registers: an indexed array would
+  // go through memory, and a row that ends at once has the next pattern wait
+  // for that.
+  uint64_t Word(size_t phase) const { return phase == 0 ? words_[0] : phase == 1 ? words_[1] : words_[2]; }
+  // 16 bytes of the pattern from the phase at op on; 8 % 3 == 2.
+  __m128i Phase() const { return _mm_set_epi64x(int64_t(Word(kMod3[phase_ + 2])), int64_t(Word(phase_))); }
+
+  uint64_t words_[3];  // words_[k]: 8 bytes of the pattern from its byte k on
+  size_t phase_ = 0;   // of the pattern at the next op
+};
+
+// Expands the copy of `length` from 3 back at op (room >= kCopySlack) and the
+// copies from 3 back that follow it; returns the new op. Faster than taking
+// the copies one by one: a branch per copy mispredicts at every row's end,
+// and rows of clip art are short.
+inline uint8_t* CopyPixelRow(const uint8_t*& ip, const uint8_t* iend, uint8_t* op, const uint8_t* oend,
+                             size_t length) {
+  constexpr uint32_t kLongest = kEscapeByte | (0xF8u << 8) | (3u << 16);
+  PixelRow row(op);
+  op = row.Copy(op, length);
+  // Blocks only where a longest copy follows: their stores would be wasted
+  // on a lone copy. Short rows end within the first small block; longer ones
+  // go on in larger blocks, so most rows take at most one branch that the
+  // data decides.
+  if (size_t(iend - ip) >= PixelRow::BlockInput(15) && size_t(oend - op) >= PixelRow::BlockRoom(15) &&
+      (Load32(ip) & 0xFFFFFF) == kLongest) {
+    if (!row.Block<15>(ip, op)) return op;
+    while (size_t(iend - ip) >= PixelRow::BlockInput(30) && size_t(oend - op) >= PixelRow::BlockRoom(30)) {
+      if (!row.Block<30>(ip, op)) return op;
+    }
+  }
+  // One copy at a time: near the end of either buffer, or a lone shorter one.
+  while (iend - ip >= 3 && oend - op >= ptrdiff_t(kCopySlack) && ip[0] == kEscapeByte && ip[2] == 3 &&
+         (ip[1] & 0x87) == 0x80) {
+    const size_t next = size_t(ip[1] >> 3) - 12;
+    if (next > size_t(oend - op)) break;  // the main loop rejects it
+    ip += 3;
+    op = row.Copy(op, next);
+  }
+  return op;
+}
+#endif
+
 }  // namespace
 
 int64_t ExpandBlob(const uint8_t* in, size_t in_size, uint8_t* out, size_t out_size) {
@@ -259,6 +383,10 @@ int64_t ExpandBlob(const uint8_t* in, size_t in_size, uint8_t* out, size_t out_s
     } else if (distance >= 8) {
       CopyMatchWords(op, distance, length);
       op += length;
+#if defined(__SSE2__)
+    } else if (distance == 3) {
+      op = CopyPixelRow(ip, iend, op, oend, length);
+#endif
     } else {
       // Copies from the same short distance that follow each other continue
       // one periodic stretch (a single-coloured row of pixels): take them together.

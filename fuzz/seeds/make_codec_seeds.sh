@@ -41,6 +41,15 @@ case "$kind" in
         printf '\xdf\x40\x55\xdf\x7f\x00'
       done
     } >"$dir/mixed"
+    # 24-bit pixel rows: long and short runs of copies from 3 back.
+    {
+      printf '\x00\x20'
+      for row in 2 7 30 4 11; do
+        printf '\x10\x20\x30'
+        for i in $(seq 1 "$row"); do printf '\xdf\xf8\x03'; done
+        printf '\xdf\x88\x03\xdf\xb0\x03'
+      done
+    } >"$dir/pixel-rows"
     ;;
   blob_roundtrip)
     seed escape '\xdf'

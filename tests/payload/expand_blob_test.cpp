@@ -149,6 +149,39 @@ TEST(ExpandBlob, RowsOfShortCopiesCarryTheirPhase) {
   }
 }
 
+TEST(ExpandBlob, PixelRowsOfEveryLengthMatchTheBytewiseRule) {
+  // A pixel, then rows of longest copies from 3 back of every count (across
+  // the block sizes the fast path looks at), each ended by a shorter copy of
+  // some length or by none, with more or less after it; then the same cut
+  // short in the output or the input, which both must refuse alike.
+  for (size_t longest = 0; longest <= 26; ++longest) {
+    for (size_t last : {size_t(0), size_t(4), size_t(11), size_t(17), size_t(18)}) {
+      for (size_t after : {size_t(0), size_t(7), size_t(300)}) {
+        Bytes in = {0x12, 0x34, 0x56};
+        for (size_t k = 0; k < longest; ++k) in.insert(in.end(), {0xDF, 0xF8, 0x03});
+        if (last) in.insert(in.end(), {0xDF, uint8_t(0x80 | ((last - 4) << 3)), 0x03});
+        // A second row right after, then plain bytes.
+        in.insert(in.end(), {0xAB, 0xDF, 0xF8, 0x03, 0xDF, 0xF8, 0x03});
+        for (size_t k = 0; k < after; ++k) in.push_back(uint8_t(k * 13));
+        const size_t size = 3 + 19 * longest + last + 1 + 38 + after;
+        for (size_t out_size : {size, size - 1}) {
+          for (size_t in_size : {in.size(), in.size() - after - 1}) {
+            const Bytes cut(in.begin(), in.begin() + ptrdiff_t(in_size));
+            Bytes want(out_size);
+            const int64_t want_result = ExpandBytewise(cut, want.data(), out_size);
+            const Expanded e = Expand(cut, out_size);
+            ASSERT_EQ(e.result, want_result) << longest << " " << last << " " << after << " " << out_size;
+            if (want_result >= 0) {
+              want.resize(size_t(want_result));
+              EXPECT_EQ(e.bytes, want) << "longest " << longest << " last " << last << " after " << after;
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(ExpandBlob, RejectsCorruptInput) {
   struct Case {
     const char* name;
