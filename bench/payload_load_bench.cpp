@@ -2,6 +2,7 @@
 // sequentially: the reader should cost little more than the reads themselves,
 // since JPEG pixels are not decoded at load.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -83,6 +84,11 @@ BENCHMARK(BM_ReadFileIntoKeptBuffers)->Unit(benchmark::kMillisecond);
 }  // namespace diascope
 
 int main(int argc, char** argv) {
+  // Keep freed memory in the process: otherwise every iteration pays the kernel's
+  // page faults on memory returned and taken again, which a real load pays once
+  // and which hides the reader's own cost.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
