@@ -19,6 +19,7 @@
 #include "saver/animation_engine.h"
 #include "saver/transition_effects.h"
 #include "tests/support/show_doubles.h"
+#include "tests/win/win_test_support.h"
 
 using namespace diascope;
 
@@ -29,14 +30,6 @@ constexpr int32_t kHeight = 240;
 constexpr Color kBackground = 0x123456;
 
 int failures = 0;
-
-void Say(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::vprintf(format, args);
-  va_end(args);
-  std::fflush(stdout);
-}
 
 void Check(bool ok, const std::string& what) {
   if (!ok) {

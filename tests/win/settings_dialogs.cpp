@@ -22,14 +22,6 @@ using namespace diascope;
 
 namespace {
 
-void Say(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::vprintf(format, args);
-  va_end(args);
-  std::fflush(stdout);
-}
-
 void DescribeForm(const Form& form) {
   HWND hwnd = form.Handle();
   POINT origin{0, 0};

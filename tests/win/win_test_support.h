@@ -1,6 +1,7 @@
 #pragma once
-// Shared by the Windows test programs: the payload defaults they run with and
-// the record as hex text.
+// Shared by the Windows test programs: their output, the payload defaults they
+// run with and the record as hex text.
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -8,6 +9,16 @@
 #include "settings/saver_settings.h"
 
 namespace diascope {
+
+// Printed and flushed at once, so a test reading the output sees each line as
+// it happens, even when the program is killed.
+inline void Say(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+  std::fflush(stdout);
+}
 
 // transition 2.0 s, sustain 5 s, web-jump key F1, Wipe Top->Bottom,
 // 1:1 at random positions, sequential.
