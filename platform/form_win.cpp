@@ -3,6 +3,10 @@
 
 #include "platform/form_win.h"
 
+#include "platform/application_win.h"
+#include "platform/gdi_canvas_win.h"
+#include "platform/image_control_win.h"
+
 namespace diascope {
 
 namespace {
@@ -28,8 +32,13 @@ bool RegisterFormClass(WNDPROC window_proc) {
 
 constexpr DWORD kFormStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT;
+constexpr DWORD kPlainStyle = WS_POPUP | WS_CLIPCHILDREN;
+constexpr DWORD kPlainExStyle = WS_EX_CONTROLPARENT;
 
-bool IsTabStop(ControlKind kind) { return kind != ControlKind::Label; }
+// The program's main form, destroyed when the message loop ends.
+std::unique_ptr<Form> gMainForm;
+
+bool IsTabStop(ControlKind kind) { return kind != ControlKind::Label && kind != ControlKind::Image; }
 
 bool IsPushButton(HWND control) {
   char name[16] = {};
@@ -45,6 +54,13 @@ HWND FormOf(HWND hwnd) {
     if (::GetPropA(h, kFormProperty)) return h;
   }
   return nullptr;
+}
+
+// https://learn.microsoft.com/windows/win32/api/wingdi/nf-wingdi-createfonta
+HFONT CreateFormFont(int height) {
+  return ::CreateFontA(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
 }
 
 }  // namespace
@@ -65,22 +81,22 @@ Form::~Form() {
 
 bool Form::Create(HWND owner) {
   if (!RegisterFormClass(&Form::WindowProc)) return false;
+  const DWORD style = border_ == FormBorder::Dialog ? kFormStyle : kPlainStyle;
+  const DWORD ex_style = border_ == FormBorder::Dialog ? kFormExStyle : kPlainExStyle;
   RECT outer{0, 0, client_width_, client_height_};
-  ::AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
+  ::AdjustWindowRectEx(&outer, style, FALSE, ex_style);
   const int width = outer.right - outer.left;
   const int height = outer.bottom - outer.top;
   const int left = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
   const int top = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-  hwnd_ = ::CreateWindowExA(kFormExStyle, kFormClass, caption_.c_str(), kFormStyle, left, top,
+  if (!owner) owner = ApplicationWindow();
+  hwnd_ = ::CreateWindowExA(ex_style, kFormClass, caption_.c_str(), style, left, top,
                             width, height, owner, nullptr, ::GetModuleHandleA(nullptr), nullptr);
   if (!hwnd_) return false;
   // Until the property is set, the window procedure leaves messages to the default.
   ::SetPropA(hwnd_, kFormProperty, this);
 
-  // https://learn.microsoft.com/windows/win32/api/wingdi/nf-wingdi-createfonta
-  font_.Reset(::CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                            DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif"));
+  font_.Reset(CreateFormFont(11));
   bool previous_was_radio = false;
   for (const ControlSpec& desc : controls_) {
     const bool radio = desc.kind == ControlKind::RadioButton;
@@ -129,6 +145,10 @@ bool Form::CreateControl(const ControlSpec& desc, bool group_start) {
       window_class = TRACKBAR_CLASSA;
       style |= TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS;
       break;
+    case ControlKind::Image:
+      window_class = ImageControlClass();
+      if (!window_class) return false;
+      break;
   }
   if (IsTabStop(desc.kind)) style |= WS_TABSTOP;
   if (group_start) style |= WS_GROUP;
@@ -137,7 +157,8 @@ bool Form::CreateControl(const ControlSpec& desc, bool group_start) {
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(desc.id)),
                                    ::GetModuleHandleA(nullptr), nullptr);
   if (!control) return false;
-  ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+  HFONT font = desc.font_height > 0 ? ControlFont(desc.font_height) : font_.Get();
+  ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   if (desc.kind == ControlKind::PasswordEdit) ::SendMessageA(control, EM_SETPASSWORDCHAR, '*', 0);
   if (desc.kind == ControlKind::DropDownList) {
     // https://learn.microsoft.com/windows/win32/controls/cb-setitemheight
@@ -163,27 +184,48 @@ void Form::SetParentWindow(HWND parent) {
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
+void Form::SetBounds(int left, int top, int width, int height) {
+  ::SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::SetTopMost() {
+  ::SetWindowPos(hwnd_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void Form::SetColor(COLORREF color) { background_ = std::make_unique<BrushOwner>(::CreateSolidBrush(color)); }
+
 void Form::Show() {
-  FormShow();
-  ::ShowWindow(hwnd_, SW_SHOW);
+  shown_ = true;
+  saved_focus_ = nullptr;
+  FormShow();  // may choose the control to focus
   for (const ControlSpec& desc : controls_) {
-    if (IsTabStop(desc.kind)) {
-      Focus(desc.id);
-      saved_focus_ = Control(desc.id);  // also what the first activation restores
-      break;
-    }
+    if (saved_focus_) break;
+    if (IsTabStop(desc.kind)) saved_focus_ = Control(desc.id);
   }
+  // The activation that showing brings gives the focus to saved_focus_.
+  ::ShowWindow(hwnd_, show_command_);
+  if (saved_focus_) ::SetFocus(saved_focus_);
+}
+
+void Form::Focus(int id) {
+  saved_focus_ = Control(id);  // also what the next activation gives back
+  if (::IsWindowVisible(hwnd_)) ::SetFocus(saved_focus_);
 }
 
 void Form::Hide() {
   ::ShowWindow(hwnd_, SW_HIDE);
+  if (!shown_) return;
+  shown_ = false;
   FormHide();
 }
 
 void Form::Close() {
   if (in_modal_run_) {
     modal_result_ = kModalResultCancel;
-  } else if (hwnd_) {
+  } else if (hwnd_ && !closing_) {
+    // Destroying sends messages (the loss of the activation) that may ask to
+    // close again; the window ends once.
+    closing_ = true;
     ::DestroyWindow(hwnd_);
   }
 }
@@ -292,6 +334,27 @@ void Form::SetTrackPosition(int id, int position) {
   ::SendMessageA(Control(id), TBM_SETPOS, TRUE, position);
 }
 
+void Form::SetPicture(int id, Picture& picture) { SetImageControlPicture(Control(id), picture); }
+
+void Form::SetMaxLength(int id, int length) {
+  // https://learn.microsoft.com/windows/win32/controls/em-limittext
+  ::SendMessageA(Control(id), EM_LIMITTEXT, WPARAM(length), 0);
+}
+
+void Form::SetControlBounds(int id, int left, int top, int width, int height) {
+  ::SetWindowPos(Control(id), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::SetControlVisible(int id, bool visible) {
+  ::ShowWindow(Control(id), visible ? SW_SHOW : SW_HIDE);
+}
+
+SIZE Form::OuterSize() const {
+  RECT outer{};
+  ::GetWindowRect(hwnd_, &outer);
+  return SIZE{outer.right - outer.left, outer.bottom - outer.top};
+}
+
 const ControlSpec* Form::Desc(int id) const {
   for (const ControlSpec& desc : controls_) {
     if (desc.id == id) return &desc;
@@ -314,6 +377,16 @@ void Form::ButtonClicked(int id) {
   Click(id);
 }
 
+HFONT Form::ControlFont(int height) {
+  for (const auto& font : control_fonts_) {
+    LOGFONTA described{};
+    ::GetObjectA(font->Get(), sizeof(described), &described);
+    if (described.lfHeight == -height) return font->Get();
+  }
+  control_fonts_.push_back(std::make_unique<FontOwner>(CreateFormFont(height)));
+  return control_fonts_.back()->Get();
+}
+
 LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   Form* form = static_cast<Form*>(::GetPropA(hwnd, kFormProperty));
   if (!form) return ::DefWindowProcA(hwnd, msg, wparam, lparam);
@@ -321,6 +394,8 @@ LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
 }
 
 LRESULT Form::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
+  LRESULT result = 0;
+  if (Message(msg, wparam, lparam, result)) return result;
   switch (msg) {
     // https://learn.microsoft.com/windows/win32/dlgbox/dm-getdefid
     // IsDialogMessage asks which button Enter clicks: the focused push button,
@@ -369,10 +444,38 @@ LRESULT Form::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
         return 0;
       }
       break;
+    // https://learn.microsoft.com/windows/win32/controls/wm-ctlcolorstatic
+    // The system's brush and background stay; only a label's own text colour changes.
+    case WM_CTLCOLORSTATIC: {
+      const LRESULT brush = ::DefWindowProcA(hwnd_, msg, wparam, lparam);
+      const ControlSpec* desc = Desc(::GetDlgCtrlID(reinterpret_cast<HWND>(lparam)));
+      if (desc && desc->text_color != CLR_INVALID) {
+        ::SetTextColor(reinterpret_cast<HDC>(wparam), desc->text_color);
+      }
+      return brush;
+    }
     // https://learn.microsoft.com/windows/win32/winmsg/wm-close
     case WM_CLOSE:
       Close();
       return 0;
+    // https://learn.microsoft.com/windows/win32/winmsg/wm-erasebkgnd
+    case WM_ERASEBKGND:
+      if (!background_) break;
+      {
+        RECT client{};
+        ::GetClientRect(hwnd_, &client);
+        ::FillRect(reinterpret_cast<HDC>(wparam), &client, background_->Get());
+      }
+      return 1;
+    // https://learn.microsoft.com/windows/win32/winmsg/wm-destroy
+    // A window that ends while shown stops being shown too.
+    case WM_DESTROY:
+      closing_ = true;
+      if (shown_) {
+        shown_ = false;
+        FormHide();
+      }
+      break;
     // https://learn.microsoft.com/windows/win32/winmsg/wm-ncdestroy
     case WM_NCDESTROY: {
       HWND gone = hwnd_;
@@ -387,6 +490,12 @@ LRESULT Form::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
   return ::DefWindowProcA(hwnd_, msg, wparam, lparam);
 }
 
+void SetMainForm(std::unique_ptr<Form> form) {
+  form->MakeMainForm();
+  if (!(::GetWindowLongA(form->Handle(), GWL_STYLE) & WS_CHILD)) ShowApplicationEntry();
+  gMainForm = std::move(form);
+}
+
 void RunMessageLoop() {
   MSG msg;
   while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
@@ -395,6 +504,7 @@ void RunMessageLoop() {
     ::TranslateMessage(&msg);
     ::DispatchMessageA(&msg);
   }
+  gMainForm.reset();
 }
 
 }  // namespace diascope

@@ -5,12 +5,15 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace diascope {
 
-enum class ControlKind { Label, Edit, PasswordEdit, Button, DropDownList, RadioButton, TrackBar };
+// An Image shows a copy of a picture at its own size, centred and cut at the
+// control's edges.
+enum class ControlKind { Label, Edit, PasswordEdit, Button, DropDownList, RadioButton, TrackBar, Image };
 
 // Enter clicks the Default button (or the focused button), Esc the Cancel one.
 enum class ControlRole { None, Default, Cancel };
@@ -25,6 +28,8 @@ struct ControlSpec {
   int modal_result = 0;  // a button's own result: a click ends a modal run with it
   int list_rows = 0;     // drop-down lists: rows visible when open
   int row_height = 0;    // drop-down lists: height of one row
+  int font_height = 0;   // character height in pixels; 0: the form's font
+  COLORREF text_color = CLR_INVALID;  // labels: CLR_INVALID is the system's colour
 };
 
 // Owner of one GDI font.
@@ -47,6 +52,13 @@ class FontOwner {
   HFONT font_ = nullptr;
 };
 
+class BrushOwner;
+class Picture;
+
+// A dialog has the fixed dialog frame and a caption; a plain form has neither
+// (the saver window).
+enum class FormBorder { Dialog, None };
+
 constexpr int kModalResultOk = 1;
 constexpr int kModalResultCancel = 2;
 
@@ -61,7 +73,8 @@ class Form {
   Form& operator=(const Form&) = delete;
 
   // Builds the hidden window and its controls, centred on the screen. The
-  // form stays above `owner`, which is disabled during a modal run.
+  // form stays above `owner` (by default the application window), which is
+  // disabled during a modal run.
   bool Create(HWND owner = nullptr);
   HWND Handle() const { return hwnd_; }
   HWND Control(int id) const { return ::GetDlgItem(hwnd_, id); }
@@ -72,18 +85,28 @@ class Form {
   // Makes the form a child window of a foreign window, keeping its place on
   // the screen.
   void SetParentWindow(HWND parent);
+  // The outer rectangle, in the parent's client coordinates for a child form.
+  void SetBounds(int left, int top, int width, int height);
+  // Stays above every window that is not top-most itself.
+  void SetTopMost();
+  // Show() then shows the form maximised.
+  void SetMaximized() { show_command_ = SW_SHOWMAXIMIZED; }
 
   void Show();  // runs FormShow, shows, focuses the first tab stop
   void Hide();  // hides, runs FormHide
   // Outside a modal run destroys the window; inside one ends it with Cancel.
   void Close();
+  // True from Close() or the window's destruction on.
+  bool Closing() const { return closing_; }
   // Shows the form, runs messages until a modal result is set, hides it.
   int ShowModal();
   void SetModalResult(int result) { modal_result_ = result; }
 
   std::string Text(int id) const;
   void SetText(int id, const std::string& text);
-  void Focus(int id) { ::SetFocus(Control(id)); }
+  // Before the form is shown (in FormShow) this chooses the control that Show()
+  // focuses instead of the first tab stop.
+  void Focus(int id);
   // Replaces a list's entries with the lines of `entries` (line-feed separated).
   void SetListEntries(int id, const std::string& entries);
   int ListIndex(int id) const;
@@ -93,6 +116,16 @@ class Form {
   void SetTrackRange(int id, int minimum, int maximum, int page_size, int tick_every);
   int TrackPosition(int id) const;
   void SetTrackPosition(int id, int position);  // held within the range
+  // Image controls: shows a copy of the picture's pixels (none when it cannot
+  // be decoded).
+  void SetPicture(int id, Picture& picture);
+  // Edit boxes: the most characters the user can type.
+  void SetMaxLength(int id, int length);
+  // A control's place in client pixels.
+  void SetControlBounds(int id, int left, int top, int width, int height);
+  void SetControlVisible(int id, bool visible);
+  // The window's outer size, frame and caption bar included.
+  SIZE OuterSize() const;
 
   void StartTimer(UINT_PTR id, UINT period_ms) { ::SetTimer(hwnd_, id, period_ms, nullptr); }
   void KillTimer(UINT_PTR id) { ::KillTimer(hwnd_, id); }
@@ -105,6 +138,17 @@ class Form {
   virtual void Change(int /*id*/) {}
   // True when the timer was handled; false passes the message on.
   virtual bool Timer(UINT_PTR /*id*/) { return false; }
+  // Sees every message of the form's window first; true when it handled the
+  // message and set `result`, false to pass it on to the form's own handling.
+  virtual bool Message(UINT /*msg*/, WPARAM /*wparam*/, LPARAM /*lparam*/, LRESULT& /*result*/) {
+    return false;
+  }
+
+  // Both only before Create().
+  void SetBorder(FormBorder border) { border_ = border; }
+  // The background that the window's erase paints; the system's button face
+  // unless set.
+  void SetColor(COLORREF color);
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
@@ -113,21 +157,31 @@ class Form {
   const ControlSpec* Desc(int id) const;
   const ControlSpec* RoleButton(ControlRole role) const;
   void ButtonClicked(int id);
+  HFONT ControlFont(int height);
 
   std::string caption_;
   int client_width_;
   int client_height_;
   std::vector<ControlSpec> controls_;
   FontOwner font_;
+  std::vector<std::unique_ptr<FontOwner>> control_fonts_;  // one per other height
   HWND hwnd_ = nullptr;
   HWND saved_focus_ = nullptr;
+  FormBorder border_ = FormBorder::Dialog;
+  std::unique_ptr<BrushOwner> background_;  // null: the class brush
+  int show_command_ = SW_SHOW;
+  bool shown_ = false;  // between Show() and Hide() or the window's end
+  bool closing_ = false;
   bool main_form_ = false;
   bool in_modal_run_ = false;
   int modal_result_ = 0;
 };
 
+// Makes `form` the program's main form: its window's end ends the message loop.
+void SetMainForm(std::unique_ptr<Form> form);
+
 // Runs the thread's messages, with dialog keys (Tab, Enter, Esc) for forms,
-// until the main form is gone.
+// until the main form's window is gone, then destroys the main form.
 void RunMessageLoop();
 
 }  // namespace diascope

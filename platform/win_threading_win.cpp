@@ -43,7 +43,12 @@ DWORD WINAPI RunBody(LPVOID parameter) {
 }  // namespace
 
 void WinSleeper::Sleep(int32_t milliseconds) {
-  if (milliseconds > 0) ::Sleep(DWORD(milliseconds));
+  if (milliseconds <= 0) return;
+  // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-msgwaitformultipleobjectsex
+  // A message wait, not Sleep: a host that shows window surfaces only when a
+  // thread of the program waits for messages then shows what this thread drew.
+  // The drawing thread has no windows, so nothing ends the wait early.
+  ::MsgWaitForMultipleObjectsEx(0, nullptr, DWORD(milliseconds), QS_ALLINPUT, 0);
 }
 
 uint64_t WinClock::TimeOfDayMs() {

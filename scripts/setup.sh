@@ -9,7 +9,7 @@ packages=(
   libjpeg62-turbo-dev libjpeg-turbo-progs
   libgtest-dev libgmock-dev libbenchmark-dev
   clang
-  wine wine64 xvfb xdotool x11-utils imagemagick python3
+  wine wine64 fonts-wine xvfb xdotool x11-utils imagemagick python3
 )
 
 missing=()

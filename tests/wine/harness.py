@@ -14,8 +14,11 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 BUILD = os.path.join(ROOT, "build")
 WINE_DIR = os.path.join(BUILD, "wine")
 TEMPLATE = os.path.join(WINE_DIR, "template")
-PLAYER = os.path.join(BUILD, "win64", "diascope.exe")
-PACKER = os.path.join(BUILD, "native", "diascope-pack")
+# A separate build tree can be tested by naming it in these two variables.
+WIN_BUILD = os.environ.get("DIASCOPE_WIN_BUILD", os.path.join(BUILD, "win64"))
+NATIVE_BUILD = os.environ.get("DIASCOPE_NATIVE_BUILD", os.path.join(BUILD, "native"))
+PLAYER = os.path.join(WIN_BUILD, "diascope.exe")
+PACKER = os.path.join(NATIVE_BUILD, "diascope-pack")
 
 _MSGBOX = re.compile(r'MSGBOX_OnInit L"((?:[^"\\]|\\.)*)"')
 
@@ -59,23 +62,93 @@ class Xvfb:
                 self.process.wait()
 
 
+# What the template holds, kept in its marker: a template of another recipe is
+# made anew.
+TEMPLATE_RECIPE = "3 wineboot, sserife.fon, unmanaged windows"
+# Wine's own "MS Sans Serif" (Debian's fonts-wine) has the metrics the dialogs
+# were laid out for. Wine does not put it into a new prefix, and the face it
+# picks instead is wider and cuts the dialogs' texts.
+DIALOG_FONT = "/usr/share/wine/fonts/sserife.fon"
+
+
+def _template_recipe(prefix=None):
+    """The recipe of the template, or of a prefix copied from one."""
+    try:
+        with open(os.path.join(prefix or TEMPLATE, ".ready")) as f:
+            return f.read()
+    except OSError:
+        return None
+
+
 def ensure_template():
-    """Makes the template prefix once; later sessions copy it."""
-    marker = os.path.join(TEMPLATE, ".ready")
-    if os.path.exists(marker):
+    """Makes the template prefix once per recipe; later sessions copy it."""
+    if _template_recipe() == TEMPLATE_RECIPE:
         return
-    shutil.rmtree(TEMPLATE, ignore_errors=True)
-    os.makedirs(TEMPLATE)
+    if not os.path.exists(DIALOG_FONT):
+        raise RuntimeError(DIALOG_FONT + " is missing: scripts/setup.sh installs fonts-wine")
+    # Made aside and moved into place, so that no session copies half a template.
+    building = "%s.new-%d" % (TEMPLATE, os.getpid())
+    shutil.rmtree(building, ignore_errors=True)
+    os.makedirs(building)
     xvfb = Xvfb()
     try:
-        env = _base_env(TEMPLATE, xvfb.display)
+        env = _base_env(building, xvfb.display)
         env["WINEDEBUG"] = "-all"
         subprocess.run(["wineboot", "-i"], env=env, check=True, timeout=300,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # No window manager runs on the test displays: Wine would wait for one
+        # (about 2 s) each time a managed window, such as a full-screen one, is
+        # hidden. Unmanaged, it places its windows itself.
+        subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/d", "N",
+                        "/f"], env=env, check=True, timeout=120,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "-w"], env=env, timeout=120)
     finally:
         xvfb.stop()
-    open(marker, "w").close()
+    fonts = os.path.join(building, "drive_c", "windows", "Fonts")
+    os.makedirs(fonts, exist_ok=True)
+    shutil.copy(DIALOG_FONT, fonts)
+    with open(os.path.join(building, ".ready"), "w") as f:
+        f.write(TEMPLATE_RECIPE)
+    old = "%s.old-%d" % (TEMPLATE, os.getpid())
+    if os.path.isdir(TEMPLATE):
+        os.rename(TEMPLATE, old)
+    try:
+        os.rename(building, TEMPLATE)
+    except OSError:
+        # Another session put its template in place first.
+        if _template_recipe() != TEMPLATE_RECIPE:
+            raise
+    shutil.rmtree(building, ignore_errors=True)
+    shutil.rmtree(old, ignore_errors=True)
+
+
+def wait_until(condition, timeout, step=0.2):
+    """condition()'s first true value within timeout seconds, else its last."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(step)
+    return condition()
+
+
+def wait_for(run, pattern, timeout=30):
+    """The first match of pattern in what run printed; fails when the program
+    ends or the time runs out without one."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        m = re.search(pattern, run.output(), re.M)
+        if m:
+            return m
+        if not run.running():
+            m = re.search(pattern, run.output(), re.M)
+            if m:
+                return m
+            raise AssertionError("program ended without %r:\n%s" % (pattern, run.output()))
+        time.sleep(0.1)
+    raise AssertionError("no %r within %s s:\n%s" % (pattern, timeout, run.output()))
 
 
 def message_boxes(text):
@@ -159,11 +232,14 @@ class WineSession:
 
     def __enter__(self):
         ensure_template()
-        if self.fresh or not os.path.isdir(self.prefix):
+        # A kept prefix copied from a template of an older recipe is copied anew.
+        if self.fresh or _template_recipe(self.prefix) != TEMPLATE_RECIPE:
             shutil.rmtree(self.prefix, ignore_errors=True)
             os.makedirs(os.path.dirname(self.prefix), exist_ok=True)
             subprocess.run(["cp", "-a", "--reflink=auto", TEMPLATE, self.prefix], check=True)
         self.xvfb = None if self.display else Xvfb(self.width, self.height)
+        # On the user's own display a person drives the windows.
+        self.display_is_users = self.xvfb is None
         self.env = _base_env(self.prefix, self.display or self.xvfb.display)
         return self
 
@@ -245,3 +321,37 @@ class WineSession:
     def screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], env=self.env, check=True, timeout=30)
         return path
+
+    def screen(self):
+        """The whole screen now, as a Screen of RGB pixels."""
+        raw = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], env=self.env, check=True,
+                             timeout=30, stdout=subprocess.PIPE).stdout
+        return Screen(raw, self.width, self.height)
+
+    def mouse_to(self, x, y):
+        self.xdotool("mousemove", str(x), str(y))
+
+    def click(self, x=None, y=None):
+        if x is not None:
+            self.mouse_to(x, y)
+        self.xdotool("click", "1")
+
+
+class Screen:
+    """A screenshot's pixels: screen[x, y] is an (r, g, b) tuple."""
+
+    def __init__(self, raw, width, height):
+        if len(raw) != width * height * 3:
+            raise RuntimeError("screenshot of %d bytes is not %dx%d" % (len(raw), width, height))
+        self.raw = raw
+        self.width = width
+        self.height = height
+
+    def save(self, path):
+        subprocess.run(["convert", "-size", "%dx%d" % (self.width, self.height), "-depth", "8", "rgb:-", path],
+                       input=self.raw, check=True, timeout=60)
+
+    def __getitem__(self, point):
+        x, y = point
+        at = (y * self.width + x) * 3
+        return tuple(self.raw[at:at + 3])

@@ -4,9 +4,10 @@ import os
 import struct
 import subprocess
 
-from harness import BUILD, PACKER, PLAYER
+from harness import PACKER, PLAYER, WIN_BUILD
 
-FIXTURES = os.path.join(BUILD, "wine", "fixtures")
+# Beside the build it is made from, so two build trees never share fixtures.
+FIXTURES = os.path.join(WIN_BUILD, "fixtures")
 
 
 def fixture_path(name):

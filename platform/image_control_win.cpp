@@ -1,0 +1,95 @@
+#include "platform/image_control_win.h"
+
+#include <exception>
+#include <memory>
+
+#include "platform/gdi_canvas_win.h"
+#include "platform/picture.h"
+
+namespace diascope {
+
+namespace {
+
+constexpr char kClassName[] = "DiascopeImage";
+
+// The window's copy of the pixels lives in its extra bytes, owned by the
+// window until WM_NCDESTROY.
+Image* Pixels(HWND hwnd) { return reinterpret_cast<Image*>(::GetWindowLongPtrA(hwnd, 0)); }
+
+void ReplacePixels(HWND hwnd, std::unique_ptr<Image> pixels) {
+  std::unique_ptr<Image> old(
+      reinterpret_cast<Image*>(::SetWindowLongPtrA(hwnd, 0, reinterpret_cast<LONG_PTR>(pixels.release()))));
+}
+
+void Paint(HWND hwnd) {
+  PAINTSTRUCT paint;
+  HDC dc = ::BeginPaint(hwnd, &paint);
+  if (!dc) return;
+  RECT client{};
+  ::GetClientRect(hwnd, &client);
+  ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
+  const Image* image = Pixels(hwnd);
+  if (image && image->width > 0 && image->height > 0) {
+    // Halving rounded down, as the layout does; a negative offset cuts both sides.
+    const int dx = client.right - image->width;
+    const int dy = client.bottom - image->height;
+    const int x = dx >= 0 ? dx / 2 : -((1 - dx) / 2);
+    const int y = dy >= 0 ? dy / 2 : -((1 - dy) / 2);
+    const BITMAPINFO info = TopDownInfo(image->width, image->height);
+    ::StretchDIBits(dc, x, y, image->width, image->height, 0, 0, image->width, image->height,
+                    image->pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+  }
+  ::EndPaint(hwnd, &paint);
+}
+
+LRESULT CALLBACK ImageProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    // https://learn.microsoft.com/windows/win32/gdi/wm-paint
+    case WM_PAINT:
+      Paint(hwnd);
+      return 0;
+    // https://learn.microsoft.com/windows/win32/winmsg/wm-erasebkgnd
+    // WM_PAINT fills every pixel, so erasing first would only flicker.
+    case WM_ERASEBKGND:
+      return 1;
+    // https://learn.microsoft.com/windows/win32/winmsg/wm-ncdestroy
+    case WM_NCDESTROY:
+      ReplacePixels(hwnd, nullptr);
+      break;
+    default:
+      break;
+  }
+  return ::DefWindowProcA(hwnd, msg, wparam, lparam);
+}
+
+}  // namespace
+
+const char* ImageControlClass() {
+  static const bool registered = [] {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &ImageProc;
+    wc.cbWndExtra = sizeof(Image*);
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = kClassName;
+    return ::RegisterClassExA(&wc) != 0;
+  }();
+  return registered ? kClassName : nullptr;
+}
+
+bool SetImageControlPicture(HWND control, Picture& picture) {
+  std::unique_ptr<Image> copy;
+  try {
+    picture.Decode();
+    copy = std::make_unique<Image>(picture.Pixels());
+  } catch (const std::exception&) {
+    // A title that cannot be decoded (or copied) is left out; the installer still works.
+  }
+  const bool shown = copy != nullptr;
+  ReplacePixels(control, std::move(copy));
+  ::InvalidateRect(control, nullptr, FALSE);
+  return shown;
+}
+
+}  // namespace diascope

@@ -1,0 +1,17 @@
+#pragma once
+// A child window that shows a copy of a picture at the picture's own size,
+// centred in the window and cut at its edges; the rest is the button face.
+#include <windows.h>
+
+namespace diascope {
+
+class Picture;
+
+// The window class; registered on first use. False when registering failed.
+const char* ImageControlClass();
+
+// Decodes the picture when needed and shows a copy of its pixels. A picture
+// that cannot be decoded shows nothing; false then.
+bool SetImageControlPicture(HWND control, Picture& picture);
+
+}  // namespace diascope
