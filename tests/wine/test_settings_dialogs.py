@@ -13,6 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+from harness import wait_for  # noqa: E402
 
 WIN_BUILD = os.environ.get("DIASCOPE_WIN_BUILD", os.path.join(harness.BUILD, "win64"))
 DRIVER = os.path.join(WIN_BUILD, "settings_driver.exe")
@@ -41,21 +42,6 @@ def reg_value(session, name):
         if m and m.group(1) == name:
             return m.group(2), (m.group(3) or "").strip().upper()
     return None
-
-
-def wait_for(run, pattern, timeout=30):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        m = re.search(pattern, run.output(), re.M)
-        if m:
-            return m
-        if not run.running():
-            m = re.search(pattern, run.output(), re.M)
-            if m:
-                return m
-            raise AssertionError("program ended without %r:\n%s" % (pattern, run.output()))
-        time.sleep(0.1)
-    raise AssertionError("no %r within %s s:\n%s" % (pattern, timeout, run.output()))
 
 
 class Dialog:

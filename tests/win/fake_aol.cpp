@@ -1,0 +1,18 @@
+// Stands in for the online service's client: writes its command line into
+// ran.txt beside itself, so a test sees that it started and with what.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+int main() {
+  char module[MAX_PATH] = {};
+  const DWORD length = ::GetModuleFileNameA(nullptr, module, MAX_PATH);
+  std::string path(module, length);
+  path = path.substr(0, path.find_last_of('\\') + 1) + "ran.txt";
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  if (!file) return 1;
+  std::fprintf(file, "%s\n", ::GetCommandLineA());
+  std::fclose(file);
+  return 0;
+}

@@ -1,0 +1,218 @@
+"""The web jump under Wine through web_jump_driver.exe: the Visit Us Online
+dialog and the stand-in client, the hyperlink service through a recording
+browser, and the hyperlink library never taken from a planted copy.
+
+Needs the win64 test programs web_jump_driver.exe and fake_aol.exe and the test
+library urlmon.dll (build dir in DIASCOPE_WIN_BUILD, default build/win64). Run:
+    python3 tests/wine/test_web_jump.py
+"""
+import os
+import re
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+from harness import wait_for  # noqa: E402
+import web_fixtures as web  # noqa: E402
+
+JUMP_DIR = "C:\\jump"
+# é and € in the ANSI code page (1252): € is 0x80 there, so only a real
+# code-page conversion gives U+20AC.
+ADDRESS = "http://example.com/caf\u00e9/\u20ac?a&b"
+
+
+class WebJumpCase(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        for program in (web.DRIVER, web.FAKE_AOL, web.FAKE_URLMON):
+            if not os.path.exists(program):
+                raise unittest.SkipTest(program + " is not built")
+        cls.session = harness.WineSession("webjump-" + cls.__name__.lower())
+        cls.session.__enter__()
+        cls.driver = cls.session.install(web.DRIVER, JUMP_DIR + "\\web_jump_driver.exe")
+        cls.browser = web.RecordingBrowser(cls.session)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.__exit__(None, None, None)
+
+    def setUp(self):
+        self.browser.clear()
+
+    def jump(self, address, driver=None):
+        """Runs a jump that shows no dialog; returns (result, cursor after, output)."""
+        code, out = self.session.run(driver or self.driver, address, timeout=30)
+        self.assertEqual(code, 0, out)
+        self.assertNotIn("DIALOG", out)
+        result = re.search(r"^RESULT (\d)", out, re.M)
+        self.assertTrue(result, out)
+        return int(result.group(1)), re.search(r"^CURSOR after (\w+)", out, re.M).group(1), out
+
+
+# Client rectangle, tab stop, default button, font height (negative: character
+# height) and text of each control, in creation (tab) order.
+DIALOG_LAYOUT = [
+    ((16, 13, 196, 16), 0, 0, -13, "Our World Wide Web address is:"),
+    ((32, 37, 361, 17), 0, 0, -13, ADDRESS),
+    ((16, 61, 376, 16), 0, 0, -13,
+     "Please write this address down before starting American Online."),
+    ((114, 93, 75, 25), 1, 1, -11, "Start AOL"),
+    ((218, 93, 75, 25), 1, 0, -11, "Cancel"),
+]
+URL_LABEL = DIALOG_LAYOUT[1][0]
+NAVY = "#000080"
+
+
+class AolJumpTest(WebJumpCase):
+    """The stand-in client in C:\\AOL test and C:\\AOLZ, beside a file C:\\AOL.TXT
+    and a directory C:\\AOL without AOL.EXE. The search returns C:\\AOL first."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        web.install_fake_aol(cls.session)
+        web.install_fake_aol(cls.session, "C:\\AOLZ")
+        os.makedirs(cls.session.host_path("C:\\AOL"), exist_ok=True)
+        open(cls.session.host_path("C:\\AOL.TXT"), "w").close()
+
+    def runs(self):
+        return web.aol_runs(self.session)
+
+    def open_dialog(self):
+        run = self.session.start(self.driver, ADDRESS)
+        wait_for(run, r"^READY")
+        out = run.output()
+        origin = tuple(map(int, re.search(r"^ORIGIN (-?\d+) (-?\d+)", out, re.M).groups()))
+        # Without a window manager a click gives the dialog the X input focus.
+        self.session.xdotool("mousemove", str(origin[0] + 8), str(origin[1] + 70), "click", "1")
+        time.sleep(0.3)
+        return run, origin
+
+    def test_first_directory_holding_the_client_in_search_order(self):
+        # The command shell's listing of the same pattern gives the search order.
+        listing = self.session.wine("cmd", "/c", "dir", "/b", "/a", "C:\\AOL*").splitlines()
+        holders = [name for name in listing
+                   if os.path.isfile(self.session.host_path("C:\\" + name + "\\AOL.EXE"))]
+        self.assertEqual(len(holders), 2, listing)
+        self.assertNotEqual(listing[0], holders[0], "nothing to skip before the first holder")
+        code, out = self.session.run(self.driver, "--find")
+        self.assertEqual(out.strip(), "FOUND C:\\%s\\AOL.EXE" % holders[0])
+
+    def test_dialog_shows_address_and_enter_starts_client(self):
+        runs_before = len(self.runs())
+        run, origin = self.open_dialog()
+        out = run.output()
+        self.assertIn("DIALOG owner=0 topmost=1", out)
+        self.assertIn("CLIENT 407 127", out)
+        # The driver prints ANSI (code page 1252) text.
+        controls = [((int(a), int(b), int(c), int(d)), int(t), int(df), int(f),
+                     text.encode("latin-1").decode("cp1252"))
+                    for a, b, c, d, t, df, f, text in re.findall(
+                        r"^CONTROL (-?\d+) (-?\d+) (\d+) (\d+) tab=(\d) default=(\d) font=(-?\d+)\|(.*?)\r?$",
+                        out, re.M)]
+        self.assertEqual(controls, DIALOG_LAYOUT)
+        # The address in navy, the other labels not.
+        shot = self.session.screenshot(os.path.join(harness.WIN_BUILD, "visit-us-online.png"))
+        self.assertIn(NAVY, colours(shot, origin, URL_LABEL))
+        self.assertEqual({"#000000", NAVY} & colours(shot, origin, DIALOG_LAYOUT[0][0]),
+                         {"#000000"})
+        self.session.key("Return")
+        wait_for(run, r"^RESULT 1")
+        self.assertEqual(run.wait(10), 0)
+        # Quoted whole, without arguments; the later holder never runs.
+        self.assertEqual(web.wait_for_aol_runs(self.session, runs_before + 1)[runs_before:],
+                         ['"C:\\AOL test\\AOL.EXE"'])
+        self.assertEqual(web.aol_runs(self.session, "C:\\AOLZ"), [])
+        self.assertEqual(self.browser.addresses(), [])
+
+    def test_cancel_starts_nothing(self):
+        runs_before = len(self.runs())
+        for how in ("Escape", "CancelBtn", "close"):
+            with self.subTest(how):
+                run, origin = self.open_dialog()
+                if how == "CancelBtn":
+                    self.session.xdotool("mousemove", str(origin[0] + 255), str(origin[1] + 105),
+                                         "click", "1")
+                elif how == "close":
+                    self.session.key("alt+F4")
+                else:
+                    self.session.key(how)
+                wait_for(run, r"^RESULT 0")
+                self.assertEqual(run.wait(10), 0)
+        time.sleep(2)  # a program started by mistake would have written by now
+        self.assertEqual(self.runs()[runs_before:], [])
+        self.assertEqual(self.browser.addresses(), [])
+
+    def test_empty_address_shows_and_starts_nothing(self):
+        runs_before = len(self.runs())
+        result, cursor, out = self.jump("")
+        self.assertEqual(result, 0, out)
+        self.assertEqual(self.runs()[runs_before:], [])
+
+
+def colours(png, origin, rect):
+    """The distinct colours inside a client rectangle of a screenshot."""
+    left, top, width, height = rect
+    crop = "%dx%d+%d+%d" % (width, height, origin[0] + left, origin[1] + top)
+    out = subprocess.run(["convert", png, "-crop", crop, "+repage", "-unique-colors", "txt:-"],
+                         check=True, stdout=subprocess.PIPE, timeout=30).stdout.decode()
+    return set(re.findall(r"#[0-9A-F]{6}", out))
+
+
+class HyperlinkJumpTest(WebJumpCase):
+    """No client installed: the hyperlink service opens the address."""
+
+    def test_browser_gets_the_address(self):
+        result, cursor, out = self.jump(ADDRESS)
+        self.assertEqual((result, cursor), (1, "arrow"), out)
+        self.assertEqual(self.browser.wait_for_addresses(), [ADDRESS])
+
+    def test_empty_address_opens_nothing(self):
+        result, cursor, out = self.jump("")
+        self.assertEqual(result, 0, out)
+        time.sleep(2)
+        self.assertEqual(self.browser.addresses(), [])
+
+    def test_missing_library_fails_and_restores_the_cursor(self):
+        with web.dll_overrides(self.session, "urlmon="):
+            result, cursor, out = self.jump(ADDRESS)
+        self.assertEqual((result, cursor), (0, "arrow"), out)
+
+    def test_call_with_converted_address_under_busy_cursor(self):
+        # The test library in the system directory records how it was called
+        # and fails for an address starting with "fail:".
+        def units(text):
+            return " ".join("%04X" % ord(c) for c in text)
+
+        with web.system_urlmon(self.session) as system, \
+                web.dll_overrides(self.session, "urlmon=n,b"):
+            for address, expected in [(ADDRESS, 1), ("fail:" + ADDRESS, 0)]:
+                with self.subTest(address):
+                    result, cursor, out = self.jump(address)
+                    self.assertEqual((result, cursor), (expected, "arrow"), out)
+            self.assertEqual(web.urlmon_calls(system),
+                             ["null=1 busy=1 " + units(ADDRESS),
+                              "null=1 busy=1 " + units("fail:" + ADDRESS)])
+        self.assertEqual(self.browser.addresses(), [])
+
+    def test_planted_library_is_never_loaded(self):
+        # Beside the program (a downloads folder) and in the current directory.
+        downloads = "C:\\downloads"
+        driver = self.session.install(web.DRIVER, downloads + "\\web_jump_driver.exe")
+        planted = [self.session.host_path(downloads), self.session.prefix]
+        for folder in planted:
+            web.plant_urlmon(folder)
+        for overrides in ("", "urlmon=n,b"):
+            with self.subTest(overrides=overrides), web.dll_overrides(self.session, overrides):
+                self.browser.clear()
+                result, cursor, out = self.jump(ADDRESS, driver)
+                self.assertEqual([f for f in planted if web.urlmon_loaded(f)], [])
+                self.assertEqual(result, 1, out)
+                self.assertEqual(self.browser.wait_for_addresses(), [ADDRESS])
+
+
+if __name__ == "__main__":
+    unittest.main()
