@@ -1,0 +1,15 @@
+// The test control panel library without InstallScreenSaver (see desk_cpl_log.h).
+#include "desk_cpl_log.h"
+
+extern "C" {
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) desk_cpl_log::Attach(instance);
+  return TRUE;
+}
+
+__declspec(dllexport) LONG APIENTRY CPlApplet(HWND hwnd, UINT msg, LPARAM l1, LPARAM l2) {
+  return desk_cpl_log::Applet(hwnd, msg, l1, l2);
+}
+
+}  // extern "C"

@@ -1,0 +1,414 @@
+"""The installer: a packed *.exe shows the Setup dialog, installs itself into
+the prefix's Windows directory and uninstalls it again, and drives a test
+Display control panel library that records every call.
+
+Needs from the Windows build (DIASCOPE_WIN_BUILD, default build/win64) the
+player, setup_probe.exe, manifest_resource.exe, desk_cpl.dll and
+desk_cpl_no_install.dll. Run:
+    python3 -m unittest tests/wine/test_installer.py -v
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import PLAYER, WIN_BUILD, WineSession  # noqa: E402
+from payload_files import make_picture, pack  # noqa: E402
+
+PROBE = os.path.join(WIN_BUILD, "setup_probe.exe")
+MANIFEST = os.path.join(WIN_BUILD, "manifest_resource.exe")
+DESK_CPL = os.path.join(WIN_BUILD, "desk_cpl.dll")
+DESK_CPL_NO_INSTALL = os.path.join(WIN_BUILD, "desk_cpl_no_install.dll")
+KEY = r"HKCU\Software\Kelvane Software\Lumorra 2"
+CAPTION = "Install / Uninstall"
+TITLE_IMAGE, NAME_LBL, NAME_BOX, INSTALL_BTN, UNINSTALL_BTN, CANCEL_BTN = range(100, 106)
+RED = (255, 0, 0)
+
+
+def done_text(name):
+    return (name + " has been installed. You can now select\n"
+            "this screen saver from the Control Panel.  Click:\n"
+            " Start | Settings | Control Panel | Display | Screen Saver")
+
+
+def question_text(name):
+    return (name + " has been installed. To select this or any\n"
+            "other screen saver, use the Display Control Panel.  Click:\n"
+            " Start | Settings | Control Panel | Display | Screen Saver\n\n"
+            "Open the Display Control Panel now?")
+
+
+class Dialog:
+    """A running installer and its dialog as setup_probe.exe describes it."""
+
+    def __init__(self, session, exe):
+        self.session = session
+        self.run = session.start(exe)
+        self.describe()
+        # Without a window manager a click gives the window the X input focus;
+        # the dialog then gives the keyboard back to its focused control.
+        self.click_at(self.client[0] - 3, self.client[1] - 3)
+
+    def describe(self):
+        code, out = self.session.run(PROBE, timeout=60)
+        if code != 0:
+            raise AssertionError("no dialog:\n" + out + self.run.output())
+        self.origin = tuple(map(int, re.search(r"^ORIGIN (-?\d+) (-?\d+)", out, re.M).groups()))
+        self.client = tuple(map(int, re.search(r"^CLIENT (\d+) (\d+)", out, re.M).groups()))
+        self.window = tuple(map(int, re.search(r"^WINDOW (\S+) (\S+) (\S+) (\S+)", out, re.M).groups()))
+        self.screen = tuple(map(int, re.search(r"^SCREEN (\d+) (\d+)", out, re.M).groups()))
+        self.focus = int(re.search(r"^FOCUS (-?\d+)", out, re.M).group(1))
+        self.controls = {}
+        for m in re.finditer(r"^CONTROL (\d+) (\d) (-?\d+) (-?\d+) (\d+) (\d+) (\d+)\|(.*?)\r?$", out, re.M):
+            self.controls[int(m.group(1))] = {
+                "visible": m.group(2) == "1", "rect": tuple(map(int, m.group(3, 4, 5, 6))),
+                "limit": int(m.group(7)), "text": m.group(8)}
+        return self
+
+    def click_at(self, x, y):
+        self.session.xdotool("mousemove", str(self.origin[0] + x), str(self.origin[1] + y), "click", "1")
+        time.sleep(0.3)
+
+    def click(self, control):
+        left, top, width, height = self.controls[control]["rect"]
+        self.click_at(left + width // 2, top + height // 2)
+
+    def enter_name(self, name):
+        self.click(NAME_BOX)
+        self.session.key("End")
+        for _ in range(40):
+            self.session.key("BackSpace")
+        self.session.xdotool("type", "--delay", "30", name)
+        time.sleep(0.3)
+
+    def box(self, caption):
+        """The texts of the boxes so far, once the box with `caption` is up."""
+        self.session.find_window(caption)
+        # The trace line is written as the box is made, before its window shows.
+        return self.run.message_boxes()
+
+    def answer(self, key="Return"):
+        """Presses `key` on the message box until it is gone. A key sent before the
+        box has the X focus is lost; one sent after it is gone would reach the
+        dialog, so each press waits for the box to go first."""
+        pattern = "^(Success|Error|Cannot Install|Cannot Uninstall)$"
+        for _ in range(10):
+            ids = self.session.xdotool("search", "--name", pattern).split()
+            if not ids or not self.run.running():
+                return
+            self.session.key(key)
+            deadline = time.monotonic() + 3
+            while time.monotonic() < deadline:
+                if ids[0] not in self.session.xdotool("search", "--name", pattern).split():
+                    return
+                time.sleep(0.1)
+        raise AssertionError("box still up")
+
+
+def pixel(png, x, y):
+    out = subprocess.run(["convert", png, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"],
+                         check=True, stdout=subprocess.PIPE).stdout.decode()
+    return tuple(int(v) for v in re.search(r"\((\d+),(\d+),(\d+)", out).groups())
+
+
+def slide():
+    return make_picture("inst-slide.bmp", "xc:blue", "16x16")
+
+
+class InstallerTestCase(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        for needed in (PLAYER, PROBE, MANIFEST, DESK_CPL, DESK_CPL_NO_INSTALL):
+            if not os.path.exists(needed):
+                raise unittest.SkipTest(needed + " is not built")
+        cls.session = WineSession(cls.__name__.lower()).__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.__exit__(None, None, None)
+
+    def installer(self, packed, windows_path):
+        return self.session.install(packed, windows_path)
+
+    def saver_file(self, name):
+        return self.session.host_path("C:\\windows\\%s.scr" % name)
+
+    def tearDown(self):
+        for run in self.session._runs:
+            run.kill()
+
+
+class SetupDialogTest(InstallerTestCase):
+    def test_title_picture_name_and_focus(self):
+        title = make_picture("inst-title.bmp", "xc:red", "100x20")
+        exe = self.installer(pack("inst-dialog.exe", [slide()], "-n", "Sample Show", "-t", title),
+                             "C:\\inst\\Sample Show.ExE")
+        d = Dialog(self.session, exe)
+        c = d.controls
+        self.assertEqual(d.client, (265, 141 - 29))
+        self.assertEqual((c[TITLE_IMAGE]["visible"], c[TITLE_IMAGE]["rect"]), (True, (8, 8, 249, 25)))
+        self.assertEqual(c[NAME_LBL]["rect"], (8, 45, 106, 13))
+        self.assertEqual(c[NAME_LBL]["text"], "Screen Saver's Name:")
+        self.assertEqual((c[NAME_BOX]["rect"], c[NAME_BOX]["text"], c[NAME_BOX]["limit"]),
+                         ((120, 42, 137, 21), "Sample Show", 25))
+        for control, left, text in ((INSTALL_BTN, 8, "Install"), (UNINSTALL_BTN, 96, "Uninstall"),
+                                    (CANCEL_BTN, 184, "Cancel")):
+            self.assertEqual((c[control]["rect"], c[control]["text"]), ((left, 79, 75, 25), text))
+        self.assertEqual(d.focus, INSTALL_BTN)
+        # Centred on the screen.
+        width, height = d.window[2] - d.window[0], d.window[3] - d.window[1]
+        self.assertEqual((d.window[0], d.window[1]), ((800 - width) // 2, (600 - height) // 2))
+        # The picture at its own size in the middle of the image area.
+        shot = self.session.screenshot(os.path.join(self.session.prefix, "dialog.png"))
+        x0, y0 = d.origin[0] + 8 + (249 - 100) // 2, d.origin[1] + 8 + (25 - 20) // 2
+        self.assertEqual(pixel(shot, x0, y0), RED)
+        self.assertEqual(pixel(shot, x0 + 99, y0 + 19), RED)
+        self.assertNotEqual(pixel(shot, x0 - 1, y0), RED)
+        self.assertNotEqual(pixel(shot, x0 + 100, y0 + 19), RED)
+        # Esc is Cancel: the dialog closes, nothing is shown or written.
+        self.session.key("Escape")
+        self.assertEqual(d.run.wait(15), 0)
+        self.assertEqual(d.run.message_boxes(), [])
+        self.assertFalse(os.path.exists(self.saver_file("Sample Show")))
+
+    def test_no_title_no_name_and_a_large_title(self):
+        exe = self.installer(pack("inst-bare.exe", [slide()]), "C:\\inst\\bare.exe")
+        d = Dialog(self.session, exe)
+        self.assertFalse(d.controls[TITLE_IMAGE]["visible"])
+        self.assertEqual(d.client, (265, 141 - 62))
+        self.assertEqual(d.controls[NAME_BOX]["rect"], (120, 9, 137, 21))
+        self.assertEqual(d.controls[INSTALL_BTN]["rect"], (8, 46, 75, 25))
+        self.assertEqual((d.controls[NAME_BOX]["text"], d.focus), ("", NAME_BOX))
+        self.session.key("Escape")
+        self.assertEqual(d.run.wait(15), 0)
+
+        big = make_picture("inst-big.bmp", "xc:red", "400x100")
+        exe = self.installer(pack("inst-big.exe", [slide()], "-n", "Big", "-t", big), "C:\\inst\\big.exe")
+        d = Dialog(self.session, exe)
+        self.assertEqual(d.client, (265 + 151, 141 + 46))
+        self.assertEqual(d.controls[TITLE_IMAGE]["rect"], (8, 8, 400, 100))
+        self.assertEqual(d.controls[NAME_BOX]["rect"], (120, 117, 288, 21))
+        self.assertEqual(d.controls[CANCEL_BTN]["rect"], (184 + 75, 108 + 46, 75, 25))
+        d.run.kill()
+
+    def test_manifest_runs_as_invoker_on_supported_systems(self):
+        code, out = self.session.run(MANIFEST, self.session.install(PLAYER, "C:\\inst\\player.exe"))
+        self.assertEqual(code, 0, out)
+        root = ET.fromstring(out.strip().encode("latin-1"))
+        ns = {"v1": "urn:schemas-microsoft-com:asm.v1", "v3": "urn:schemas-microsoft-com:asm.v3",
+              "c": "urn:schemas-microsoft-com:compatibility.v1"}
+        levels = root.findall("v3:trustInfo/v3:security/v3:requestedPrivileges/v3:requestedExecutionLevel", ns)
+        self.assertEqual([(e.get("level"), e.get("uiAccess")) for e in levels], [("asInvoker", "false")])
+        systems = {e.get("Id") for e in root.findall("c:compatibility/c:application/c:supportedOS", ns)}
+        self.assertIn("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", systems)  # Windows 10 and 11
+        self.assertIn("{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", systems)  # Windows 7
+
+
+class InstallUninstallTest(InstallerTestCase):
+    """No desk.cpl in the prefix, as in Wine: the plain text after a copy."""
+
+    NAME = "Sample Show"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.packed = pack("inst-sample.exe", [slide()], "-n", cls.NAME)
+        cls.exe = cls.session.install(cls.packed, "C:\\inst\\Sample Show.exe")
+
+    def set_value(self, name):
+        self.session.reg_add(KEY, name, "REG_BINARY", "00" * 24)
+
+    def value(self, name):
+        return self.session.reg_query(KEY, name)
+
+    def test_install_twice_then_uninstall_twice(self):
+        target = self.saver_file(self.NAME)
+        value = self.NAME.upper()  # the value is named after the file, in capitals
+        self.set_value(value)
+        d = Dialog(self.session, self.exe)
+        self.session.key("Return")
+        self.assertEqual(d.box("Success"), [done_text(self.NAME)])
+        with open(target, "rb") as f, open(self.packed, "rb") as g:
+            self.assertTrue(f.read() == g.read(), "not a byte-for-byte copy")
+        self.assertIsNone(self.value(value))
+        d.answer()
+        self.assertEqual(d.run.wait(15), 0)
+
+        # Again: refused, nothing changes, focus on Cancel.
+        self.set_value(value)
+        before = os.stat(target).st_mtime_ns
+        d = Dialog(self.session, self.exe)
+        self.session.key("Return")
+        self.assertEqual(d.box("Cannot Install"), ["A screen saver by that name already exists."])
+        d.answer()
+        self.assertTrue(d.run.running())
+        self.assertEqual(d.describe().focus, CANCEL_BTN)
+        self.assertIsNotNone(self.value(value))
+        self.assertEqual(os.stat(target).st_mtime_ns, before)
+
+        d.click(UNINSTALL_BTN)
+        self.assertEqual(d.box("Success"), ["A screen saver by that name already exists.",
+                                            "Screen saver removed."])
+        self.assertFalse(os.path.exists(target))
+        self.assertIsNone(self.value(value))
+        d.answer()
+        self.assertEqual(d.run.wait(15), 0)
+
+        self.set_value(value)
+        d = Dialog(self.session, self.exe)
+        d.click(UNINSTALL_BTN)
+        self.assertEqual(d.box("Cannot Uninstall"), ["Screen saver not found."])
+        d.answer()
+        self.assertTrue(d.run.running())
+        self.assertEqual(d.describe().focus, CANCEL_BTN)
+        self.assertIsNotNone(self.value(value))
+        self.session.key("Return")  # Cancel has the focus
+        self.assertEqual(d.run.wait(15), 0)
+
+    def test_blanks_around_the_name_and_a_broken_rule(self):
+        d = Dialog(self.session, self.exe)
+        d.enter_name("a.b/c")
+        self.session.key("Return")
+        self.assertEqual(d.box("Error"), ['Name cannot contain a "/".'])
+        d.answer()
+        self.assertTrue(d.run.running())
+        d.enter_name("  Spaced Out  ")
+        self.session.key("Return")
+        self.assertEqual(d.box("Success")[-1], done_text("Spaced Out"))
+        self.assertTrue(os.path.exists(self.saver_file("Spaced Out")))
+        d.answer()
+        self.assertEqual(d.run.wait(15), 0)
+
+        d = Dialog(self.session, self.exe)
+        d.enter_name(" Spaced Out ")
+        d.click(UNINSTALL_BTN)
+        self.assertEqual(d.box("Success"), ["Screen saver removed."])
+        self.assertFalse(os.path.exists(self.saver_file("Spaced Out")))
+        d.answer()
+
+    def test_unwritable_windows_directory_is_not_called_an_existing_name(self):
+        # Root writes through file modes, so the directory is mounted read-only.
+        windows = self.session.host_path("C:\\windows")
+        if subprocess.run(["mount", "--bind", windows, windows], stderr=subprocess.DEVNULL).returncode != 0:
+            self.skipTest("cannot mount here")
+        try:
+            if subprocess.run(["mount", "-o", "remount,ro,bind", windows, windows]).returncode != 0:
+                self.skipTest("cannot mount read-only here")
+            self.set_value("LOCKED")
+            d = Dialog(self.session, self.exe)
+            d.enter_name("Locked")
+            self.session.key("Return")
+            # Wine reports the read-only directory as access denied.
+            self.assertEqual(d.box("Cannot Install"), ["You are not allowed to write to the Windows folder.\n"
+                                                       "Run the installer as an administrator."])
+            d.answer()
+            self.assertFalse(os.path.exists(self.saver_file("Locked")))
+            self.assertIsNotNone(self.value("LOCKED"))
+            self.assertEqual(d.describe().focus, CANCEL_BTN)
+            d.run.kill()
+        finally:
+            subprocess.run(["umount", windows])
+
+
+class ControlPanelTest(InstallerTestCase):
+    """The applet protocol against a desk.cpl that logs each call."""
+
+    NAME = "Cpl Show"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.exe = cls.session.install(pack("inst-cpl.exe", [slide()], "-n", cls.NAME), "C:\\inst\\cpl.exe")
+        cls.system_cpl = cls.session.host_path("C:\\windows\\system32\\desk.cpl")
+        cls.log = cls.session.host_path("C:\\cpl-test\\log.txt")
+
+    def setUp(self):
+        shutil.rmtree(self.session.host_path("C:\\cpl-test"), ignore_errors=True)
+        for path in (self.saver_file(self.NAME), self.system_cpl, self.session.host_path("C:\\inst\\desk.cpl")):
+            if os.path.exists(path):
+                os.remove(path)
+
+    def configure(self, library=DESK_CPL, count=1, init=1):
+        shutil.copyfile(library, self.system_cpl)
+        os.makedirs(self.session.host_path("C:\\cpl-test"), exist_ok=True)
+        with open(self.session.host_path("C:\\cpl-test\\config.txt"), "w") as f:
+            f.write("count %d\ninit %d\n" % (count, init))
+
+    def install(self, answer="Return"):
+        d = Dialog(self.session, self.exe)
+        self.session.key("Return")
+        texts = d.box("Success")
+        d.answer(answer)
+        self.assertEqual(d.run.wait(15), 0)
+        self.assertTrue(os.path.exists(self.saver_file(self.NAME)))
+        return texts
+
+    def calls(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log) as f:
+            return [line.rstrip("\n") for line in f]
+
+    def expected(self, count, inquired, yes):
+        calls = ["ATTACH C:\\windows\\system32\\desk.cpl", "CPL 1 [%s] 0 0" % CAPTION, "CPL 2 [%s] 0 0" % CAPTION]
+        for i in range(inquired):
+            calls += [r"CPL 3 \[%s\] %d [0-9a-f]+" % (re.escape(CAPTION), i),
+                      r"CPL 8 \[%s\] %d [0-9a-f]+" % (re.escape(CAPTION), i),
+                      "NEWINQUIRE %d size 252" % i]  # the byte-packed NEWCPLINFOA of a 64-bit program
+        if yes:
+            calls.append("INSTALL [%s] 0 C:\\windows\\%s.scr 0" % (CAPTION, self.NAME))
+        calls += ["CPL 6 [%s] %d 5eed%012x" % (CAPTION, i, i) for i in range(inquired)]
+        calls.append("CPL 7 [%s] 0 0" % CAPTION)
+        return calls
+
+    def assert_calls(self, expected):
+        calls = self.calls()
+        self.assertEqual(len(calls), len(expected), "\n".join(calls))
+        for got, want in zip(calls, expected):
+            if want.startswith("CPL 3 \\") or want.startswith("CPL 8 \\"):
+                self.assertRegex(got, "^" + want + "$")
+            else:
+                self.assertEqual(got.lower(), want.lower())
+        # Each applet has its own records.
+        for msg in ("3", "8"):
+            addresses = [c.split()[-1] for c in calls if c.startswith("CPL %s " % msg)]
+            self.assertEqual(len(set(addresses)), len(addresses))
+
+    def test_three_applets_and_yes(self):
+        self.configure(count=3)
+        self.assertEqual(self.install("Return"), [question_text(self.NAME)])
+        self.assert_calls(self.expected(3, 3, yes=True))
+
+    def test_twenty_five_applets_are_cut_to_twenty_and_no(self):
+        self.configure(count=25)
+        self.assertEqual(self.install("n"), [question_text(self.NAME)])
+        self.assert_calls(self.expected(25, 20, yes=False))
+
+    def test_no_applets_still_asks_and_exits(self):
+        self.configure(count=0)
+        self.assertEqual(self.install("Return"), [question_text(self.NAME)])
+        self.assert_calls(self.expected(0, 0, yes=True))
+
+    def test_refused_init_gives_the_plain_text(self):
+        self.configure(count=3, init=0)
+        self.assertEqual(self.install(), [done_text(self.NAME)])
+        self.assertEqual(self.calls(), ["ATTACH C:\\windows\\system32\\desk.cpl", "CPL 1 [%s] 0 0" % CAPTION])
+
+    def test_missing_install_export_gives_the_plain_text(self):
+        self.configure(DESK_CPL_NO_INSTALL, count=3)
+        self.assertEqual(self.install(), [done_text(self.NAME)])
+        self.assertEqual(self.calls(), ["ATTACH C:\\windows\\system32\\desk.cpl"])
+
+    def test_planted_library_beside_the_installer_never_loads(self):
+        shutil.copyfile(DESK_CPL, self.session.host_path("C:\\inst\\desk.cpl"))
+        self.assertEqual(self.install(), [done_text(self.NAME)])
+        self.assertEqual(self.calls(), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
