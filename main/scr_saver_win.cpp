@@ -7,31 +7,37 @@
 
 #include "main/run_mode.h"
 #include "payload/blob_res.h"
+#include "platform/application_win.h"
 #include "platform/exception.h"
 #include "platform/form_win.h"
 #include "platform/module_path.h"
+#include "saver/scr_form_win.h"
 #include "settings/conf_form_win.h"
 #include "settings/passwd_form_win.h"
 #include "settings/settings_win.h"
+#include "setup/setup_form_win.h"
 
 namespace diascope {
 
-// 1 only in the full-screen run; set before the saver window is first shown.
-volatile uint8_t FullScreenMode = 0;
-
 namespace {
 
-// The program's main window; the message loop ends when it closes.
-std::unique_ptr<Form> gMainForm;
-
-// Shows a settings dialog as the main window, a child of `parent` when given.
-bool ShowMainForm(std::unique_ptr<Form> form, HWND parent) {
+// Creates the mode's window, lets `prepare` set it up for the mode, makes it
+// the main window and shows it.
+template <typename F, typename Prepare>
+bool ShowModeWindow(std::unique_ptr<F> form, Prepare prepare) {
   if (!form->Create()) return false;
-  form->MakeMainForm();
-  if (parent) form->SetParentWindow(parent);
-  form->Show();
-  gMainForm = std::move(form);
+  prepare(*form);
+  Form& shown = *form;
+  SetMainForm(std::move(form));
+  shown.Show();
   return true;
+}
+
+// Shows a dialog as the main window, a child of `parent` when given.
+bool ShowMainForm(std::unique_ptr<Form> form, HWND parent) {
+  return ShowModeWindow(std::move(form), [parent](Form& f) {
+    if (parent) f.SetParentWindow(parent);
+  });
 }
 
 void ShowLoadError(const std::string& message) {
@@ -53,6 +59,21 @@ bool LoadForMode(LoadProfile profile) {
   return true;
 }
 
+bool ShowFullScreenSaver() {
+  return ShowModeWindow(std::make_unique<TScrForm>(), [](TScrForm& form) {
+    FullScreenMode = 1;
+    form.PrepareFullScreen();
+  });
+}
+
+// Without a real preview area (no window named and only the desktop in front)
+// there is nothing to show the preview in: a window of the desktop's size
+// that no input ends would cover the screen, so the run ends instead.
+bool ShowPreview(HWND area) {
+  if (!area || area == ::GetDesktopWindow()) return false;
+  return ShowModeWindow(std::make_unique<TScrForm>(), [area](TScrForm& form) { form.PrepareInPreviewArea(area); });
+}
+
 // Returns true when a window was created; the caller then runs the message loop.
 bool StartRunMode() {
   const RunModeChoice choice = ChooseRunMode(ModuleFileName(), ::GetCommandLineA());
@@ -71,8 +92,11 @@ bool StartRunMode() {
   if (*choice.mode == RunMode::ChangePassword) {
     return ShowMainForm(std::make_unique<TPasswdForm>(ProgramSettings()), parent);
   }
-  // The mode windows come with the dialogs and the saver window; until a mode has
-  // its window the run ends after loading.
+  if (*choice.mode == RunMode::FullScreen) return ShowFullScreenSaver();
+  if (*choice.mode == RunMode::Preview) return ShowPreview(parent);
+  if (*choice.mode == RunMode::Installer) {
+    return ShowMainForm(std::make_unique<TSetupForm>(gTitlePicture.get(), gSaverName), nullptr);
+  }
   return false;
 }
 
@@ -80,6 +104,7 @@ bool StartRunMode() {
 }  // namespace diascope
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  diascope::InitializeApplication("Screen Saver");
   if (diascope::StartRunMode()) {
     diascope::RunMessageLoop();
   }

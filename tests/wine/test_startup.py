@@ -88,12 +88,12 @@ class StartupTest(unittest.TestCase):
     def test_packed_pictures_load_without_error(self):
         packed = pack("packed.exe", [self.jpeg, self.bmp, self.jpeg], "-n", "Sample Show", "-t", self.bmp,
                       "-u", "http://example.com/")
-        for args in (["/s"], ["/p", "0"]):
-            with self.subTest(args=args):
-                self.assert_quiet(self.start(packed, SAVER, *args))
+        self.assert_window(self.start(packed, SAVER, "/s"), "Screen Saver Window")
+        # No preview area named and none in front: nothing to show it in.
+        self.assert_quiet(self.start(packed, SAVER, "/p", "0"))
         self.assert_window(self.start(packed, SAVER, "/c"), "Configuration")
         self.assert_window(self.start(packed, SAVER, "/a", "0"), "Change Password")
-        self.assert_quiet(self.start(packed, "C:\\dist\\Sample Show.exe"))
+        self.assert_window(self.start(packed, "C:\\dist\\Sample Show.exe"), "Install / Uninstall")
 
     def test_cut_payload_is_corrupt_where_it_is_read(self):
         packed = pack("for-cut.exe", [self.jpeg, self.bmp], "-t", self.bmp)

@@ -1,0 +1,243 @@
+#include "saver/scr_form_win.h"
+
+#include <windowsx.h>
+
+#include <cstdlib>
+
+#include "payload/blob_res.h"
+#include "platform/registry_win.h"
+#include "saver/animator_core.h"
+#include "saver/password_rule.h"
+#include "settings/prompt_passwd_form_win.h"
+#include "settings/saver_settings.h"
+#include "webjump/web_jump_win.h"
+
+namespace diascope {
+
+uint8_t FullScreenMode = 0;
+
+namespace {
+
+constexpr int kExitMovement = 100;
+// The preview has no rule of its own for its end; it watches its area and
+// goes when the control panel has destroyed it.
+constexpr UINT_PTR kPreviewWatchTimer = 1;
+constexpr UINT kPreviewWatchMs = 250;
+
+void SetScreenSaverRunning(bool running) {
+  // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-systemparametersinfoa
+  UINT previous = 0;
+  ::SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, running ? 1 : 0, &previous, 0);
+}
+
+}  // namespace
+
+int32_t ProgramSlideSource::SlideCount() const { return gSlideList.Count(); }
+
+Picture& ProgramSlideSource::Slide(int32_t number) const { return gSlideList.Slide(number); }
+
+ShowSettings ProgramSlideSource::Settings() const {
+  const SaverSettings& s = gSaverSettings;
+  ShowSettings show;
+  show.transition_tenths = s.TransitionTime();
+  show.sustain_seconds = s.SustainTime();
+  show.effect = s.Effect();
+  show.scaling = s.Scaling();
+  show.order = s.Order();
+  return show;
+}
+
+Size ProgramSlideSource::ScreenSize() const {
+  return Size{::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+}
+
+bool IsWindowsNT() {
+  // https://learn.microsoft.com/windows/win32/api/sysinfoapi/nf-sysinfoapi-getversionexa
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof(version);  // 148, the basic record
+  static_assert(sizeof(OSVERSIONINFOA) == 148, "basic ANSI version record");
+  return ::GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
+}
+
+TScrForm::TScrForm() : Form("Screen Saver Window", 0, 0, {}) {
+  SetBorder(FormBorder::None);
+  SetColor(RGB(0, 0, 0));
+}
+
+TScrForm::~TScrForm() {
+  // Ends the window while this object can still run its hide; the engine then
+  // waits for its thread before the members go.
+  if (Handle()) ::DestroyWindow(Handle());
+}
+
+void TScrForm::FormCreate() {
+  canvas_ = std::make_unique<GdiCanvas>(Handle());
+  engine_ = std::make_unique<AnimationEngine>(*canvas_, source_, threads_, sleeper_, clock_);
+}
+
+void TScrForm::PrepareFullScreen() {
+  SetTopMost();
+  // The restored size is the screen too: a borderless window is not
+  // maximised over the screen by every window manager.
+  SetBounds(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
+  SetMaximized();
+}
+
+void TScrForm::PrepareInPreviewArea(HWND area) {
+  RECT client{};
+  ::GetClientRect(area, &client);  // read before the window is attached
+  SetParentWindow(area);
+  SetBounds(0, 0, client.right, client.bottom);
+  preview_area_ = area;
+}
+
+void TScrForm::FormShow() {
+  ShowTime = ::GetTickCount();
+  TakeMouseOrigin();
+  if (FullScreenMode) {
+    SetScreenSaverRunning(true);
+    pointer_hidden_ = true;
+    ::SetCursor(nullptr);
+  }
+  if (preview_area_) StartTimer(kPreviewWatchTimer, kPreviewWatchMs);
+  ::PostMessageA(Handle(), WM_USER, 0, 0);
+}
+
+void TScrForm::FormHide() {
+  StopAnimation();
+  if (FullScreenMode) {
+    SetScreenSaverRunning(false);
+    pointer_hidden_ = false;
+    ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
+  }
+}
+
+void TScrForm::StopAnimation() {
+  if (engine_) engine_->StopAnimation();
+}
+
+void TScrForm::TakeMouseOrigin() {
+  POINT at{0, 0};
+  ::GetCursorPos(&at);
+  ::ScreenToClient(Handle(), &at);
+  MouseOrigin = at;
+}
+
+bool TScrForm::PasswordNeeded() {
+  WindowsRegistry registry;
+  return diascope::PasswordNeeded(gSaverSettings.PasswordDigest(), IsWindowsNT, ::GetTickCount(), ShowTime,
+                                  registry);
+}
+
+bool TScrForm::ConfirmExit() {
+  // Closing deactivates the window; that is no new exit attempt.
+  if (!FullScreenMode || Closing()) return false;
+  if (!PasswordNeeded()) return true;
+  InDialog = 1;
+  PauseSemaphore = 1;
+  int result = kModalResultCancel;
+  {
+    TPromptPasswdForm prompt(gSaverSettings);
+    if (prompt.Create(Handle())) result = prompt.ShowModal();
+  }
+  InDialog = 0;
+  PauseSemaphore = 0;
+  if (result == kModalResultOk) return true;
+  TakeMouseOrigin();
+  return false;
+}
+
+void TScrForm::CloseSaver() {
+  StopAnimation();
+  Close();
+}
+
+void TScrForm::TryExit() {
+  if (ConfirmExit()) CloseSaver();
+}
+
+void TScrForm::FormKeyDown(uint16_t key) {
+  if (!ConfirmExit()) return;
+  if (key == uint16_t(gSaverSettings.WebJumpKey())) {
+    StopAnimation();
+    InDialog = 1;
+    JumpToWeb(gWebAddress);
+    InDialog = 0;
+  }
+  CloseSaver();
+}
+
+void TScrForm::FormMouseDown() { TryExit(); }
+
+void TScrForm::FormMouseMove(int x, int y) {
+  if (std::abs(x - MouseOrigin.x) > kExitMovement || std::abs(y - MouseOrigin.y) > kExitMovement) TryExit();
+}
+
+void TScrForm::WatchPreviewArea() {
+  if (!::IsWindow(preview_area_)) Close();
+}
+
+bool TScrForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+  result = 0;
+  switch (msg) {
+    // https://learn.microsoft.com/windows/win32/inputdev/wm-keydown
+    // https://learn.microsoft.com/windows/win32/inputdev/wm-syskeydown
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      FormKeyDown(uint16_t(wparam));
+      return true;
+    // https://learn.microsoft.com/windows/win32/inputdev/wm-lbuttondown (and its R, M, X kin)
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+      FormMouseDown();
+      return true;
+    // https://learn.microsoft.com/windows/win32/inputdev/wm-mousemove
+    case WM_MOUSEMOVE:
+      FormMouseMove(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+      return true;
+    // https://learn.microsoft.com/windows/win32/dlgbox/wm-getdlgcode
+    // Every key is input here; the message loop's dialog keys must not take Esc or Enter.
+    case WM_GETDLGCODE:
+      result = DLGC_WANTALLKEYS | DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_WANTTAB;
+      return true;
+    // https://learn.microsoft.com/windows/win32/menurc/wm-setcursor
+    case WM_SETCURSOR:
+      if (!pointer_hidden_ || LOWORD(lparam) != HTCLIENT) return false;
+      ::SetCursor(nullptr);
+      result = TRUE;
+      return true;
+    // https://learn.microsoft.com/windows/win32/menurc/wm-syscommand
+    // No other screen saver is started over this one.
+    case WM_SYSCOMMAND:
+      return (LOWORD(wparam) & 0xFFF0) == SC_SCREENSAVE;
+    // https://learn.microsoft.com/windows/win32/inputdev/wm-activate
+    // Losing the activation is an exit attempt, unless it went to our own dialog.
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) != WA_INACTIVE || !FullScreenMode || InDialog) return false;
+      TryExit();
+      return true;
+    // https://learn.microsoft.com/windows/win32/winmsg/wm-user
+    // Posted by the show, so the animation starts once the window is on screen.
+    case WM_USER:
+      if (engine_) engine_->StartAnimation();
+      return true;
+    // https://learn.microsoft.com/windows/win32/winmsg/wm-erasebkgnd
+    // While the show runs its thread owns the pixels: a late expose of the
+    // window must not blank a slide that stays for a minute.
+    case WM_ERASEBKGND:
+      if (!engine_ || !engine_->ThreadHeld()) return false;
+      result = 1;
+      return true;
+    // https://learn.microsoft.com/windows/win32/winmsg/wm-timer
+    case WM_TIMER:
+      if (wparam != kPreviewWatchTimer) return false;
+      WatchPreviewArea();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace diascope

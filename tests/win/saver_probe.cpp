@@ -1,0 +1,65 @@
+// Small probes the saver's Wine tests run beside the saver:
+//   saver_probe flag        prints the system's screen-saver-running flag
+//   saver_probe application CAPTION
+//                           whether the program's application window exists,
+//                           is shown, and owns the window captioned CAPTION
+//   saver_probe intrude MS  shows a window that takes the activation, for MS ms
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "win_test_support.h"
+
+using namespace diascope;
+
+namespace {
+
+int PrintFlag() {
+  BOOL running = FALSE;
+  if (!::SystemParametersInfoA(SPI_GETSCREENSAVERRUNNING, 0, &running, 0)) return 2;
+  Say("SCREENSAVERRUNNING %d\n", running ? 1 : 0);
+  return 0;
+}
+
+// The task-bar entry: the application window by its title, and whether the
+// window captioned `form` is owned by it.
+int PrintApplication(const char* form) {
+  HWND application = ::FindWindowA("DiascopeApplication", "Screen Saver");
+  HWND window = ::FindWindowA(nullptr, form);
+  Say("APPLICATION %d VISIBLE %d OWNS %d\n", application ? 1 : 0,
+      application && ::IsWindowVisible(application) ? 1 : 0,
+      window && ::GetWindow(window, GW_OWNER) == application ? 1 : 0);
+  return 0;
+}
+
+int Intrude(int milliseconds) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = ::DefWindowProcA;
+  wc.hInstance = ::GetModuleHandleA(nullptr);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszClassName = "Intruder";
+  ::RegisterClassA(&wc);
+  HWND window = ::CreateWindowExA(WS_EX_TOPMOST, "Intruder", "Intruder", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100,
+                                  nullptr, nullptr, wc.hInstance, nullptr);
+  ::ShowWindow(window, SW_SHOW);
+  ::SetForegroundWindow(window);
+  Say("INTRUDER %d\n", ::GetForegroundWindow() == window ? 1 : 0);
+  const DWORD end = ::GetTickCount() + DWORD(milliseconds);
+  MSG msg;
+  while (int32_t(end - ::GetTickCount()) > 0) {
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
+    ::Sleep(20);
+  }
+  ::DestroyWindow(window);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "flag") == 0) return PrintFlag();
+  if (argc >= 3 && std::strcmp(argv[1], "application") == 0) return PrintApplication(argv[2]);
+  if (argc >= 3 && std::strcmp(argv[1], "intrude") == 0) return Intrude(std::atoi(argv[2]));
+  return 1;
+}

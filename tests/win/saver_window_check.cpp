@@ -1,0 +1,137 @@
+// The saver window in this process, where a test can see what only the
+// process itself can:
+//   saver_window_check preview FILE MS
+//       the slides of packed FILE in a 160x120 preview area made here (a child
+//       of another process's window is not drawn under every host), which is
+//       destroyed after MS ms; prints AREA, then ENDED with the delay.
+//   saver_window_check guard [free-early]
+//       full screen, slides whose decoding takes 7 s; each slide checks when it
+//       is freed that the thread that decoded it has ended (prints VIOLATION
+//       otherwise). "free-early" frees them while the show runs, to show that
+//       the check catches it.
+#include <windows.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "payload/blob_res.h"
+#include "platform/form_win.h"
+#include "saver/scr_form_win.h"
+#include "settings/saver_settings.h"
+#include "preview_area.h"
+#include "win_test_support.h"
+
+using namespace diascope;
+
+namespace {
+
+constexpr DWORD kSlowDecodeMs = 7000;
+
+std::atomic<DWORD> gDecodingThread{0};
+
+// A slide that decodes slowly and, when freed, checks that no thread that
+// decoded it still runs.
+class GuardedPicture : public Picture {
+ public:
+  GuardedPicture() { image_.width = image_.height = 64; }
+  ~GuardedPicture() override {
+    const DWORD id = gDecodingThread.load();
+    if (id == 0) return;
+    // A thread that is only returning from its last call ends within moments;
+    // one still decoding or drawing does not.
+    HANDLE thread = ::OpenThread(SYNCHRONIZE, FALSE, id);
+    const bool alive = thread && ::WaitForSingleObject(thread, 1000) == WAIT_TIMEOUT;
+    if (thread) ::CloseHandle(thread);
+    Say(alive ? "VIOLATION: slide freed while its thread runs\n" : "FREED SAFELY\n");
+  }
+  int32_t Width() const override { return image_.width; }
+  int32_t Height() const override { return image_.height; }
+  const std::vector<PaletteEntry>& Palette() const override { return palette_; }
+  bool IsJpeg() const override { return true; }
+  void Decode() override {
+    gDecodingThread = ::GetCurrentThreadId();
+    Say("DECODING\n");
+    ::Sleep(kSlowDecodeMs);
+    image_.pixels.assign(size_t(image_.width) * size_t(image_.height), 0x00FF00u);
+    decoded_ = true;
+  }
+  bool IsDecoded() const override { return decoded_; }
+  const Image& Pixels() const override { return image_; }
+  void ReleasePixels() override {}
+
+ private:
+  Image image_;
+  std::vector<PaletteEntry> palette_;
+  bool decoded_ = false;
+};
+
+LRESULT CALLBACK AreaProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  // https://learn.microsoft.com/windows/win32/winmsg/wm-timer
+  if (msg == WM_TIMER) {
+    Say("DESTROYING AREA %lu\n", ::GetTickCount());
+    ::DestroyWindow(hwnd);
+    return 0;
+  }
+  return ::DefWindowProcA(hwnd, msg, wparam, lparam);
+}
+
+int Preview(const char* file, int milliseconds) {
+  LoadPayloadFrom(file, true);
+  ResetSettings(gSaverSettings, gPayloadDefaults, true);
+  HWND area = MakePreviewArea(AreaProc);
+  POINT origin{0, 0};
+  ::ClientToScreen(area, &origin);
+  Say("AREA %ld %ld\n", origin.x, origin.y);
+  auto form = std::make_unique<TScrForm>();
+  if (!form->Create()) return 2;
+  form->PrepareInPreviewArea(area);
+  Form& shown = *form;
+  SetMainForm(std::move(form));
+  shown.Show();
+  ::SetTimer(area, 1, UINT(milliseconds), nullptr);
+  RunMessageLoop();
+  Say("ENDED %lu\n", ::GetTickCount());
+  FreePictures();
+  return 0;
+}
+
+// Frees the slides from the window's thread once the drawing thread decodes.
+void CALLBACK FreeWhileDecoding(HWND, UINT, UINT_PTR id, DWORD) {
+  if (gDecodingThread == 0) return;
+  ::KillTimer(nullptr, id);
+  FreePictures();
+}
+
+int Guard(bool free_early) {
+  gSaverSettings.SetEffect(1);  // Cut
+  gSaverSettings.SetScaling(0);
+  gSaverSettings.SetSustainTime(60);
+  for (int i = 0; i < 2; ++i) gSlideList.Append(std::make_unique<GuardedPicture>());
+  auto form = std::make_unique<TScrForm>();
+  if (!form->Create()) return 2;
+  FullScreenMode = 1;
+  form->PrepareFullScreen();
+  Form& shown = *form;
+  SetMainForm(std::move(form));
+  shown.Show();
+  Say("SHOWN\n");
+  if (free_early) ::SetTimer(nullptr, 0, 10, FreeWhileDecoding);
+  RunMessageLoop();
+  Say("LOOP ENDED\n");
+  FreePictures();
+  Say("DONE\n");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "preview") == 0) return Preview(argv[2], std::atoi(argv[3]));
+  if (argc >= 2 && std::strcmp(argv[1], "guard") == 0) {
+    return Guard(argc >= 3 && std::strcmp(argv[2], "free-early") == 0);
+  }
+  return 1;
+}
