@@ -1,0 +1,117 @@
+// Reports the font the forms get and whether each control's text fits its
+// designed width. The widths were made for an 8-point sans serif of average
+// character width 5 and height 13 at 96 DPI; a wider face cuts the texts.
+//   FONT requested|matched height average-width dpi
+//   TEXT form control room extent|text
+// room is the width the control leaves for its text, extent the text's width.
+#include <windows.h>
+
+#include <utility>
+
+#include "payload/blob_res.h"
+#include "settings/conf_form_win.h"
+#include "settings/passwd_form_win.h"
+#include "settings/prompt_passwd_form_win.h"
+#include "settings/settings_win.h"
+#include "win_test_support.h"
+
+using namespace diascope;
+
+namespace {
+
+// Owner of a window's device context.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND hwnd) : hwnd_(hwnd), dc_(::GetDC(hwnd)) {}
+  ~WindowDc() {
+    if (dc_) ::ReleaseDC(hwnd_, dc_);
+  }
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  HDC Get() const { return dc_; }
+
+ private:
+  HWND hwnd_;
+  HDC dc_;
+};
+
+// Selects a font into a device context and puts the old one back.
+class SelectedFont {
+ public:
+  SelectedFont(HDC dc, HFONT font) : dc_(dc), old_(::SelectObject(dc, font)) {}
+  ~SelectedFont() { ::SelectObject(dc_, old_); }
+  SelectedFont(const SelectedFont&) = delete;
+  SelectedFont& operator=(const SelectedFont&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+// The width a control leaves for its text: a radio button's glyph and the gap
+// after it (half a digit, as the button control draws it), a push button's
+// edges.
+int TextRoom(const ControlSpec& desc, HDC dc) {
+  switch (desc.kind) {
+    case ControlKind::RadioButton: {
+      INT digit = 0;
+      ::GetCharWidth32A(dc, '0', '0', &digit);
+      return desc.width - ::GetSystemMetrics(SM_CXMENUCHECK) - digit / 2;
+    }
+    case ControlKind::Button:
+      return desc.width - 2 * ::GetSystemMetrics(SM_CXEDGE);
+    default:
+      return desc.width;
+  }
+}
+
+bool HasFixedText(ControlKind kind) {
+  return kind == ControlKind::Label || kind == ControlKind::RadioButton ||
+         kind == ControlKind::Button;
+}
+
+void DescribeFont(const Form& form) {
+  HWND first = form.Control(form.Controls()[0].id);
+  HFONT font = reinterpret_cast<HFONT>(::SendMessageA(first, WM_GETFONT, 0, 0));
+  LOGFONTA requested{};
+  ::GetObjectA(font, sizeof(requested), &requested);
+  WindowDc dc(first);
+  SelectedFont selected(dc.Get(), font);
+  char matched[LF_FACESIZE] = {};
+  ::GetTextFaceA(dc.Get(), sizeof(matched), matched);
+  TEXTMETRICA tm{};
+  ::GetTextMetricsA(dc.Get(), &tm);
+  Say("FONT %s|%s %ld %ld %d\n", requested.lfFaceName, matched, tm.tmHeight, tm.tmAveCharWidth,
+      ::GetDeviceCaps(dc.Get(), LOGPIXELSY));
+}
+
+void DescribeTexts(const char* name, const Form& form) {
+  for (const ControlSpec& desc : form.Controls()) {
+    if (!HasFixedText(desc.kind) || !desc.text || !*desc.text) continue;
+    HWND control = form.Control(desc.id);
+    HFONT font = reinterpret_cast<HFONT>(::SendMessageA(control, WM_GETFONT, 0, 0));
+    WindowDc dc(control);
+    SelectedFont selected(dc.Get(), font);
+    SIZE extent{};
+    ::GetTextExtentPoint32A(dc.Get(), desc.text, lstrlenA(desc.text), &extent);
+    Say("TEXT %s %s %d %ld|%s\n", name, desc.name, TextRoom(desc, dc.Get()), extent.cx, desc.text);
+  }
+}
+
+}  // namespace
+
+int main() {
+  gPayloadDefaults = TestDefaults();
+  LoadSettings();
+  TConfForm conf(ProgramSettings());
+  TPasswdForm passwd(ProgramSettings());
+  TPromptPasswdForm prompt(gSaverSettings);
+  const std::pair<const char*, Form*> forms[] = {
+      {"conf", &conf}, {"passwd", &passwd}, {"prompt", &prompt}};
+  for (const auto& [name, form] : forms) {
+    if (!form->Create()) return 3;
+  }
+  DescribeFont(conf);
+  for (const auto& [name, form] : forms) DescribeTexts(name, *form);
+  return 0;
+}
