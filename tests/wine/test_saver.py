@@ -170,6 +170,7 @@ class PasswordTest(unittest.TestCase):
         self.after_grace()
         self.session.mouse_to(ORIGIN[0] + 150, ORIGIN[1])
         self.assertTrue(wait_until(self.saver.prompt_open, 10), run.output())
+        time.sleep(1)  # the show notices the pause within a quarter second
         self.session.key("Escape")
         self.assertTrue(wait_until(lambda: not self.saver.prompt_open(), 10))
         self.assertTrue(run.running())
