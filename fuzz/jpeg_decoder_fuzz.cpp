@@ -2,6 +2,7 @@
 // crashes, leaks and sanitizer reports are not.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/exception.h"
 #include "platform/jpeg_decoder.h"
@@ -9,10 +10,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     const diascope::JpegInfo info = diascope::ReadJpegHeader(data, size);
-    // Pictures up to the product's 2^26-pixel cap are legitimate but take seconds
-    // under the sanitizers; the decoder paths are the same at 4 megapixels.
+    // Larger pictures are legitimate but take seconds under the sanitizers; the
+    // decoder paths are the same at 4 megapixels.
     if (int64_t{info.width} * info.height > (int64_t{1} << 22)) return 0;
-    const diascope::Image image = diascope::DecodeJpeg(data, size);
+    std::string damage;
+    const diascope::Image image = diascope::DecodeJpeg(data, size, &damage);
     if (image.width != info.width || image.height != info.height ||
         image.pixels.size() != size_t(image.width) * size_t(image.height)) {
       __builtin_trap();

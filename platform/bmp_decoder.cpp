@@ -100,10 +100,8 @@ Header ReadHeader(const uint8_t* data, size_t size) {
   h.colour_table = table;
 
   if (h.width == 0 || h.height == 0) Refuse("Bitmap dimensions not valid");
-  if (h.width > kMaxPictureSide || h.height > kMaxPictureSide ||
-      int64_t{h.width} * h.height > kMaxPicturePixels) {
-    Refuse("Bitmap dimensions too large");
-  }
+  if (h.width > kMaxPictureSide || h.height > kMaxPictureSide) Refuse("Bitmap dimensions too large");
+  if (!DeclaredSizeIsBacked(h.width, h.height, size)) Refuse("Bitmap dimensions too large for its data");
   if (planes != 1) Refuse("Bitmap plane count not valid");
 
   switch (h.compression) {
@@ -192,13 +190,20 @@ uint32_t* DestRow(Image& image, const Header& h, int32_t file_row) {
   return image.pixels.data() + size_t(y) * size_t(h.width);
 }
 
-void DecodeUncompressed(const uint8_t* bits, size_t available, const Header& h,
-                        const std::vector<PaletteEntry>& palette, Image& image) {
-  // Sides are capped far below 2^32 / 32, so these products cannot overflow.
+// Sides are capped far below 2^32 / 32, so these products cannot overflow.
+uint64_t UncompressedStride(const Header& h) { return (uint64_t(h.width) * h.bit_count + 31) / 32 * 4; }
+
+// Before the pixels are allocated, so a short file cannot make us allocate for
+// rows it does not hold. The last row's padding may be missing without losing a
+// pixel.
+void CheckUncompressedSize(size_t available, const Header& h) {
   const uint64_t row_bytes = (uint64_t(h.width) * h.bit_count + 7) / 8;
-  const uint64_t stride = (uint64_t(h.width) * h.bit_count + 31) / 32 * 4;
-  // The last row's padding may be missing without losing a pixel.
-  if (stride * uint64_t(h.height - 1) + row_bytes > available) Refuse("Bitmap file truncated");
+  if (UncompressedStride(h) * uint64_t(h.height - 1) + row_bytes > available) Refuse("Bitmap file truncated");
+}
+
+void DecodeUncompressed(const uint8_t* bits, const Header& h, const std::vector<PaletteEntry>& palette,
+                        Image& image) {
+  const uint64_t stride = UncompressedStride(h);
 
   const std::array<uint32_t, 256> colours = IndexColours(palette);
   std::array<uint32_t, 3> masks = h.masks;
@@ -305,17 +310,20 @@ DecodedBmp DecodeBmp(const uint8_t* data, size_t size) {
   const Header h = ReadHeader(data, size);
   DecodedBmp result;
   result.palette = ReadPalette(data, h);
-  // Checked before the allocation: ReadHeader capped both sides and their product.
+  const uint8_t* bits = data + h.pixel_offset;
+  const size_t available = size - h.pixel_offset;
+  const bool rle = h.compression == kRle8 || h.compression == kRle4;
+  if (!rle) CheckUncompressedSize(available, h);
+  // ReadHeader capped both sides and tied their product to the file size; memory
+  // the machine cannot give throws std::bad_alloc.
   Image& image = result.image;
   image.width = h.width;
   image.height = h.height;
   image.pixels.assign(size_t(h.width) * size_t(h.height), 0);
-  const uint8_t* bits = data + h.pixel_offset;
-  const size_t available = size - h.pixel_offset;
-  if (h.compression == kRle8 || h.compression == kRle4) {
+  if (rle) {
     DecodeRle(bits, available, h, result.palette, image);
   } else {
-    DecodeUncompressed(bits, available, h, result.palette, image);
+    DecodeUncompressed(bits, h, result.palette, image);
   }
   return result;
 }

@@ -1,9 +1,11 @@
 #include "platform/jpeg_decoder.h"
 
 // jpeglib.h needs size_t and FILE declared before it.
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include <jpeglib.h>
@@ -15,12 +17,16 @@ namespace diascope {
 namespace {
 
 // libjpeg's own working memory (the whole coefficient image of a progressive
-// file lives here). Beyond this it asks for a backing store, which the library is
-// built without, and fails with its own message.
-constexpr long kMaxLibjpegMemory = 256L * 1024 * 1024;
+// file lives here). Beyond it libjpeg asks for a backing store, which the library
+// is built without, and fails with its own message. Any file gets this much; a
+// picture whose data backs every pixel also gets what its coefficients need.
+constexpr size_t kLibjpegMemoryAnyFile = size_t{256} * 1024 * 1024;
 // A progressive file may repeat scans without end; each pass over the image costs
-// time, so a small file could keep the animation thread busy for minutes.
+// time, so a small file could keep the animation thread busy for minutes. Larger
+// pictures get fewer passes, down to a floor far above the few dozen scans real
+// encoders write.
 constexpr int kMaxScans = 500;
+constexpr int kMinScanLimit = 100;
 // Rows handed to libjpeg per read call.
 constexpr int kRowBatch = 16;
 
@@ -29,6 +35,14 @@ struct ErrorState {
   jpeg_error_mgr manager;  // first, so the library's pointer is ours
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  int scan_limit;
+  // The data ran out before an end marker (libjpeg then feeds itself one).
+  bool data_ended;
+  // The first warning after which pixels are made up, and where it came.
+  int loss_code;  // 0: none
+  char loss_message[JMSG_LENGTH_MAX];
+  JDIMENSION loss_row;
+  int loss_scan;
 };
 
 struct DecoderState {
@@ -50,13 +64,12 @@ struct DecoderState {
 
 void OnError(j_common_ptr common) { Fail(common, nullptr); }
 
-// Warnings whose picture would be partly invented (grey padding for missing data,
-// blocks skipped after a bad code) refuse the file, so a damaged slide shows its
-// message instead of a half-grey picture. The rest (stray bytes between markers,
+// Warnings after which part of the picture is made up (grey for missing data,
+// blocks skipped after a bad code). The picture is still shown, as viewers do;
+// the packer tells the author. The other warnings (stray bytes between markers,
 // an unknown Adobe transform code, a bad ICC marker) leave every pixel intact.
 bool LosesPixels(int code) {
   switch (code) {
-    case JWRN_JPEG_EOF:
     case JWRN_HIT_MARKER:
     case JWRN_HUFF_BAD_CODE:
     case JWRN_ARITH_BAD_CODE:
@@ -68,20 +81,50 @@ bool LosesPixels(int code) {
 }
 
 void OnMessage(j_common_ptr common, int level) {
-  if (level < 0) {
-    common->err->num_warnings++;
-    if (LosesPixels(common->err->msg_code)) Fail(common, nullptr);
-  }
   // Trace messages (level >= 0) are not shown anywhere.
+  if (level >= 0) return;
+  common->err->num_warnings++;
+  ErrorState* error = reinterpret_cast<ErrorState*>(common->err);
+  const int code = common->err->msg_code;
+  if (code == JWRN_JPEG_EOF) error->data_ended = true;
+  if (!LosesPixels(code) || error->loss_code != 0) return;
+  const j_decompress_ptr info = reinterpret_cast<j_decompress_ptr>(common);
+  error->loss_code = code;
+  error->manager.format_message(common, error->loss_message);
+  error->loss_row = info->input_iMCU_row * JDIMENSION(info->max_v_samp_factor) * DCTSIZE;
+  error->loss_scan = info->input_scan_number;
 }
 
 void OnProgress(j_common_ptr common) {
   j_decompress_ptr info = reinterpret_cast<j_decompress_ptr>(common);
-  if (info->input_scan_number > kMaxScans) {
+  const int limit = reinterpret_cast<ErrorState*>(common->err)->scan_limit;
+  if (info->input_scan_number > limit) {
     char message[64];
-    std::snprintf(message, sizeof message, "Progressive JPEG image has more than %d scans", kMaxScans);
+    std::snprintf(message, sizeof message, "Progressive JPEG image has more than %d scans", limit);
     Fail(common, message);
   }
+}
+
+int ScanLimit(int64_t pixels) {
+  if (pixels <= 0) return kMaxScans;
+  return int(std::clamp<int64_t>(kMaxScans * kPixelsAnyFileMayDeclare / pixels, kMinScanLimit, kMaxScans));
+}
+
+// Read after the header, when libjpeg has sized each component in blocks.
+long MemoryLimit(const jpeg_decompress_struct& info, size_t file_size) {
+  const int64_t pixels = int64_t{info.image_width} * info.image_height;
+  if (uint64_t(pixels) / kMaxPixelsPerFileByte > file_size) return long(kLibjpegMemoryAnyFile);
+  uint64_t coefficients = 0;
+  for (int i = 0; i < info.num_components; ++i) {
+    const jpeg_component_info& c = info.comp_info[i];
+    // The coefficient controller rounds each component up to whole MCUs.
+    const uint64_t columns = (uint64_t{c.width_in_blocks} + c.h_samp_factor - 1) / c.h_samp_factor * c.h_samp_factor;
+    const uint64_t rows = (uint64_t{c.height_in_blocks} + c.v_samp_factor - 1) / c.v_samp_factor * c.v_samp_factor;
+    coefficients += columns * rows * sizeof(JBLOCK);
+  }
+  const uint64_t wanted = std::max<uint64_t>(kLibjpegMemoryAnyFile, coefficients + kLibjpegMemoryAnyFile / 4);
+  // long is 32 bits on Windows; beyond it libjpeg refuses as it would at any cap.
+  return long(std::min<uint64_t>(wanted, uint64_t(std::numeric_limits<long>::max())));
 }
 
 // The functions below call libjpeg under setjmp. They hold no C++ object with a
@@ -93,10 +136,11 @@ bool CreateAndReadHeader(DecoderState* state, const uint8_t* data, size_t size) 
   state->error.manager.error_exit = OnError;
   state->error.manager.emit_message = OnMessage;
   state->error.message[0] = '\0';
+  state->error.scan_limit = kMaxScans;
   if (setjmp(state->error.jump)) return false;
   jpeg_create_decompress(&state->info);
   state->created = true;
-  state->info.mem->max_memory_to_use = kMaxLibjpegMemory;
+  state->info.mem->max_memory_to_use = long(kLibjpegMemoryAnyFile);
   state->progress.progress_monitor = OnProgress;
   state->info.progress = &state->progress;
   // jpeg_mem_src takes unsigned long, 32 bits on Windows.
@@ -105,6 +149,8 @@ bool CreateAndReadHeader(DecoderState* state, const uint8_t* data, size_t size) 
   }
   jpeg_mem_src(&state->info, data, static_cast<unsigned long>(size));
   jpeg_read_header(&state->info, TRUE);
+  state->info.mem->max_memory_to_use = MemoryLimit(state->info, size);
+  state->error.scan_limit = ScanLimit(int64_t{state->info.image_width} * state->info.image_height);
   return true;
 }
 
@@ -182,9 +228,13 @@ class Decompressor {
   void ReadHeader(const uint8_t* data, size_t size) {
     if (!CreateAndReadHeader(&state_, data, size)) Throw();
     const int64_t width = state_.info.image_width, height = state_.info.image_height;
-    if (width > kMaxPictureSide || height > kMaxPictureSide || width * height > kMaxPicturePixels) {
-      throw EPictureError("JPEG image too large: " + std::to_string(width) + " x " + std::to_string(height) +
-                          " pixels");
+    const std::string dimensions = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    if (width > kMaxPictureSide || height > kMaxPictureSide) {
+      throw EPictureError("JPEG image too large: " + dimensions);
+    }
+    if (!DeclaredSizeIsBacked(width, height, size)) {
+      throw EPictureError("JPEG image too large for its data: " + dimensions + " in " + std::to_string(size) +
+                          " bytes");
     }
   }
 
@@ -203,8 +253,9 @@ class Decompressor {
     Image image;
     image.width = static_cast<int32_t>(state_.info.output_width);
     image.height = static_cast<int32_t>(state_.info.output_height);
-    // Both sides were checked against the picture caps in ReadHeader, and the
-    // output size of an unscaled decode equals the header's.
+    // ReadHeader capped both sides and tied their product to the file size, and
+    // the output size of an unscaled decode equals the header's; memory the
+    // machine cannot give throws std::bad_alloc.
     const size_t count = size_t(image.width) * size_t(image.height);
     image.pixels.resize(count);
     const RowFormat format = !cmyk                          ? RowFormat::kBgrx
@@ -212,6 +263,28 @@ class Decompressor {
                                                             : RowFormat::kCmyk;
     if (!ReadRows(&state_, image.pixels.data(), format)) Throw();
     return image;
+  }
+
+  // Plain words for an author; empty when every pixel came from the file.
+  std::string Damage() const {
+    const ErrorState& e = state_.error;
+    const bool scans = jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(&state_.info));
+    const std::string height = std::to_string(state_.info.image_height);
+    const std::string row = std::to_string(std::min(e.loss_row, state_.info.image_height));
+    if (e.loss_code == 0) {
+      if (!e.data_ended) return "";
+      if (scans) {
+        return "the file ends after scan " + std::to_string(state_.info.input_scan_number) +
+               " without its end marker; any later scans are missing";
+      }
+      return "the file ends without its end marker; every row was decoded";
+    }
+    if (e.data_ended && e.loss_code == JWRN_HIT_MARKER) {
+      if (scans) return "the data ends inside scan " + std::to_string(e.loss_scan) + "; the rest shows coarse or grey";
+      return "the data ends early; rows from about " + row + " of " + height + " show grey";
+    }
+    if (scans) return "damaged data in scan " + std::to_string(e.loss_scan) + " (" + e.loss_message + ")";
+    return "damaged data from about row " + row + " of " + height + " (" + e.loss_message + ")";
   }
 
  private:
@@ -228,10 +301,12 @@ JpegInfo ReadJpegHeader(const uint8_t* data, size_t size) {
   return decompressor.Info();
 }
 
-Image DecodeJpeg(const uint8_t* data, size_t size) {
+Image DecodeJpeg(const uint8_t* data, size_t size, std::string* damage) {
   Decompressor decompressor;
   decompressor.ReadHeader(data, size);
-  return decompressor.Decode();
+  Image image = decompressor.Decode();
+  if (damage) *damage = decompressor.Damage();
+  return image;
 }
 
 }  // namespace diascope

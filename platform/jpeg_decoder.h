@@ -2,6 +2,7 @@
 // JPEG header reading and decoding through libjpeg-turbo.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/picture.h"
 
@@ -15,12 +16,16 @@ struct JpegInfo {
 };
 
 // Reads only the header. Throws EPictureError with libjpeg's own message on damage,
-// and refuses sizes beyond kMaxPictureSide / kMaxPicturePixels.
+// and refuses sides beyond kMaxPictureSide and sizes the file cannot back
+// (DeclaredSizeIsBacked).
 JpegInfo ReadJpegHeader(const uint8_t* data, size_t size);
 
 // Decodes to 0x00RRGGBB pixels (grey, RGB/YCbCr, CMYK/YCCK, progressive).
-// Throws EPictureError with libjpeg's message; memory and scan counts are capped
-// so that a small file cannot demand gigabytes or minutes.
-Image DecodeJpeg(const uint8_t* data, size_t size);
+// Throws EPictureError with libjpeg's message on errors; memory and scan counts
+// are capped so that a small file cannot demand gigabytes or minutes.
+// Data that ends early or is damaged but lets libjpeg go on still decodes (missing
+// rows are grey); damage, when given, then says in plain words what is missing,
+// and is empty for an intact file.
+Image DecodeJpeg(const uint8_t* data, size_t size, std::string* damage = nullptr);
 
 }  // namespace diascope

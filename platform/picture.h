@@ -8,11 +8,25 @@
 
 namespace diascope {
 
-// Largest picture side and pixel count we accept. Sides stay far below 46341, so
-// slide geometry in signed 32-bit never overflows, and 2^26 pixels cap a decoded
-// picture at 256 MiB.
+// Largest picture side. Sides stay far below 46341, so slide geometry in signed
+// 32-bit never overflows, and one side's count of 32-bit pixels fits an int.
 constexpr int32_t kMaxPictureSide = 32767;
-constexpr int64_t kMaxPicturePixels = int64_t{1} << 26;
+
+// A file may declare this many pixels whatever its size (256 MiB decoded).
+constexpr int64_t kPixelsAnyFileMayDeclare = int64_t{1} << 26;
+// Beyond that each stored byte must back at most this many pixels. Huffman JPEG
+// spends at least one bit per 8x8 block (512 pixels a byte), photos spend several
+// bits per pixel, and RLE bitmaps written by real encoders stay near 128; so only
+// a file that declares a size its data cannot fill reaches this.
+constexpr int64_t kMaxPixelsPerFileByte = 1024;
+
+// False when a file of file_size bytes declares more pixels than it can back:
+// refused before anything that size is allocated.
+inline bool DeclaredSizeIsBacked(int64_t width, int64_t height, size_t file_size) {
+  const int64_t pixels = width * height;
+  if (pixels <= kPixelsAnyFileMayDeclare) return true;
+  return uint64_t(pixels) / uint64_t(kMaxPixelsPerFileByte) <= uint64_t(file_size);
+}
 
 struct PaletteEntry {
   uint8_t red = 0;

@@ -7,10 +7,17 @@
 #include "platform/stretch_map.h"
 
 namespace diascope {
+namespace {
+
+// A canvas stands for a screen or window, whatever the size of the pictures drawn
+// on it; an 8K screen is 2^25 pixels.
+constexpr int64_t kMaxCanvasPixels = int64_t{1} << 26;
+
+}  // namespace
 
 SoftwareCanvas::SoftwareCanvas(int32_t width, int32_t height, Color background) {
   if (width < 0 || height < 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
-      int64_t{width} * height > kMaxPicturePixels) {
+      int64_t{width} * height > kMaxCanvasPixels) {
     throw Exception("Invalid canvas size " + std::to_string(width) + " x " + std::to_string(height));
   }
   image_.width = width;

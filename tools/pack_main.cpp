@@ -46,6 +46,9 @@ const char kUsage[] =
     "      --transition TENTHS   transition time in tenths of a second, 0..50\n"
     "                            (default 20)\n"
     "      --sustain SECONDS     time each slide stays, 1..60 (default 10)\n"
+    "      --strict              refuse a JPEG whose data is cut short or damaged\n"
+    "                            (by default it is packed with a warning and the\n"
+    "                            player shows what decodes)\n"
     "  -q, --quiet               no progress or warnings\n"
     "  -h, --help                this text\n";
 
@@ -56,6 +59,7 @@ struct PackRequest {
   std::optional<std::string> title_path;
   std::vector<std::string> slide_paths;
   bool quiet = false;
+  bool strict = false;
 };
 
 class UsageError : public std::runtime_error {
@@ -79,14 +83,15 @@ T Require(std::optional<T> value, const char* option, const std::string& text) {
 }
 
 PackRequest ParseArguments(int argc, char** argv) {
-  enum { kOrder = 1000, kTransition, kSustain };
+  enum { kOrder = 1000, kTransition, kSustain, kStrict };
   static const option kOptions[] = {
       {"output", required_argument, nullptr, 'o'},  {"player", required_argument, nullptr, 'p'},
       {"name", required_argument, nullptr, 'n'},    {"title", required_argument, nullptr, 't'},
       {"url", required_argument, nullptr, 'u'},     {"web-jump-key", required_argument, nullptr, 'k'},
       {"effect", required_argument, nullptr, 'e'},  {"scaling", required_argument, nullptr, 's'},
       {"order", required_argument, nullptr, kOrder}, {"transition", required_argument, nullptr, kTransition},
-      {"sustain", required_argument, nullptr, kSustain}, {"quiet", no_argument, nullptr, 'q'},
+      {"sustain", required_argument, nullptr, kSustain}, {"strict", no_argument, nullptr, kStrict},
+      {"quiet", no_argument, nullptr, 'q'},
       {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0}};
 
   PackRequest request;
@@ -115,6 +120,7 @@ PackRequest ParseArguments(int argc, char** argv) {
       case kOrder: d.SetOrder(Require(ParseOrder(value), "--order", value)); break;
       case kTransition: d.SetTransitionTime(Require(ParseIntInRange(value, 0, 50), "--transition", value)); break;
       case kSustain: d.SetSustainTime(Require(ParseIntInRange(value, 1, 60), "--sustain", value)); break;
+      case kStrict: request.strict = true; break;
       case 'q': request.quiet = true; break;
       case 'h': std::fputs(kUsage, stdout); std::exit(0);
       default:
@@ -132,6 +138,29 @@ void Warn(const PackRequest& request, const std::string& text) {
   if (!request.quiet) std::fprintf(stderr, "diascope-pack: warning: %s\n", text.c_str());
 }
 
+// The player keeps the slide on show and the one before it decoded; beyond this a
+// single slide is worth a word to the author.
+constexpr uint64_t kMuchSlideMemory = uint64_t{128} << 20;
+
+std::string MiB(uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB"; }
+
+// Damage the player would show as grey is a warning, or with --strict a refusal;
+// a picture that takes much memory is a warning.
+CheckedPicture CheckForPacking(const PackRequest& request, const std::string& path) {
+  CheckedPicture checked = LoadCheckedPicture(path);
+  if (!checked.damage.empty()) {
+    if (request.strict) throw std::runtime_error(path + ": " + checked.damage + " (refused by --strict)");
+    Warn(request, path + ": " + checked.damage + "; the player shows what decodes");
+  }
+  if (checked.DecodedBytes() > kMuchSlideMemory) {
+    Warn(request, path + ": " + std::to_string(checked.width) + " x " + std::to_string(checked.height) +
+                      " pixels take " + MiB(checked.DecodedBytes()) +
+                      " of memory while shown; fitted to the screen (1920 x 1080 takes 8 MiB) it shows "
+                      "the same and costs far less");
+  }
+  return checked;
+}
+
 int Pack(int argc, char** argv) {
   PackRequest request = ParseArguments(argc, argv);
 
@@ -142,11 +171,11 @@ int Pack(int argc, char** argv) {
   }
   player.resize(host_end);  // drop a payload packed into it before
 
-  if (request.title_path) request.content.title = LoadCheckedPicture(*request.title_path).file;
+  if (request.title_path) request.content.title = CheckForPacking(request, *request.title_path).file;
   const bool progress = !request.quiet && ::isatty(STDERR_FILENO);
   for (size_t i = 0; i < request.slide_paths.size(); ++i) {
     if (progress) std::fprintf(stderr, "\rchecking %zu/%zu", i + 1, request.slide_paths.size());
-    request.content.slides.push_back(LoadCheckedPicture(request.slide_paths[i]).file);
+    request.content.slides.push_back(CheckForPacking(request, request.slide_paths[i]).file);
   }
   if (request.slide_paths.size() > kMaxSlides) {
     Warn(request, std::to_string(request.slide_paths.size()) + " slides given; the player shows only the first " +

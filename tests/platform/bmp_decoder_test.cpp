@@ -191,15 +191,19 @@ std::vector<VariantCase> VariantCases() {
     s.bits = {3, 2, 0, 0, 0, 2, 1, 1, 0, 3, 1, 3, 2, 0, 0, 1};
     cases.push_back({"RLE8 with a move leaves index 0", s, 4, 3,
                      {0, 0xFFFFFF, 0x00FF00, 0xFF0000, 0, 0, 0, 0, 0xFF0000, 0xFF0000, 0xFF0000, 0}});
+    s.bits = {1, 1, 0, 0, 1, 2, 0, 2, 1, 1, 2, 3, 0, 1};  // the move from (1,1), not a row start
+    cases.push_back({"RLE8 moves from where it is", s, 4, 3,
+                     {0, 0, 0x00FF00, 0x00FF00, 0xFF0000, 0, 0, 0, 0xFFFFFF, 0, 0, 0}});
     s.palette = {0x11, 0x22, 0x33, 0, 0, 0, 255, 0};
     s.bits = {1, 1, 0, 1};
     cases.push_back({"RLE8 gaps take colour 0 of the table", s, 4, 3,
                      {0x332211, 0x332211, 0x332211, 0x332211, 0x332211, 0x332211, 0x332211, 0x332211,
                       0xFF0000, 0x332211, 0x332211, 0x332211}});
     s.palette = kFourColours;
-    s.bits = {9, 1, 0, 0, 0, 2, 7, 1, 0, 2, 0, 9, 3, 1};  // long run, then a move past both ends
+    // A long run; a move from x = 1 past the right end, then one past the top.
+    s.bits = {9, 1, 0, 0, 1, 2, 0, 2, 3, 0, 1, 3, 0, 2, 0, 9, 3, 1};
     cases.push_back({"RLE8 runs and moves past the image are cut off", s, 4, 3,
-                     {0, 0, 0, 0, 0, 0, 0, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}});
+                     {0, 0, 0, 0, 0xFF0000, 0, 0, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF}});
   }
   {
     BmpFields s;  // absolute run of 3 nibbles (2 bytes, padded to 2), run of 2 alternating
@@ -284,8 +288,8 @@ std::vector<RefusalCase> RefusalCases() {
       {"huge width", with([](BmpFields& s) { s.width = INT32_MAX; }), "Bitmap dimensions too large"},
       {"huge top-down height", with([](BmpFields& s) { s.height = -INT32_MAX; }),
        "Bitmap dimensions too large"},
-      {"sides allowed, area not", with([](BmpFields& s) { s.width = s.height = 32767; }),
-       "Bitmap dimensions too large"},
+      {"sides allowed, area not backed by the file", with([](BmpFields& s) { s.width = s.height = 32767; }),
+       "Bitmap dimensions too large for its data"},
       {"core header side past the cap", with([](BmpFields& s) {
          s.header_size = 12;
          s.width = 40000;

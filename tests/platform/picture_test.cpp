@@ -50,7 +50,7 @@ std::vector<uint8_t> TinyBmp() {
 
 TEST(JpegPictureTest, LoadReadsOnlyTheHeader) {
   std::vector<uint8_t> file = TestJpeg();
-  file.resize(testing::ScanDataStart(file));  // no pixel data at all
+  file[testing::FindSegment(file, 0xDB) + 1] = 0xEF;  // its tables renamed: the scan cannot decode
   const std::unique_ptr<Picture> picture = LoadJpegPicture(file.data(), file.size());
   EXPECT_TRUE(picture->IsJpeg());
   EXPECT_EQ(picture->Width(), 40);
@@ -58,12 +58,12 @@ TEST(JpegPictureTest, LoadReadsOnlyTheHeader) {
   EXPECT_TRUE(picture->Palette().empty());
   EXPECT_FALSE(picture->IsDecoded());
   EXPECT_THROW(picture->Pixels(), std::logic_error);
-  // The missing data shows only now, and the picture stays undecoded.
+  // The damage shows only now, and the picture stays undecoded.
   try {
     picture->Decode();
-    ADD_FAILURE() << "a picture without data decoded";
+    ADD_FAILURE() << "a picture without its tables decoded";
   } catch (const EPictureError& e) {
-    EXPECT_STREQ(e.what(), "Premature end of JPEG file");
+    EXPECT_STREQ(e.what(), "Quantization table 0x00 was not defined");
   }
   EXPECT_FALSE(picture->IsDecoded());
 }

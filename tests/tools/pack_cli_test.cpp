@@ -88,7 +88,7 @@ TEST_F(PackCliTest, PacksWhatThePlayerLoadsAndInspectListsIt) {
 
 TEST_F(PackCliTest, RefusesWhatThePlayerCouldNotShowAndWritesNothing) {
   WriteFileBytes(dir_ + "notes.txt", {'h', 'i'});
-  std::vector<uint8_t> cut(jpeg_.begin(), jpeg_.begin() + long(jpeg_.size() / 2));
+  std::vector<uint8_t> cut(jpeg_.begin(), jpeg_.begin() + long(testing::ScanDataStart(jpeg_) - 40));
   WriteFileBytes(dir_ + "cut.jpg", cut);
   const struct {
     std::string arguments;
@@ -96,7 +96,7 @@ TEST_F(PackCliTest, RefusesWhatThePlayerCouldNotShowAndWritesNothing) {
     const char* message;
   } cases[] = {
       {Pack(dir_ + "notes.txt"), 1, "notes.txt: not a BMP or JPEG file"},
-      {Pack(dir_ + "cut.jpg"), 1, "cut.jpg: Premature end of JPEG file"},
+      {Pack(dir_ + "cut.jpg"), 1, "cut.jpg: Invalid JPEG file structure: missing SOS marker"},
       {Pack(dir_ + "missing.jpg"), 1, "cannot open"},
       {Pack("-t " + dir_ + "notes.txt " + dir_ + "a.jpg"), 1, "not a BMP or JPEG file"},
       {"-p " + dir_ + "a.jpg -o " + dir_ + "out.exe " + dir_ + "a.jpg", 1, "not a stamped player"},
@@ -144,6 +144,53 @@ TEST(PackOptions, ParsesNamesAndNumbers) {
   EXPECT_EQ(ParseIntInRange("12x", 0, 50), std::nullopt);
   EXPECT_EQ(ParseIntInRange("-1", 0, 50), std::nullopt);
   EXPECT_EQ(ParseIntInRange("99999999999", 0, 50), std::nullopt);
+}
+
+}  // namespace
+}  // namespace diascope
+
+namespace diascope {
+namespace {
+
+// A JPEG cut inside its picture data shows partly grey: packed with a warning that
+// names the file and what is missing, refused with --strict.
+TEST_F(PackCliTest, CutJpegIsPackedWithAWarningOrRefusedWhenStrict) {
+  const size_t scan = testing::ScanDataStart(jpeg_);
+  WriteFileBytes(dir_ + "half.jpg", std::vector<uint8_t>(jpeg_.begin(), jpeg_.begin() + long((scan + jpeg_.size()) / 2)));
+  WriteFileBytes(dir_ + "no-end.jpg", std::vector<uint8_t>(jpeg_.begin(), jpeg_.end() - 2));
+
+  const Result packed = RunPacker(Pack(dir_ + "half.jpg " + dir_ + "no-end.jpg " + dir_ + "a.jpg"));
+  ASSERT_EQ(packed.status, 0) << packed.output;
+  EXPECT_NE(packed.output.find("warning: " + dir_ + "half.jpg: the data ends early; rows from about 16 of 48 show grey"),
+            std::string::npos) << packed.output;
+  EXPECT_NE(packed.output.find("warning: " + dir_ + "no-end.jpg: the file ends without its end marker"),
+            std::string::npos) << packed.output;
+  EXPECT_EQ(packed.output.find("a.jpg:"), std::string::npos) << packed.output;
+  LoadPayloadFrom(dir_ + "out.exe", true);
+  EXPECT_EQ(gSlideList.Count(), 3);
+  FreePictures();
+  ASSERT_EQ(std::remove((dir_ + "out.exe").c_str()), 0);
+
+  for (const char* name : {"half.jpg", "no-end.jpg"}) {
+    const Result strict = RunPacker(Pack("--strict " + dir_ + "a.jpg " + dir_ + name));
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_NE(strict.output.find(dir_ + name + ": the "), std::string::npos) << strict.output;
+    EXPECT_NE(strict.output.find("(refused by --strict)"), std::string::npos) << strict.output;
+    EXPECT_NE(::access((dir_ + "out.exe").c_str(), F_OK), 0);
+  }
+}
+
+TEST_F(PackCliTest, WarnsAboutSlidesThatTakeMuchMemory) {
+  testing::JpegOptions large;
+  large.width = 6000;
+  large.height = 6000;  // 144 000 000 bytes decoded
+  WriteFileBytes(dir_ + "large.jpg", testing::EncodeTestJpeg(large));
+  const Result result = RunPacker(Pack(dir_ + "a.jpg " + dir_ + "large.jpg"));
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_NE(result.output.find("warning: " + dir_ + "large.jpg: 6000 x 6000 pixels take 138 MiB of memory while shown; "
+                               "fitted to the screen"),
+            std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("a.jpg:"), std::string::npos) << result.output;
 }
 
 }  // namespace

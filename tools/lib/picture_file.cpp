@@ -1,5 +1,6 @@
 #include "tools/lib/picture_file.h"
 
+#include <new>
 #include <stdexcept>
 
 #include "platform/bmp_decoder.h"
@@ -19,7 +20,7 @@ CheckedPicture CheckPictureBytes(std::vector<uint8_t> bytes) {
   } else if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
     // The player decodes only when the slide is first shown, so decode fully now:
     // damage found here is damage the viewer never sees.
-    const Image image = DecodeJpeg(bytes.data(), bytes.size());
+    const Image image = DecodeJpeg(bytes.data(), bytes.size(), &checked.damage);
     checked.width = image.width;
     checked.height = image.height;
     checked.file.type = BlobType::Jpeg;
@@ -36,6 +37,8 @@ CheckedPicture LoadCheckedPicture(const std::string& path) {
     return CheckPictureBytes(std::move(bytes));
   } catch (const Exception& e) {
     throw std::runtime_error(path + ": " + e.Message());
+  } catch (const std::bad_alloc&) {
+    throw std::runtime_error(path + ": not enough memory to decode it");
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Reading an author's picture file and checking it with the player's own decoders.
+#include <cstdint>
 #include <string>
 
 #include "tools/lib/payload_writer.h"
@@ -10,10 +11,16 @@ struct CheckedPicture {
   PictureFile file;
   int width = 0;
   int height = 0;
+  // What the player will show made up (grey rows of a cut JPEG); empty when the
+  // file is intact.
+  std::string damage;
+  // Bytes the decoded picture takes while it is shown.
+  uint64_t DecodedBytes() const { return uint64_t(width) * uint64_t(height) * 4; }
 };
 
 // Throws std::runtime_error("PATH: reason") when the file cannot be read, is
-// neither a BMP nor a JPEG, or the player's decoder refuses it.
+// neither a BMP nor a JPEG, the player's decoder refuses it, or it cannot get the
+// memory to decode.
 CheckedPicture LoadCheckedPicture(const std::string& path);
 
 // The same checks on bytes already in memory.
