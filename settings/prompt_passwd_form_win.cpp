@@ -1,5 +1,7 @@
 #include "settings/prompt_passwd_form_win.h"
 
+#include <utility>
+
 #include "settings/password_hash.h"
 
 namespace diascope {
@@ -29,8 +31,20 @@ void TPromptPasswdForm::Click(int id) {
   if (id == OKBtn) OKBtnClick();
 }
 
+void TPromptPasswdForm::FormShow() {
+  seen_text_ = Text(PasswdBox);
+  RestartTimer();
+}
+
 void TPromptPasswdForm::Change(int id) {
-  if (id == PasswdBox) RestartTimer();  // PasswdBoxChange
+  if (id == PasswdBox) PasswdBoxChange();
+}
+
+void TPromptPasswdForm::PasswdBoxChange() {
+  std::string text = Text(PasswdBox);
+  if (text == seen_text_) return;
+  seen_text_ = std::move(text);
+  RestartTimer();
 }
 
 void TPromptPasswdForm::OKBtnClick() {

@@ -202,6 +202,28 @@ TEST_F(PayloadFileTest, HostCheck) {
   }(), "Can't Open " + path_ + ".missing");
 }
 
+// A good file's records (defaults, name, no title, one slide, end of the
+// slides, address) with the one at `index` (1..5) made a one-byte record of
+// type 1, which no reader takes.
+std::vector<uint8_t> WrongTypeAt(size_t index) {
+  const PictureFile slide = BmpFile(2, 2);
+  std::vector<uint8_t> records;
+  PayloadDefaults defaults;
+  AppendRecord(records, 5, defaults.bytes.data(), defaults.bytes.size(), false);
+  for (size_t i = 1; i <= 5; ++i) {
+    if (i == index) {
+      AppendRecord(records, 1, reinterpret_cast<const uint8_t*>("x"), 1);
+    } else if (i == 1 || i == 5) {
+      AppendStringRecord(records, std::string("x"));
+    } else if (i == 3) {
+      AppendRecord(records, uint8_t(slide.type), slide.bytes.data(), slide.bytes.size());
+    } else {
+      AppendRecord(records, 0, nullptr, 0);
+    }
+  }
+  return records;
+}
+
 struct CorruptCase {
   const char* name;
   std::vector<uint8_t> (*records)();
@@ -236,19 +258,15 @@ const CorruptCase kCorrupt[] = {
     {"expanded size the coding cannot reach", [] { return Then(Header(kBlobMagic, 5, 128, 3), {0xDF, 0x7F, 1}); }},
     {"expands to fewer bytes", [] { return Then(Header(kBlobMagic, 5, 20, 3), {0xDF, 0x05, 1}); }},
     {"coded back-reference before the start", [] { return Then(Header(kBlobMagic, 5, 20, 3), {0xDF, 0x80, 4}); }},
-    {"name of type 1",
-     [] { return Then(DefaultsRecord(20), Then(Header(kBlobMagic, 1, 1, 1), {'x'})); }},
-    {"slide of type 1",
-     [] {
-       auto r = DefaultsRecord(20);
-       AppendRecord(r, 0, nullptr, 0);
-       AppendRecord(r, 0, nullptr, 0);
-       AppendRecord(r, 1, reinterpret_cast<const uint8_t*>("x"), 1);
-       return r;
-     }},
+    // Wrong types, each followed by records that would end a good file.
+    {"name of type 1", [] { return WrongTypeAt(1); }},
+    {"slide of type 1", [] { return WrongTypeAt(3); }},
+    {"address of type 1", [] { return WrongTypeAt(5); }},
 };
 
 TEST_F(PayloadFileTest, DamagedRecordsAreCorrupt) {
+  WriteRecords(WrongTypeAt(0));
+  ASSERT_EQ(LoadError(true), "no error");  // the wrong-type cases differ only in their type
   for (const CorruptCase& c : kCorrupt) {
     SCOPED_TRACE(c.name);
     WriteRecords(c.records());
@@ -272,13 +290,27 @@ TEST_F(PayloadFileTest, StringWithoutNulEndsWithItsRecord) {
   EXPECT_EQ(gSaverName, "");
 }
 
-TEST_F(PayloadFileTest, PictureDecoderMessagePassesThrough) {
+TEST_F(PayloadFileTest, PictureDecoderErrorPassesThrough) {
+  const std::vector<uint8_t> bad = {'B', 'M', 0, 0};
+  std::string decoder_message;
+  try {
+    LoadBitmapPicture(bad.data(), bad.size());
+  } catch (const EPictureError& e) {
+    decoder_message = e.Message();
+  }
+  ASSERT_FALSE(decoder_message.empty());
+
   PayloadContent content = Content(0);
-  content.slides.push_back(PictureFile{BlobType::Bitmap, {'B', 'M', 0, 0}});
+  content.slides.push_back(PictureFile{BlobType::Bitmap, bad});
   WriteRecords(WritePayloadRecords(content));
-  const std::string message = LoadError(true);
-  EXPECT_EQ(message.find("Corrupt"), std::string::npos);
-  EXPECT_NE(message, "no error");
+  try {
+    LoadPayloadFrom(path_, true);
+    ADD_FAILURE() << "loaded";
+  } catch (const EPictureError& e) {
+    EXPECT_EQ(e.Message(), decoder_message);
+  } catch (const Exception& e) {
+    ADD_FAILURE() << "not the decoder's error: " << e.Message();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // It prints where the dialog and its controls are, then what happens:
 //   settings_dialogs conf            the Configuration dialog as main window
 //   settings_dialogs conf-child      the same, made a child of a foreign window
+//   settings_dialogs conf-reshow     the same, shown, hidden and shown again
 //   settings_dialogs passwd          the Change Password dialog
 //   settings_dialogs prompt [other]  the Enter Your Password dialog, modal; with
 //                                    "other", a second timer (id 2) ticks on it
@@ -46,6 +47,18 @@ void DescribeForm(const Form& form) {
     const LONG style = ::GetWindowLongA(control, GWL_STYLE);
     Say("CONTROL %s %ld %ld %ld %ld %d %d|%s\n", desc.name, r.left, r.top, r.right - r.left,
         r.bottom - r.top, (style & WS_TABSTOP) ? 1 : 0, (style & ES_PASSWORD) ? 1 : 0, text);
+    if (desc.kind == ControlKind::DropDownList) {
+      std::string entries;
+      const int count = int(::SendMessageA(control, CB_GETCOUNT, 0, 0));
+      for (int i = 0; i < count; ++i) {
+        char entry[128] = {};
+        if (::SendMessageA(control, CB_GETLBTEXTLEN, WPARAM(i), 0) < LRESULT(sizeof(entry))) {
+          ::SendMessageA(control, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(entry));
+        }
+        entries += (i ? "|" : "") + std::string(entry);
+      }
+      Say("ENTRIES %s %d|%s\n", desc.name, count, entries.c_str());
+    }
   }
   HFONT font = reinterpret_cast<HFONT>(::SendMessageA(form.Control(form.Controls()[0].id),
                                                       WM_GETFONT, 0, 0));
@@ -100,7 +113,7 @@ void CALLBACK DescribeShownPrompt(HWND, UINT, UINT_PTR id, DWORD) {
   Say("READY\n");
 }
 
-int RunMainForm(Form& form, HWND parent) {
+int RunMainForm(Form& form, HWND parent, bool reshow = false) {
   if (!form.Create()) return 3;
   form.MakeMainForm();
   if (parent) {
@@ -108,6 +121,10 @@ int RunMainForm(Form& form, HWND parent) {
     Say("PARENT %d\n", ::GetParent(form.Handle()) == parent ? 1 : 0);
   }
   form.Show();
+  if (reshow) {
+    form.Hide();
+    form.Show();
+  }
   DescribeForm(form);
   Say("READY\n");
   RunMessageLoop();
@@ -124,10 +141,10 @@ int main(int argc, char** argv) {
   LoadSettings();
   Say("LOADED %s\n", Hex(gSaverSettings).c_str());
 
-  if (mode == "conf" || mode == "conf-child") {
+  if (mode == "conf" || mode == "conf-child" || mode == "conf-reshow") {
     TConfForm form(ProgramSettings());
     HWND parent = mode == "conf-child" ? CreateForeignWindow() : nullptr;
-    return RunMainForm(form, parent);
+    return RunMainForm(form, parent, mode == "conf-reshow");
   }
   if (mode == "passwd") {
     TPasswdForm form(ProgramSettings());

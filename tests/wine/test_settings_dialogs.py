@@ -58,6 +58,9 @@ class Dialog:
         self.window = tuple(map(int, re.search(r"^WINDOW (\S+) (\S+) (\S+) (\S+)", out, re.M).groups()))
         self.screen = tuple(map(int, re.search(r"^SCREEN (\d+) (\d+)", out, re.M).groups()))
         self.font = re.search(r"^FONT (.*?)\r?$", out, re.M).group(1)
+        self.entries = {name: (int(count), entries.split("|") if entries else [])
+                        for name, count, entries in re.findall(
+                            r"^ENTRIES (\S+) (\d+)\|(.*?)\r?$", out, re.M)}
         self.controls = {}
         for m in re.finditer(r"^CONTROL (\S+) (-?\d+) (-?\d+) (\d+) (\d+) (\d) (\d)\|(.*?)\r?$", out, re.M):
             self.controls[m.group(1)] = {
@@ -94,6 +97,9 @@ class Dialog:
         return self.run.output()
 
 
+EFFECT_ENTRIES = ["Random", "Cut", "Wipe Left->Right", "Wipe Top->Bottom", "Zig-Zag Tiles",
+                  "Random Tiles", "Slide Left->Right", "Slide Top->Bottom", "Zoom In/Out"]
+SCALING_ENTRIES = ["1:1, Centered", "1:1, Random Position", "Scale to Fit", "Stretch to Fit"]
 CONF_LAYOUT = {
     "Label8": (8, 16, 80, 13, "Transition Effect:"),
     "TransEffectCb": (96, 13, 145, 21, None),
@@ -234,9 +240,19 @@ class ConfigurationDialogTest(WineTestCase):
                          ["TransEffectCb", "ImageScalingCb", "DisplayOrderSeqRadio",
                           "DisplayOrderRndRadio", "TransTimeTrack", "SustainTimeTrack",
                           "OKBtn", "ResetBtn", "CancelBtn"])
+        self.assertEqual(d.entries, {"TransEffectCb": (9, EFFECT_ENTRIES),
+                                     "ImageScalingCb": (4, SCALING_ENTRIES)})
         # The stored values show: the defaults of the first run.
         self.assertEqual(d.controls["TransEffectCb"]["text"], "Wipe Top->Bottom")
         self.assertEqual(d.controls["ImageScalingCb"]["text"], "1:1, Random Position")
+        d.click("CancelBtn")
+        self.assertIn("CLOSED", d.ended())
+
+    def test_showing_again_replaces_the_list_entries(self):
+        d = self.open("Again", "conf-reshow")
+        self.assertEqual(d.entries, {"TransEffectCb": (9, EFFECT_ENTRIES),
+                                     "ImageScalingCb": (4, SCALING_ENTRIES)})
+        self.assertEqual(d.controls["TransEffectCb"]["text"], "Wipe Top->Bottom")
         d.click("CancelBtn")
         self.assertIn("CLOSED", d.ended())
 
@@ -362,10 +378,36 @@ class PasswordDialogsTest(WineTestCase):
         self.assertGreaterEqual(elapsed, 9900)
         self.assertLess(elapsed, 13000)
 
+    def test_prompt_enter_on_the_empty_box_does_not_keep_it_open(self):
+        d = self.prompt()
+        for _ in range(7):  # every 2 s for 14 s, or until it gives up
+            time.sleep(2)
+            if not d.run.running():
+                break
+            d.keys("Return")
+        out = d.ended(timeout=15)
+        # Each OK cleared the empty box again: the presses reached it.
+        self.assertGreaterEqual(out.count("BOX []"), 3, out)
+        elapsed = int(re.search(r"RESULT 2 (\d+)", out).group(1))
+        self.assertGreaterEqual(elapsed, 9900)
+        self.assertLess(elapsed, 11500)
+
+    def test_prompt_arrow_keys_do_not_restart(self):
+        d = self.prompt()
+        d.type("xy")
+        wait_for(d.run, r"BOX \[xy\]")
+        typed = time.monotonic()
+        time.sleep(5)
+        d.keys("Left", "Right")  # move the caret, change nothing
+        out = d.ended(timeout=15)
+        given_up = time.monotonic()
+        self.assertRegex(out, r"RESULT 2 ")
+        self.assertGreater(given_up - typed, 9.0)
+        self.assertLess(given_up - typed, 11.5)
+
     def test_prompt_change_at_9_s_restarts_and_other_timers_are_ignored(self):
         d = self.prompt("other")  # a timer with id 2 ticks every 300 ms
         time.sleep(8.5)
-        d.keys("Right")  # changes nothing in the box
         d.type("x")
         wait_for(d.run, r"BOX \[x\]")
         change = time.monotonic()
