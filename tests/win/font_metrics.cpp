@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "payload/blob_res.h"
+#include "platform/gdi_canvas_win.h"
 #include "settings/conf_form_win.h"
 #include "settings/passwd_form_win.h"
 #include "settings/prompt_passwd_form_win.h"
@@ -18,22 +19,6 @@
 using namespace diascope;
 
 namespace {
-
-// Owner of a window's device context.
-class WindowDc {
- public:
-  explicit WindowDc(HWND hwnd) : hwnd_(hwnd), dc_(::GetDC(hwnd)) {}
-  ~WindowDc() {
-    if (dc_) ::ReleaseDC(hwnd_, dc_);
-  }
-  WindowDc(const WindowDc&) = delete;
-  WindowDc& operator=(const WindowDc&) = delete;
-  HDC Get() const { return dc_; }
-
- private:
-  HWND hwnd_;
-  HDC dc_;
-};
 
 // Selects a font into a device context and puts the old one back.
 class SelectedFont {
@@ -75,7 +60,7 @@ void DescribeFont(const Form& form) {
   HFONT font = reinterpret_cast<HFONT>(::SendMessageA(first, WM_GETFONT, 0, 0));
   LOGFONTA requested{};
   ::GetObjectA(font, sizeof(requested), &requested);
-  WindowDc dc(first);
+  WindowDC dc(first, nullptr);
   SelectedFont selected(dc.Get(), font);
   char matched[LF_FACESIZE] = {};
   ::GetTextFaceA(dc.Get(), sizeof(matched), matched);
@@ -90,7 +75,7 @@ void DescribeTexts(const char* name, const Form& form) {
     if (!HasFixedText(desc.kind) || !desc.text || !*desc.text) continue;
     HWND control = form.Control(desc.id);
     HFONT font = reinterpret_cast<HFONT>(::SendMessageA(control, WM_GETFONT, 0, 0));
-    WindowDc dc(control);
+    WindowDC dc(control, nullptr);
     SelectedFont selected(dc.Get(), font);
     SIZE extent{};
     ::GetTextExtentPoint32A(dc.Get(), desc.text, lstrlenA(desc.text), &extent);
