@@ -34,6 +34,7 @@ seed_script() {  # fuzzer name -> seed generator
     bmp_decoder_fuzz) echo "fuzz/seeds/make_bmp_seeds.sh" ;;
     jpeg_decoder_fuzz) echo "fuzz/seeds/make_jpeg_seeds.sh" ;;
     payload_chain_fuzz) echo "fuzz/seeds/make_payload_seeds.sh" ;;
+    settings_record_fuzz) echo "fuzz/seeds/make_settings_seeds.sh" ;;
   esac
 }
 
