@@ -83,6 +83,9 @@ TEST_F(SettingsStoreTest, UnusableValuesAreReplacedAndRewritten) {
   short_value.pop_back();
   std::vector<uint8_t> long_value = Bytes(OddButValid());
   long_value.push_back(0);
+  std::vector<uint8_t> huge_value = Bytes(OddButValid());
+  huge_value.resize(4096, 0x5C);
+  constexpr uint32_t kRegDword = 4, kRegMultiSz = 7;
   const struct {
     const char* label;
     std::vector<uint8_t> data;
@@ -94,6 +97,10 @@ TEST_F(SettingsStoreTest, UnusableValuesAreReplacedAndRewritten) {
       {"25 bytes: read fails, nothing copied", long_value, kRegBinary, {0, 0, 0}},
       {"REG_SZ", Bytes(OddButValid()), kRegSz, {0x5C, 0x5C, 0x5C}},
       {"empty", {}, kRegBinary, {0, 0, 0}},
+      {"1 byte", {0xE4}, kRegBinary, {0, 0, 0}},
+      {"4096 bytes", huge_value, kRegBinary, {0, 0, 0}},
+      {"REG_DWORD holding a whole record", Bytes(OddButValid()), kRegDword, {0x5C, 0x5C, 0x5C}},
+      {"REG_MULTI_SZ holding a whole record", Bytes(OddButValid()), kRegMultiSz, {0x5C, 0x5C, 0x5C}},
   };
   for (const auto& c : cases) {
     registry = FakeRegistry();
