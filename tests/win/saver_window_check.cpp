@@ -9,6 +9,11 @@
 //       is freed that the thread that decoded it has ended (prints VIOLATION
 //       otherwise). "free-early" frees them while the show runs, to show that
 //       the check catches it.
+//   saver_window_check guard-timed DECODE_MS TRANSITION_TENTHS SUSTAIN_S
+//       the same check on a show of wiped slides that decode in DECODE_MS, for
+//       runs ended at random moments.
+//   saver_window_check crash
+//       reads address 0, so a test can see what Wine logs for a crash.
 #include <windows.h>
 
 #include <atomic>
@@ -28,7 +33,7 @@ using namespace diascope;
 
 namespace {
 
-constexpr DWORD kSlowDecodeMs = 7000;
+DWORD gDecodeMs = 7000;
 
 std::atomic<DWORD> gDecodingThread{0};
 
@@ -54,7 +59,7 @@ class GuardedPicture : public Picture {
   void Decode() override {
     gDecodingThread = ::GetCurrentThreadId();
     Say("DECODING\n");
-    ::Sleep(kSlowDecodeMs);
+    ::Sleep(gDecodeMs);
     image_.pixels.assign(size_t(image_.width) * size_t(image_.height), 0x00FF00u);
     decoded_ = true;
   }
@@ -105,10 +110,11 @@ void CALLBACK FreeWhileDecoding(HWND, UINT, UINT_PTR id, DWORD) {
   FreePictures();
 }
 
-int Guard(bool free_early) {
-  gSaverSettings.SetEffect(1);  // Cut
+int Guard(bool free_early, uint8_t effect = 1, int32_t transition_tenths = 0, int32_t sustain_s = 60) {
+  gSaverSettings.SetEffect(effect);
   gSaverSettings.SetScaling(0);
-  gSaverSettings.SetSustainTime(60);
+  gSaverSettings.SetTransitionTime(transition_tenths);
+  gSaverSettings.SetSustainTime(sustain_s);
   for (int i = 0; i < 2; ++i) gSlideList.Append(std::make_unique<GuardedPicture>());
   auto form = std::make_unique<TScrForm>();
   if (!form->Create()) return 2;
@@ -132,6 +138,15 @@ int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "preview") == 0) return Preview(argv[2], std::atoi(argv[3]));
   if (argc >= 2 && std::strcmp(argv[1], "guard") == 0) {
     return Guard(argc >= 3 && std::strcmp(argv[2], "free-early") == 0);
+  }
+  if (argc >= 5 && std::strcmp(argv[1], "guard-timed") == 0) {
+    gDecodeMs = DWORD(std::atoi(argv[2]));
+    return Guard(false, 2 /* wipe left to right */, std::atoi(argv[3]), std::atoi(argv[4]));
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "crash") == 0) {
+    // Made from the arguments, so the compiler cannot see a null read and trap instead.
+    volatile int* nowhere = reinterpret_cast<volatile int*>(uintptr_t(argc - 2));
+    return *nowhere;
   }
   return 1;
 }

@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""Ends the full-screen saver under Wine at random moments, RUNS times in
+batches (a fresh Wine session each), and prints per moment the runs, the worst
+and median time from the input to the end of the process, crashes, pictures
+freed while the drawing thread ran, and other faults (hangs, slow ends, runs
+that did not start). Exits 1 when any run shows a fault.
+
+Uses the builds named by DIASCOPE_WIN_BUILD and DIASCOPE_NATIVE_BUILD (default
+build/win64 and build/native): diascope.exe, saver_window_check.exe,
+fake_aol.exe and diascope-pack."""
+import argparse
+import os
+import signal
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "wine"))
+
+import random_stops  # noqa: E402
+
+
+def main():
+    # A run started in the background ignores SIGINT; either signal stops it
+    # with its sessions cleaned up and the figures so far printed.
+    signal.signal(signal.SIGINT, signal.default_int_handler)
+    signal.signal(signal.SIGTERM, signal.default_int_handler)
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--runs", type=int, default=1000)
+    parser.add_argument("--batch", type=int, default=50, help="runs per Wine session")
+    parser.add_argument("--seed", type=int, default=None, help="default: from the clock, printed")
+    parser.add_argument("--no-guard", action="store_true", help="only the real saver, no guard-program runs")
+    args = parser.parse_args()
+    seed = args.seed if args.seed is not None else int(time.time())
+    print("seed %d, %d runs in batches of %d" % (seed, args.runs, args.batch), flush=True)
+    runs = random_stops.plan(args.runs, seed, guard=not args.no_guard)
+    results = []
+    began = time.monotonic()
+    try:
+        for first in range(0, len(runs), args.batch):
+            rng = random_stops.random.Random("%d-%d" % (seed, first))
+            with random_stops.StopBench() as bench:
+                if first == 0:
+                    caught = bench.crash_check()
+                    print("crash detector on a null read: %s" % (caught or "NOT CAUGHT"), flush=True)
+                    if not caught:
+                        return 2
+                for moment, program in runs[first:first + args.batch]:
+                    result = bench.stop(moment, program, rng)
+                    results.append(result)
+                    if result.faults():
+                        print("FAULT run %d: %s" % (len(results), result), flush=True)
+            print("%d/%d runs, %.0f s" % (len(results), len(runs), time.monotonic() - began), flush=True)
+    except KeyboardInterrupt:
+        print("interrupted after %d runs" % len(results))
+    print("\n".join(random_stops.figures(results)))
+    return 1 if any(r.faults() for r in results) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

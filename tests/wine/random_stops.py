@@ -1,0 +1,296 @@
+"""Ends the full-screen saver at random moments under Wine and measures each end.
+
+A run starts a show built so that one moment fills most of its time, waits a
+random while into that moment, sends one input that ends the show and times
+the process from the input to its end. The log is searched for the signs of a
+crash. Runs of the "guard" program (tests/win/saver_window_check.cpp) show the
+same moments with slides that check, when freed, that the drawing thread has
+ended. Shared by tests/wine/test_random_stops.py and scripts/random-stops.py.
+"""
+import os
+import random
+import re
+import statistics
+import subprocess
+import time
+
+import web_fixtures
+from harness import WIN_BUILD, WineSession, wait_until
+from payload_files import fixture_path, make_picture, pack
+from test_saver import ORIGIN, PASSWORD, PASSWORD_DIGEST, SETTINGS_KEY, DESKTOP_KEY, VK_F12, settings_record
+
+MOMENTS = ["loading", "decode", "transition", "sustain", "pause", "prompt", "web-jump"]
+# The moments whose timeline the guard program can reproduce.
+GUARDED = ["loading", "decode", "transition", "sustain", "pause"]
+END_LIMIT_S = 1.0
+HANG_S = 10.0
+GRACE_S = 15.5  # no password is asked in the show's first 15 s
+CHECK = "C:\\tests\\saver_window_check.exe"
+SAVER_WINDOW = "Screen Saver Window"
+PROMPT_WINDOW = "Enter Your Password"
+JUMP_WINDOW = "Visit Us Online"
+
+# Every exception Wine dispatches is traced with +seh, handled or not; the
+# codes below are faults a sound program never raises (access violation, stack
+# overflow, illegal instruction as UBSan's trap, integer division, heap
+# corruption). The unhandled forms are printed by Wine's err channel.
+WINEDEBUG = "-all,+msgbox,+seh"
+CRASH = re.compile(r"code=(c0000005|c00000fd|c000001d|c0000094|c0000374|c0000409)\b"
+                   r"|Unhandled (exception|page fault)|EXCEPTION_ACCESS_VIOLATION", re.I)
+
+CUT, WIPE = 1, 2
+# For each moment of the real saver: its stored settings (effect, transition
+# tenths, sustain s), and the range of seconds after the window shows in which
+# the input falls.
+_SHOWS = {
+    # The first slide is still being decoded; the payload itself is read
+    # before the window exists, where no input can reach the saver.
+    "loading": ((CUT, 0, 60), (0.0, 0.4)),
+    # Large noisy photographs, no transition or sustain: mostly decoding.
+    "decode": ((CUT, 0, 0), (0.3, 3.0)),
+    "transition": ((WIPE, 50, 1), (0.3, 5.0)),
+    "sustain": ((CUT, 0, 60), (0.3, 5.0)),
+    # Cut in and out with no sustain: the show spends its time in the pause
+    # after each slide.
+    "pause": ((CUT, 0, 0), (0.3, 3.0)),
+}
+# guard-timed arguments (decode ms, transition tenths, sustain s) and input range.
+_GUARD = {
+    # A decode is not interrupted: kept short, so that the end is the show's, not the stand-in's.
+    "loading": (("300", "0", "60"), (0.0, 0.4)),
+    "decode": (("300", "0", "0"), (0.1, 1.5)),
+    "transition": (("50", "30", "1"), (0.3, 3.2)),
+    "sustain": (("50", "0", "60"), (0.3, 4.0)),
+    "pause": (("0", "0", "0"), (0.3, 2.0)),
+}
+
+
+def _photos():
+    """Three distinct 12-megapixel noise JPEGs: slow to decode, and with three
+    slides each one is decoded again when it comes back."""
+    paths = []
+    for i in range(3):
+        path = fixture_path("noise-%d.jpg" % i)
+        if not os.path.exists(path):
+            subprocess.run(["convert", "-seed", str(i + 1), "-size", "4000x3000", "xc:gray", "+noise", "Random",
+                            "-quality", "90", path], check=True)
+        paths.append(path)
+    return paths
+
+
+class Result:
+    def __init__(self, moment, program, action, delay):
+        self.moment, self.program, self.action, self.delay = moment, program, action, delay
+        self.end_s = None  # from the input to the end of the process; None when it hung
+        self.crash = None  # the first crash line of the log
+        self.violation = False
+        self.note = ""
+
+    def faults(self):
+        out = []
+        if self.end_s is None:
+            out.append("hang")
+        elif self.end_s > END_LIMIT_S:
+            out.append("slow end %.3f s" % self.end_s)
+        if self.crash:
+            out.append("crash: " + self.crash)
+        if self.violation:
+            out.append("pictures freed while the thread ran")
+        if self.note:
+            out.append(self.note)
+        return out
+
+    def __str__(self):
+        end = "-" if self.end_s is None else "%.3f s" % self.end_s
+        return "%s/%s %s after %.2f s: %s %s" % (self.moment, self.program, self.action, self.delay, end,
+                                                 "; ".join(self.faults()))
+
+
+def crash_line(log):
+    m = CRASH.search(log)
+    if not m:
+        return None
+    start = log.rfind("\n", 0, m.start()) + 1
+    end = log.find("\n", m.end())
+    return log[start:end if end >= 0 else len(log)].strip()[:200]
+
+
+class StopBench:
+    """One Wine session (prefix and display) that runs stops one at a time."""
+
+    def __init__(self, name="random-stops"):
+        self.session = WineSession(name)
+
+    def __enter__(self):
+        s = self.session.__enter__()
+        s.mouse_to(*ORIGIN)
+        try:
+            self._prepare(s)
+        except BaseException:
+            self.session.__exit__(None, None, None)
+            raise
+        return self
+
+    def _prepare(self, s):
+        s.env["WINEDEBUG"] = WINEDEBUG
+        # Wine's debugger would hold a crashed program behind a dialog until
+        # someone answers; without it, it logs the crash and lets it end.
+        s.reg_add(r"HKCU\Software\Wine\WineDbg", "ShowCrashDialog", "REG_DWORD", "0")
+        s.reg_add(r"HKCU\Software\Wine", "Version", "REG_SZ", "win98")
+        s.reg_add(DESKTOP_KEY, "ScreenSaveUsePassword", "REG_DWORD", "1")
+        small = [make_picture("red-320.bmp", "xc:red"), make_picture("green-320.bmp", "xc:lime"),
+                 make_picture("blue-320.bmp", "xc:blue")]
+        self.savers = {}
+        for moment, ((effect, transition, sustain), _) in _SHOWS.items():
+            slides = _photos() if moment in ("loading", "decode") else small
+            self.savers[moment] = s.install(pack("stops-%s.exe" % moment, slides),
+                                            "C:\\savers\\%s.scr" % moment.capitalize())
+            s.reg_add(SETTINGS_KEY, moment.upper(), "REG_BINARY",
+                      settings_record(0, effect=effect, transition=transition, sustain=sustain))
+        # Only the prompt's saver has a password; the others end at once.
+        self.savers["prompt"] = s.install(pack("stops-prompt.exe", small[:2], "-e", "cut", "--transition", "0",
+                                               "--sustain", "60"), "C:\\savers\\Prompt.scr")
+        s.reg_add(SETTINGS_KEY, "PROMPT", "REG_BINARY", settings_record(PASSWORD_DIGEST))
+        self.savers["web-jump"] = s.install(pack("stops-jump.exe", small[:2], "-e", "cut", "--transition", "0",
+                                                 "--sustain", "60", "-k", "F12", "-u", "http://example.com/"),
+                                            "C:\\savers\\Jump.scr")
+        s.reg_add(SETTINGS_KEY, "JUMP", "REG_BINARY", settings_record(0, key=VK_F12))
+        web_fixtures.install_fake_aol(s)
+        web_fixtures.RecordingBrowser(s)
+        s.install(os.path.join(WIN_BUILD, "saver_window_check.exe"), CHECK)
+
+    def __exit__(self, *exc):
+        return self.session.__exit__(*exc)
+
+    # Inputs that end a show, named for the figures.
+    def _inputs(self):
+        s = self.session
+        return {"key": lambda: s.key("x"), "click": lambda: s.xdotool("click", "1"), "move": self._move}
+
+    def _move(self):
+        # Between the two points only: the pointer is never moved while no
+        # window of Wine's is up, as Wine would then still hold the old
+        # position and a new show would take it as the origin.
+        x = int(re.search(r"x:(\d+)", self.session.xdotool("getmouselocation")).group(1))
+        self.session.mouse_to(ORIGIN[0] + 150 if x < ORIGIN[0] + 75 else ORIGIN[0], ORIGIN[1])
+
+    def _window(self, caption):
+        return bool(self.session.xdotool("search", "--name", "^%s$" % re.escape(caption)).split())
+
+    def _finish(self, run, result, action):
+        """Sends the input, times the end and reads the log."""
+        begun = time.monotonic()
+        action()
+        try:
+            run.wait(HANG_S)
+            result.end_s = time.monotonic() - begun
+        except TimeoutError:
+            run.kill()
+        log = run.output()
+        result.crash = crash_line(log)
+        return log
+
+    def crash_check(self):
+        """The log of a program that reads address 0, as the campaign reads it."""
+        run = self.session.start(CHECK, "crash")
+        try:
+            run.wait(30)
+        except TimeoutError:
+            run.kill()
+        return crash_line(run.output())
+
+    def stop(self, moment, program, rng):
+        """One run ended at a random point of MOMENT; program "saver" or "guard"."""
+        s = self.session
+        if moment == "prompt":
+            return self._stop_prompt(rng)
+        if moment == "web-jump":
+            return self._stop_jump(rng)
+        name, action = rng.choice(sorted(self._inputs().items()))
+        if program == "guard":
+            args, (low, high) = _GUARD[moment]
+            run = s.start(CHECK, "guard-timed", *args)
+            started = wait_until(lambda: "SHOWN" in run.output(), 30, step=0.02)
+        else:
+            run = s.start(self.savers[moment], "/s")
+            started = wait_until(lambda: self._window(SAVER_WINDOW), 30, step=0.05)
+        delay = rng.uniform(low, high) if program == "guard" else rng.uniform(*_SHOWS[moment][1])
+        result = Result(moment, program, name, delay)
+        if not started:
+            run.kill()
+            result.note = "did not start: " + run.output()[-300:]
+            return result
+        time.sleep(delay)
+        if not run.running():
+            result.note = "ended before the input"
+            result.crash = crash_line(run.output())
+            return result
+        log = self._finish(run, result, action).replace("\r", "")
+        if program == "guard":
+            result.violation = "VIOLATION" in log
+            if result.end_s is not None and "DONE" not in log:
+                result.note = "guard did not finish"
+        return result
+
+    def _open_then_end(self, run, result, caption, open_input, end_input, rng, prepare=None):
+        if not wait_until(lambda: self._window(SAVER_WINDOW), 30, step=0.05):
+            run.kill()
+            result.note = "did not start"
+            return result
+        time.sleep(result.delay)
+        open_input()
+        if not wait_until(lambda: self._window(caption), 10, step=0.05):
+            result.note = "%r did not open (the show had %s)" % (caption, "ended" if not run.running() else
+                                                               "not ended")
+            run.kill()
+            result.crash = crash_line(run.output())
+            return result
+        time.sleep(rng.uniform(0.0, 2.0))
+        if prepare:
+            prepare()
+        self._finish(run, result, end_input)
+        return result
+
+    def _stop_prompt(self, rng):
+        s = self.session
+        run = s.start(self.savers["prompt"], "/s")
+        result = Result("prompt", "saver", "password", GRACE_S + rng.uniform(0.0, 1.0))
+
+        def type_password():
+            s.xdotool("type", PASSWORD)
+            time.sleep(rng.uniform(0.0, 1.0))
+
+        # Return after the right password is the input that ends the show.
+        return self._open_then_end(run, result, PROMPT_WINDOW, lambda: s.key("x"), lambda: s.key("Return"), rng,
+                                   prepare=type_password)
+
+    def _stop_jump(self, rng):
+        s = self.session
+        run = s.start(self.savers["web-jump"], "/s")
+        answer = rng.choice(["Escape", "Return"])
+        result = Result("web-jump", "saver", answer, rng.uniform(0.3, 2.0))
+        return self._open_then_end(run, result, JUMP_WINDOW, lambda: s.key("F12"), lambda: s.key(answer), rng)
+
+
+def plan(count, seed, guard=True):
+    """COUNT (moment, program) pairs spread evenly over the moments, shuffled by SEED."""
+    kinds = [(m, "saver") for m in MOMENTS] + ([(m, "guard") for m in GUARDED] if guard else [])
+    runs = [kinds[i % len(kinds)] for i in range(count)]
+    random.Random(seed).shuffle(runs)
+    return runs
+
+
+def figures(results):
+    """Lines of figures per moment: runs, worst and median end, crashes, violations, other faults."""
+    lines = ["%-11s %5s %8s %8s %7s %10s %6s" % ("moment", "runs", "worst s", "median s", "crashes",
+                                                 "violations", "other")]
+    for moment in MOMENTS + ["all"]:
+        rs = [r for r in results if moment in ("all", r.moment)]
+        if not rs:
+            continue
+        ends = [r.end_s for r in rs if r.end_s is not None]
+        other = sum(1 for r in rs if r.end_s is None or r.note or r.end_s > END_LIMIT_S)
+        lines.append("%-11s %5d %8s %8s %7d %10d %6d" % (
+            moment, len(rs), "%.3f" % max(ends) if ends else "-", "%.3f" % statistics.median(ends) if ends else "-",
+            sum(1 for r in rs if r.crash), sum(1 for r in rs if r.violation), other))
+    return lines
