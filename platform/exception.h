@@ -24,4 +24,10 @@ class EPictureError : public Exception {
   using Exception::Exception;
 };
 
+// A decode given up because its caller asked to stop; the data may be fine.
+class EDecodeCancelled : public Exception {
+ public:
+  EDecodeCancelled() : Exception("decode cancelled") {}
+};
+
 }  // namespace diascope

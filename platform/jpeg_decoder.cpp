@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -43,6 +44,9 @@ struct ErrorState {
   char loss_message[JMSG_LENGTH_MAX];
   JDIMENSION loss_row;
   int loss_scan;
+  // Asked at every progress call; false gives the decode up.
+  const std::function<bool()>* keep_going;
+  bool cancelled;
 };
 
 struct DecoderState {
@@ -95,9 +99,16 @@ void OnMessage(j_common_ptr common, int level) {
   error->loss_scan = info->input_scan_number;
 }
 
+// libjpeg calls this once per row batch read, and while it takes in the scans of
+// a progressive file once per row of blocks.
 void OnProgress(j_common_ptr common) {
   j_decompress_ptr info = reinterpret_cast<j_decompress_ptr>(common);
-  const int limit = reinterpret_cast<ErrorState*>(common->err)->scan_limit;
+  ErrorState* error = reinterpret_cast<ErrorState*>(common->err);
+  if (error->keep_going && !(*error->keep_going)()) {
+    error->cancelled = true;
+    Fail(common, "decode cancelled");
+  }
+  const int limit = error->scan_limit;
   if (info->input_scan_number > limit) {
     char message[64];
     std::snprintf(message, sizeof message, "Progressive JPEG image has more than %d scans", limit);
@@ -154,9 +165,11 @@ bool CreateAndReadHeader(DecoderState* state, const uint8_t* data, size_t size) 
   return true;
 }
 
-bool StartOutput(DecoderState* state, J_COLOR_SPACE out_space) {
+bool StartOutput(DecoderState* state, J_COLOR_SPACE out_space, int scale_denominator) {
   if (setjmp(state->error.jump)) return false;
   state->info.out_color_space = out_space;
+  state->info.scale_num = 1;
+  state->info.scale_denom = static_cast<unsigned int>(scale_denominator);
   jpeg_start_decompress(&state->info);
   return true;
 }
@@ -247,15 +260,17 @@ class Decompressor {
     return result;
   }
 
-  Image Decode() {
+  Image Decode(const DecodeControl& control) {
     const bool cmyk = IsCmyk(state_.info.jpeg_color_space);
-    if (!StartOutput(&state_, cmyk ? JCS_CMYK : JCS_EXT_BGRX)) Throw();
+    state_.error.keep_going = control.keep_going;
+    const int denominator = JpegScaleDenominator(Info().width, Info().height, control.min_width, control.min_height);
+    if (!StartOutput(&state_, cmyk ? JCS_CMYK : JCS_EXT_BGRX, denominator)) Throw();
     Image image;
     image.width = static_cast<int32_t>(state_.info.output_width);
     image.height = static_cast<int32_t>(state_.info.output_height);
     // ReadHeader capped both sides and tied their product to the file size, and
-    // the output size of an unscaled decode equals the header's; memory the
-    // machine cannot give throws std::bad_alloc.
+    // the output is at most the header's size; memory the machine cannot give
+    // throws std::bad_alloc.
     const size_t count = size_t(image.width) * size_t(image.height);
     image.pixels.resize(count);
     const RowFormat format = !cmyk                          ? RowFormat::kBgrx
@@ -288,7 +303,10 @@ class Decompressor {
   }
 
  private:
-  [[noreturn]] void Throw() const { throw EPictureError(state_.error.message); }
+  [[noreturn]] void Throw() const {
+    if (state_.error.cancelled) throw EDecodeCancelled();
+    throw EPictureError(state_.error.message);
+  }
 
   DecoderState state_;
 };
@@ -302,9 +320,13 @@ JpegInfo ReadJpegHeader(const uint8_t* data, size_t size) {
 }
 
 Image DecodeJpeg(const uint8_t* data, size_t size, std::string* damage) {
+  return DecodeJpeg(data, size, DecodeControl{}, damage);
+}
+
+Image DecodeJpeg(const uint8_t* data, size_t size, const DecodeControl& control, std::string* damage) {
   Decompressor decompressor;
   decompressor.ReadHeader(data, size);
-  Image image = decompressor.Decode();
+  Image image = decompressor.Decode(control);
   if (damage) *damage = decompressor.Damage();
   return image;
 }

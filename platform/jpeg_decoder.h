@@ -27,5 +27,8 @@ JpegInfo ReadJpegHeader(const uint8_t* data, size_t size);
 // rows are grey); damage, when given, then says in plain words what is missing,
 // and is empty for an intact file.
 Image DecodeJpeg(const uint8_t* data, size_t size, std::string* damage = nullptr);
+// The same at the scale the control asks (JpegScaleDenominator), asking its
+// keep_going between row batches and scans: false throws EDecodeCancelled.
+Image DecodeJpeg(const uint8_t* data, size_t size, const DecodeControl& control, std::string* damage = nullptr);
 
 }  // namespace diascope

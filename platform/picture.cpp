@@ -18,7 +18,8 @@ class BitmapPicture final : public Picture {
   int32_t Height() const override { return bmp_.image.height; }
   const std::vector<PaletteEntry>& Palette() const override { return bmp_.palette; }
   bool IsJpeg() const override { return false; }
-  void Decode() override {}
+  using Picture::Decode;
+  void Decode(const DecodeControl&) override {}
   bool IsDecoded() const override { return true; }
   const Image& Pixels() const override { return bmp_.image; }
   void ReleasePixels() override {}
@@ -37,10 +38,14 @@ class JpegPicture final : public Picture {
   const std::vector<PaletteEntry>& Palette() const override { return no_palette_; }
   bool IsJpeg() const override { return true; }
 
-  void Decode() override {
-    if (decoded_) return;
-    image_ = DecodeJpeg(bytes_.data(), bytes_.size());
+  using Picture::Decode;
+  void Decode(const DecodeControl& control) override {
+    const int denominator = JpegScaleDenominator(info_.width, info_.height, control.min_width, control.min_height);
+    if (decoded_ && denominator >= decoded_denominator_) return;
+    ReleasePixels();  // the old size and the new are never held together
+    image_ = DecodeJpeg(bytes_.data(), bytes_.size(), control);
     decoded_ = true;
+    decoded_denominator_ = denominator;
   }
 
   bool IsDecoded() const override { return decoded_; }
@@ -60,10 +65,23 @@ class JpegPicture final : public Picture {
   JpegInfo info_;
   Image image_;
   bool decoded_ = false;
+  int decoded_denominator_ = 1;
   const std::vector<PaletteEntry> no_palette_;
 };
 
 }  // namespace
+
+int JpegScaleDenominator(int32_t width, int32_t height, int32_t min_width, int32_t min_height) {
+  if (min_width <= 0 && min_height <= 0) return 1;
+  // libjpeg rounds a scaled side up.
+  for (int denominator : {8, 4, 2}) {
+    if ((int64_t{width} + denominator - 1) / denominator >= min_width &&
+        (int64_t{height} + denominator - 1) / denominator >= min_height) {
+      return denominator;
+    }
+  }
+  return 1;
+}
 
 std::unique_ptr<Picture> LoadBitmapPicture(const uint8_t* data, size_t size) {
   return std::make_unique<BitmapPicture>(DecodeBmp(data, size));

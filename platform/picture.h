@@ -3,6 +3,7 @@
 // read at load and whose pixels are decoded on request.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,20 @@ struct Image {
   uint32_t At(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
+// How one decode may be steered. keep_going, when set, is asked between pieces
+// of the work (a few rows at a time); false gives the decode up with
+// EDecodeCancelled. A JPEG is decoded at the smallest of 1/8, 1/4, 1/2 and full
+// size whose sides are at least min_width x min_height; 0 x 0 asks full size.
+struct DecodeControl {
+  const std::function<bool()>* keep_going = nullptr;
+  int32_t min_width = 0;
+  int32_t min_height = 0;
+};
+
+// The libjpeg scale denominator (1, 2, 4 or 8) for a width x height picture that
+// must come out at least min_width x min_height.
+int JpegScaleDenominator(int32_t width, int32_t height, int32_t min_width, int32_t min_height);
+
 class Picture {
  public:
   virtual ~Picture() = default;
@@ -53,8 +68,11 @@ class Picture {
   virtual const std::vector<PaletteEntry>& Palette() const = 0;
   virtual bool IsJpeg() const = 0;
   // Makes Pixels() valid. A JPEG decodes here and throws EPictureError on damage;
-  // a bitmap has its pixels since loading.
-  virtual void Decode() = 0;
+  // a bitmap has its pixels since loading. Pixels() may then be smaller than
+  // Width() x Height() when the control allowed it; a JPEG already decoded at
+  // least as large as asked is kept.
+  void Decode() { Decode(DecodeControl{}); }
+  virtual void Decode(const DecodeControl& control) = 0;
   virtual bool IsDecoded() const = 0;
   // Only after Decode().
   virtual const Image& Pixels() const = 0;

@@ -12,6 +12,11 @@ void StdSleeper::Sleep(int32_t milliseconds) {
   if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+int64_t StdSleeper::NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 uint64_t SystemClock::TimeOfDayMs() {
   using namespace std::chrono;
   return uint64_t(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());

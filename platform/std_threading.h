@@ -7,6 +7,7 @@ namespace diascope {
 class StdSleeper : public Sleeper {
  public:
   void Sleep(int32_t milliseconds) override;
+  int64_t NowMs() override;
 };
 
 class SystemClock : public Clock {

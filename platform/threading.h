@@ -12,6 +12,8 @@ class Sleeper {
   virtual ~Sleeper() = default;
   // Plain sleep; does nothing for 0 or less.
   virtual void Sleep(int32_t milliseconds) = 0;
+  // A steady count of milliseconds on the same time line as the sleeps.
+  virtual int64_t NowMs() = 0;
 };
 
 class Clock {

@@ -51,6 +51,8 @@ void WinSleeper::Sleep(int32_t milliseconds) {
   ::MsgWaitForMultipleObjectsEx(0, nullptr, DWORD(milliseconds), QS_ALLINPUT, 0);
 }
 
+int64_t WinSleeper::NowMs() { return int64_t(::GetTickCount64()); }
+
 uint64_t WinClock::TimeOfDayMs() {
   FILETIME now{};
   ::GetSystemTimeAsFileTime(&now);

@@ -12,6 +12,7 @@ constexpr unsigned kAnimationStackRequest = 1024;
 class WinSleeper : public Sleeper {
  public:
   void Sleep(int32_t milliseconds) override;
+  int64_t NowMs() override;
 };
 
 class WinClock : public Clock {

@@ -16,7 +16,43 @@ int32_t SustainMs(int32_t seconds) {
 
 constexpr int32_t kAfterSlideMs = 100;
 
+// Places the slide that comes next without taking numbers from the show's
+// generator; only the random position draws any, and it keeps the size.
+class NoRandom : public RandomSource {
+ public:
+  int32_t Below(int32_t) override { return 0; }
+};
+
+// The sustain: the next slide is decoded ahead in sequential order, and the
+// wait is whatever of the time is left.
+void Sustain(AnimationContext& context, int32_t milliseconds) {
+  const int64_t began = context.sleeper->NowMs();
+  if (milliseconds > 0 && context.source->Settings().order == 0) DecodeAhead(context);
+  const int64_t spent = context.sleeper->NowMs() - began;
+  AnimatorWait(spent >= milliseconds ? 0 : int32_t(milliseconds - spent), *context.sleeper);
+}
+
 }  // namespace
+
+void DecodeAhead(AnimationContext& context) {
+  const SlideShowSource& source = *context.source;
+  const int32_t count = source.SlideCount();
+  if (count < 1) return;
+  NoRandom no_random;
+  Picture& next = source.Slide(ChooseNextSlide(context.slide_number, count, 0, no_random));
+  const Size window = context.canvas->ClientSize();
+  const Size screen = source.ScreenSize();
+  try {
+    const Rect drawn = SlideGeometry(next.Width(), next.Height(), screen.width, screen.height, window.width,
+                                     window.height, source.Settings().scaling, no_random);
+    PrepareSlide(context, next, drawn);
+  } catch (const EAnimator&) {
+    throw;
+  } catch (const std::exception&) {
+    // Its own transition decodes it again and ends the show there, as without
+    // the decode ahead.
+  }
+}
 
 void ClearWindow(AnimationContext& context) {
   const Size size = context.canvas->ClientSize();
@@ -117,7 +153,7 @@ void AnimationEngine::PlaySlides(AnimationContext& context) {
     context.slide_number = ChooseNextSlide(context.slide_number, count, source_.Settings().order, *context.random);
     PlaceSlide(context);
     RunTransition(true, context);
-    AnimatorWait(SustainMs(source_.Settings().sustain_seconds), sleeper_);
+    Sustain(context, SustainMs(source_.Settings().sustain_seconds));
     RunTransition(false, context);
     AnimatorWait(kAfterSlideMs, sleeper_);
   }

@@ -24,6 +24,11 @@ void ClearWindow(AnimationContext& context);
 // in sequential order 0, otherwise a random one that never repeats current.
 int32_t ChooseNextSlide(int32_t current, int32_t count, uint8_t order, RandomSource& random);
 
+// Decodes the slide that sequential order shows next, sized for where it will
+// be drawn, so that its transition starts on time. Flags cut it short with
+// EAnimator; a slide that fails to decode is left for its own turn.
+void DecodeAhead(AnimationContext& context);
+
 class AnimationEngine {
  public:
   // Everything passed in must outlive the engine.

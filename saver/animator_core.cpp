@@ -5,6 +5,11 @@ namespace diascope {
 std::atomic<uint8_t> StopSemaphore{0};
 std::atomic<uint8_t> PauseSemaphore{0};
 
+const std::function<bool()>& AnimatorFlagsClear() {
+  static const std::function<bool()> clear = [] { return StopSemaphore.load() == 0 && PauseSemaphore.load() == 0; };
+  return clear;
+}
+
 void AnimatorWait(int32_t milliseconds, Sleeper& sleeper) {
   int32_t remaining = milliseconds;
   do {

@@ -4,6 +4,7 @@
 // record and its random numbers.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <random>
 
 #include "platform/canvas.h"
@@ -24,6 +25,9 @@ class EAnimator : public Exception {
 };
 
 constexpr int32_t kAnimatorSliceMs = 250;
+
+// For decodes on the animation thread: true while neither flag is set.
+const std::function<bool()>& AnimatorFlagsClear();
 
 // Sleeps in slices of at most 250 ms and checks both flags before each slice
 // (once for 0 or less); throws EAnimator when one is set.

@@ -6,7 +6,7 @@ namespace diascope {
 
 DecodedSlides::DecodedSlides(size_t keep) : keep_(keep < 1 ? 1 : keep) {}
 
-void DecodedSlides::Prepare(Picture& picture) {
+void DecodedSlides::Prepare(Picture& picture, const DecodeControl& control) {
   auto found = std::find(recent_.begin(), recent_.end(), &picture);
   if (found != recent_.end()) recent_.erase(found);
   recent_.insert(recent_.begin(), &picture);
@@ -15,7 +15,7 @@ void DecodedSlides::Prepare(Picture& picture) {
     recent_.back()->ReleasePixels();
     recent_.pop_back();
   }
-  if (!picture.IsDecoded()) picture.Decode();
+  picture.Decode(control);
 }
 
 }  // namespace diascope

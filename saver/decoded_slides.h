@@ -16,10 +16,10 @@ class DecodedSlides {
   DecodedSlides(const DecodedSlides&) = delete;
   DecodedSlides& operator=(const DecodedSlides&) = delete;
 
-  // Decodes picture unless it already is, after releasing the pixels of the
-  // slides beyond the bound (least recently prepared first). Throws what
-  // Picture::Decode throws.
-  void Prepare(Picture& picture);
+  // Decodes picture as control asks unless it already is, after releasing the
+  // pixels of the slides beyond the bound (least recently prepared first).
+  // Throws what Picture::Decode throws.
+  void Prepare(Picture& picture, const DecodeControl& control = {});
 
  private:
   size_t keep_;

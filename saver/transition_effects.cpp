@@ -220,6 +220,18 @@ int32_t TransitionDurationMs(int32_t tenths) {
   return ms > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : int32_t(ms);
 }
 
+void PrepareSlide(AnimationContext& context, Picture& picture, const Rect& drawn) {
+  DecodeControl control;
+  control.keep_going = &AnimatorFlagsClear();
+  control.min_width = drawn.right - drawn.left;
+  control.min_height = drawn.bottom - drawn.top;
+  try {
+    context.decoded->Prepare(picture, control);
+  } catch (const EDecodeCancelled&) {
+    throw EAnimator();
+  }
+}
+
 void RunTransition(bool in, AnimationContext& context) {
   const SlideShowSource& source = *context.source;
   const ShowSettings settings = source.Settings();
@@ -227,7 +239,7 @@ void RunTransition(bool in, AnimationContext& context) {
   context.current_effect = effect;
 
   Picture& picture = source.Slide(context.slide_number);
-  context.decoded->Prepare(picture);
+  PrepareSlide(context, picture, context.slide_rect);
   if (in && source.FullScreen() && !picture.Palette().empty()) context.canvas->SelectPalette(picture.Palette());
 
   const EffectTools tools{kWindowColor, *context.sleeper, *context.random};

@@ -51,6 +51,10 @@ int32_t ChooseEffect(uint8_t configured, bool in, int32_t current_effect, Random
 // The transition time in tenths of a second as milliseconds, kept within 0..2^31-1.
 int32_t TransitionDurationMs(int32_t tenths);
 
+// Decodes picture for drawing over drawn: a JPEG no larger than that needs,
+// given up with EAnimator as soon as a flag is set.
+void PrepareSlide(AnimationContext& context, Picture& picture, const Rect& drawn);
+
 // Runs one transition of the context's slide: chooses and stores the effect,
 // decodes the picture if needed, realises its palette on the way in in full
 // screen, and runs the effect over the slide rectangle.

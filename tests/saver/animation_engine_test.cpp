@@ -209,6 +209,101 @@ TEST_F(EngineTest, ManyJpegSlidesKeepABoundedNumberDecoded) {
   EXPECT_EQ(source.slides[7]->decode_count, 2);
 }
 
+// What the canvas held when each slide's decode began.
+void RecordDecodes(FakeSource& source, const RecordingCanvas& canvas, std::vector<size_t>& at) {
+  for (auto& slide : source.slides) slide->before_decode = [&at, &canvas] { at.push_back(canvas.Ops().size()); };
+}
+
+TEST_F(EngineTest, SequentialOrderDecodesTheNextSlideDuringTheSustain) {
+  AddSlides(3, /*jpeg=*/true);
+  std::vector<size_t> at;
+  RecordDecodes(source, canvas, at);
+  stop_after_draws = 3;
+  RunShow();
+  // Slide 1 before anything is drawn; slides 2 and 3 while the one before them
+  // is on show (clear, 1 in | 1 out, 2 in | ...), never after its way out.
+  ASSERT_GE(at.size(), 3u);
+  EXPECT_EQ(at[0], 1u);
+  EXPECT_EQ(at[1], 2u);
+  EXPECT_EQ(at[2], 4u);
+  for (auto& slide : source.slides) {
+    EXPECT_EQ(slide->last_control.min_width, 640);
+    EXPECT_EQ(slide->last_control.min_height, 480);
+    EXPECT_NE(slide->last_control.keep_going, nullptr);
+  }
+  // The decode took no time here, so the sustain is as long as ever.
+  EXPECT_EQ(canvas.Ops()[2].time - canvas.Ops()[1].time, 1000);
+}
+
+TEST_F(EngineTest, RandomOrderDecodesEachSlideAtItsOwnTurn) {
+  AddSlides(2, /*jpeg=*/true);
+  source.settings.order = 1;
+  std::vector<size_t> at;
+  RecordDecodes(source, canvas, at);
+  stop_after_draws = 2;
+  RunShow();
+  ASSERT_GE(at.size(), 2u);
+  EXPECT_EQ(at[1], 3u);  // after clear, 1 in, 1 out
+}
+
+TEST_F(EngineTest, PauseDuringTheDecodeAheadIsNoticedAtOnce) {
+  AddSlides(3, /*jpeg=*/true);
+  source.slides[1]->before_decode = [paused = false]() mutable {
+    if (!paused) PauseSemaphore = 1;
+    paused = true;
+  };
+  triggers.push_back({3000, [] { PauseSemaphore = 0; }});
+  triggers.push_back({5000, [] { StopSemaphore = 1; }});
+  RunShow();
+  const std::vector<CanvasOp> ops = canvas.Ops();
+  ASSERT_GE(ops.size(), 4u);
+  // Slide 1 in at 100; the pause comes as slide 2's decode starts, with no
+  // wait between: slide 1 is cleared away without its way out.
+  EXPECT_EQ(source.IndexOf(ops[1].picture), 1);
+  EXPECT_TRUE(IsClear(ops[2]));
+  EXPECT_EQ(ops[2].time, ops[1].time);
+  EXPECT_TRUE(IsClear(ops[3]));
+  EXPECT_GE(ops[3].time, 3000);
+  // The cancelled decode held nothing; slide 2 comes after the pause.
+  ASSERT_GE(ops.size(), 5u);
+  EXPECT_EQ(source.IndexOf(ops[4].picture), 2);
+}
+
+TEST_F(EngineTest, StopDuringTheDecodeAheadEndsTheShowThere) {
+  AddSlides(3, /*jpeg=*/true);
+  source.slides[1]->before_decode = [] { StopSemaphore = 1; };
+  RunShow();
+  const std::vector<CanvasOp> ops = canvas.Ops();
+  ASSERT_EQ(ops.size(), 3u);  // clear, 1 in, the clear of the stop
+  EXPECT_TRUE(IsClear(ops[2]));
+  EXPECT_EQ(ops[2].time, ops[1].time);
+  EXPECT_FALSE(source.slides[1]->IsDecoded());
+}
+
+TEST(EngineDecodeSize, PreviewDecodesForItsSmallWindow) {
+  FlagGuard flags;
+  ScriptedSleeper sleeper;
+  RecordingCanvas canvas{160, 120, &sleeper.now};
+  FakeSource source;
+  source.settings.effect = kEffectCut;
+  source.settings.sustain_seconds = 1;
+  source.full_screen = false;
+  for (int i = 0; i < 2; ++i) source.slides.push_back(std::make_unique<FakePicture>(640, 480, true, uint32_t(i + 1)));
+  sleeper.before_sleep = [&canvas](int64_t, int32_t) {
+    if (canvas.DrawCount() >= 2) StopSemaphore = 1;
+  };
+  StdThreadLauncher threads;
+  FixedClock clock;
+  AnimationEngine engine{canvas, source, threads, sleeper, clock};
+  engine.StartAnimation();
+  engine.WaitUntilThreadEnded();
+  // 640 x 480 centred on 800 x 600, seen through a 160 x 120 window.
+  for (auto& slide : source.slides) {
+    EXPECT_EQ(slide->last_control.min_width, 128);
+    EXPECT_EQ(slide->last_control.min_height, 96);
+  }
+}
+
 TEST_F(EngineTest, StopWithoutThreadLeavesTheFlagAlone) {
   engine.StopAnimation();
   EXPECT_EQ(StopSemaphore.load(), 0);

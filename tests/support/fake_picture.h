@@ -3,6 +3,7 @@
 // failing decode. Counters are only read after the drawing thread has ended.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,10 +31,16 @@ class FakePicture : public Picture {
   int32_t Height() const override { return height_; }
   const std::vector<PaletteEntry>& Palette() const override { return palette_; }
   bool IsJpeg() const override { return jpeg_; }
-  void Decode() override {
+  using Picture::Decode;
+  void Decode(const DecodeControl& control) override {
+    last_control = control;
+    if (decoded_) return;
     ++decode_count;
     if (fail_decode) throw EPictureError("Corrupt JPEG data");
-    if (!decoded_) MakePixels();
+    if (before_decode) before_decode();
+    // One piece check, as a real decoder makes many.
+    if (control.keep_going && !(*control.keep_going)()) throw EDecodeCancelled();
+    MakePixels();
   }
   bool IsDecoded() const override { return decoded_; }
   const Image& Pixels() const override { return image_; }
@@ -52,6 +59,8 @@ class FakePicture : public Picture {
 
   int decode_count = 0;
   bool fail_decode = false;
+  DecodeControl last_control;
+  std::function<void()> before_decode;  // runs on the decoding thread
 
  private:
   void MakePixels() {

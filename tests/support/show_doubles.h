@@ -96,6 +96,7 @@ class ScriptedSleeper : public Sleeper {
     // A runaway show in a failing test still ends.
     if (now.load() > limit_ms) StopSemaphore = 1;
   }
+  int64_t NowMs() override { return now.load(); }
 
   std::vector<Slept> Sleeps() const {
     std::lock_guard<std::mutex> lock(mutex_);

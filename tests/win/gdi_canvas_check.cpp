@@ -108,6 +108,7 @@ Difference Compare(const Image& a, const Image& b) {
 class InstantSleeper : public Sleeper {
  public:
   void Sleep(int32_t) override {}
+  int64_t NowMs() override { return 0; }
 };
 
 struct PictureCase {

@@ -56,7 +56,8 @@ class GuardedPicture : public Picture {
   int32_t Height() const override { return image_.height; }
   const std::vector<PaletteEntry>& Palette() const override { return palette_; }
   bool IsJpeg() const override { return true; }
-  void Decode() override {
+  using Picture::Decode;
+  void Decode(const DecodeControl&) override {
     gDecodingThread = ::GetCurrentThreadId();
     Say("DECODING\n");
     ::Sleep(gDecodeMs);
