@@ -19,6 +19,17 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(
 import random_stops  # noqa: E402
 
 
+def start_bench(attempts=3):
+    """A prepared session; preparing runs Wine's own tools, which on a loaded
+    machine have failed to start once in a while."""
+    for attempt in range(1, attempts + 1):
+        try:
+            return random_stops.StopBench().__enter__()
+        except RuntimeError as error:
+            print("preparing a session failed (attempt %d): %s" % (attempt, str(error)[-200:]), flush=True)
+    raise RuntimeError("no session could be prepared")
+
+
 def main():
     # A run started in the background ignores SIGINT; either signal stops it
     # with its sessions cleaned up and the figures so far printed.
@@ -38,7 +49,8 @@ def main():
     try:
         for first in range(0, len(runs), args.batch):
             rng = random_stops.random.Random("%d-%d" % (seed, first))
-            with random_stops.StopBench() as bench:
+            bench = start_bench()
+            try:
                 if first == 0:
                     caught = bench.crash_check()
                     print("crash detector on a null read: %s" % (caught or "NOT CAUGHT"), flush=True)
@@ -49,6 +61,8 @@ def main():
                     results.append(result)
                     if result.faults():
                         print("FAULT run %d: %s" % (len(results), result), flush=True)
+            finally:
+                bench.__exit__(None, None, None)
             print("%d/%d runs, %.0f s" % (len(results), len(runs), time.monotonic() - began), flush=True)
     except KeyboardInterrupt:
         print("interrupted after %d runs" % len(results))

@@ -297,9 +297,15 @@ class WineSession:
         return None
 
     def reg_add(self, key, value, reg_type, data):
-        out = self.wine("reg", "add", key, "/v", value, "/t", reg_type, "/d", data, "/f")
-        if "successfully" not in out:
-            raise RuntimeError("reg add failed: " + out)
+        for attempt in range(3):
+            out = self.wine("reg", "add", key, "/v", value, "/t", reg_type, "/d", data, "/f")
+            if "successfully" in out:
+                return
+            # Seen once on a loaded machine: Wine failed to start its own reg.exe.
+            if "could not be started" not in out:
+                break
+            time.sleep(1)
+        raise RuntimeError("reg add failed: " + out)
 
     # Display -----------------------------------------------------------
     def xdotool(self, *args):

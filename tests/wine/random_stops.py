@@ -237,11 +237,17 @@ class StopBench:
             run.kill()
             result.note = "did not start"
             return result
+        shown = time.monotonic()
         time.sleep(result.delay)
+        opened = time.monotonic()
         open_input()
-        if not wait_until(lambda: self._window(caption), 10, step=0.05):
-            result.note = "%r did not open (the show had %s)" % (caption, "ended" if not run.running() else
-                                                               "not ended")
+        wait_until(lambda: self._window(caption) or not run.running(), 10, step=0.05)
+        if not self._window(caption):
+            if run.running():
+                result.note = "%r did not open within 10 s" % caption
+            else:
+                result.note = "%r did not open: the show ended %.2f s after the input, %.2f s after its window " \
+                              "appeared" % (caption, time.monotonic() - opened, opened - shown)
             run.kill()
             result.crash = crash_line(run.output())
             return result
