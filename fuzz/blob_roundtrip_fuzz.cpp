@@ -9,7 +9,12 @@
 #include "payload/expand_blob.h"
 #include "tools/lib/blob_coder.h"
 
+// Past twice the copy window the coder's tables have wrapped and nothing new
+// happens; longer inputs only cost time. Their first part is taken.
+constexpr size_t kMaxInput = 8192;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kMaxInput) size = kMaxInput;
   const std::vector<uint8_t> coded = diascope::EncodeBlob(data, size);
   size_t literal_size = size;
   for (size_t i = 0; i < size; ++i) literal_size += data[i] == 0xDF;

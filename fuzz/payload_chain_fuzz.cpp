@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "payload/blob_res.h"
@@ -10,8 +12,15 @@
 
 namespace {
 
+// In memory where the system offers it: a disk write per input costs more than
+// the reading it feeds.
 const std::string& InputPath() {
-  static const std::string path = "/tmp/diascope-payload-fuzz-" + std::to_string(::getpid()) + ".scr";
+  static const std::string path = [] {
+    std::error_code error;
+    const std::filesystem::path dir =
+        std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : std::filesystem::temp_directory_path();
+    return (dir / ("diascope-payload-fuzz-" + std::to_string(::getpid()) + ".scr")).string();
+  }();
   return path;
 }
 
@@ -19,7 +28,7 @@ const std::string& InputPath() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::FILE* file = std::fopen(InputPath().c_str(), "wb");
-  if (!file) return 0;
+  if (!file) std::abort();  // every input would pass unread
   std::fwrite(data, 1, size, file);
   std::fclose(file);
   for (bool with_slides : {false, true}) {
@@ -27,7 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       diascope::LoadPayloadFrom(InputPath(), with_slides);
       for (int n = 1; n <= diascope::gSlideList.Count(); ++n) {
         diascope::Picture& slide = diascope::gSlideList.Slide(n);
-        if (slide.Width() <= 64 && slide.Height() <= 64) slide.Decode();
+        if (slide.Width() > 64 || slide.Height() > 64) continue;
+        slide.Decode();
+        // What the player draws must be what the header promised.
+        const diascope::Image& pixels = slide.Pixels();
+        if (!slide.IsDecoded() || pixels.width != slide.Width() || pixels.height != slide.Height() ||
+            (!slide.IsJpeg() && slide.Palette().size() > 256)) {
+          __builtin_trap();
+        }
+        slide.ReleasePixels();
       }
     } catch (const diascope::Exception&) {
     }

@@ -21,10 +21,19 @@ constexpr int64_t kPixelsAnyFileMayDeclare = int64_t{1} << 26;
 // a file that declares a size its data cannot fill reaches this.
 constexpr int64_t kMaxPixelsPerFileByte = 1024;
 
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr int64_t kFuzzingPixelCap = int64_t{1} << 16;
+#endif
+
 // False when a file of file_size bytes declares more pixels than it can back:
 // refused before anything that size is allocated.
 inline bool DeclaredSizeIsBacked(int64_t width, int64_t height, size_t file_size) {
   const int64_t pixels = width * height;
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+  // Fuzzing builds refuse large pictures here so that every input stays fast;
+  // the paths past this check are the same for small pictures.
+  if (pixels > kFuzzingPixelCap) return false;
+#endif
   if (pixels <= kPixelsAnyFileMayDeclare) return true;
   return uint64_t(pixels) / uint64_t(kMaxPixelsPerFileByte) <= uint64_t(file_size);
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds one or more of: native (portable core, packer, unit tests with
 # sanitizers), win64 (the player under build/win64/diascope.exe), fuzz (libFuzzer
-# targets), bench (optimised native benchmarks). Default: native win64.
+# targets), fuzz-coverage (the same targets measuring source coverage),
+# win64-fuzz (the targets as Windows programs replaying saved inputs), bench
+# (optimised native benchmarks). Default: native win64.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -33,6 +35,19 @@ build_fuzz() {
   cmake --build build/fuzz -j "$jobs"
 }
 
+build_fuzz-coverage() {
+  CC=clang CXX=clang++ configure build/fuzz-coverage -DCMAKE_BUILD_TYPE=Debug -DDIASCOPE_FUZZ=ON \
+    -DDIASCOPE_FUZZ_COVERAGE=ON
+  cmake --build build/fuzz-coverage -j "$jobs"
+}
+
+build_win64-fuzz() {
+  scripts/libjpeg-win.sh
+  configure build/win64-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDIASCOPE_FUZZ=ON \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+  cmake --build build/win64-fuzz -j "$jobs"
+}
+
 build_bench() {
   configure build/bench -DCMAKE_BUILD_TYPE=Release -DDIASCOPE_SANITIZE=OFF
   cmake --build build/bench -j "$jobs"
@@ -42,7 +57,7 @@ targets=("$@")
 ((${#targets[@]})) || targets=(native win64)
 for t in "${targets[@]}"; do
   case "$t" in
-    native|win64|fuzz|bench) "build_$t" ;;
+    native|win64|win64-fuzz|fuzz|fuzz-coverage|bench) "build_$t" ;;
     *) echo "build.sh: unknown build '$t'" >&2; exit 2 ;;
   esac
 done

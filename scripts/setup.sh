@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-x86-64-posix nasm dpkg-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang
+  clang llvm
   wine wine64 fonts-wine xvfb xdotool x11-utils imagemagick python3
 )
 
