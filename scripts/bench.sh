@@ -31,3 +31,5 @@ build/bench/payload_load_bench --benchmark_repetitions=3 --benchmark_report_aggr
 echo "== JPEG decode"
 bench/jpeg_ratio.sh 3
 bench/show_bench.sh 3
+echo "== show timing, native (gap between 12-megapixel slides, scaled decodes, CPU over a sustain)"
+build/bench/show_timing_bench 60
