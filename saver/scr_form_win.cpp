@@ -72,15 +72,29 @@ TScrForm::~TScrForm() {
 
 void TScrForm::FormCreate() {
   canvas_ = std::make_unique<GdiCanvas>(Handle());
-  engine_ = std::make_unique<AnimationEngine>(*canvas_, source_, threads_, sleeper_, clock_);
+  show_canvas_ = std::make_unique<AreaCanvas>(*canvas_);
+  engine_ = std::make_unique<AnimationEngine>(*show_canvas_, source_, threads_, sleeper_, clock_);
 }
 
 void TScrForm::PrepareFullScreen() {
   SetTopMost();
-  // The restored size is the screen too: a borderless window is not
-  // maximised over the screen by every window manager.
-  SetBounds(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
-  SetMaximized();
+  // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-getsystemmetrics
+  // The window covers every monitor; the show plays on the primary one, whose
+  // top left is 0,0 on the screen and may lie anywhere in the window.
+  const int primary_width = ::GetSystemMetrics(SM_CXSCREEN), primary_height = ::GetSystemMetrics(SM_CYSCREEN);
+  int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN), top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+  int width = ::GetSystemMetrics(SM_CXVIRTUALSCREEN), height = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
+  if (width <= 0 || height <= 0) {  // a system without several monitors' metrics
+    left = top = 0;
+    width = primary_width;
+    height = primary_height;
+  }
+  SetBounds(left, top, width, height);
+  show_canvas_->SetArea(Rect{-left, -top, primary_width - left, primary_height - top});
+  // On one monitor the window is maximised too, and its restored size is the
+  // screen as well: a borderless window is not maximised over the screen by
+  // every window manager. Maximised, a window covers one monitor only.
+  if (left == 0 && top == 0 && width == primary_width && height == primary_height) SetMaximized();
 }
 
 void TScrForm::PrepareInPreviewArea(HWND area) {

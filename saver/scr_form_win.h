@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/form_win.h"
+#include "platform/area_canvas.h"
 #include "platform/gdi_canvas_win.h"
 #include "platform/win_threading_win.h"
 #include "saver/animation_engine.h"
@@ -73,6 +74,7 @@ class TScrForm : public Form {
   WinSleeper sleeper_;
   WinClock clock_;
   std::unique_ptr<GdiCanvas> canvas_;
+  std::unique_ptr<AreaCanvas> show_canvas_;  // the primary monitor's part of canvas_
   std::unique_ptr<AnimationEngine> engine_;
 };
 

@@ -39,27 +39,58 @@ class Xvfb:
     """A virtual display on the first free number."""
 
     def __init__(self, width=800, height=600, depth=24):
-        read_fd, write_fd = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x{depth}",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            self.process.kill()
-            raise RuntimeError("Xvfb did not start")
-        self.display = ":" + number
+        self.process, self.display = _start_server(
+            ["Xvfb", "-screen", "0", f"{width}x{height}x{depth}", "-nolisten", "tcp", "-noreset"])
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        _stop_server(self.process)
+
+
+def _start_server(command, env=None):
+    """Starts an X server on the first free display number; (process, ":N")."""
+    read_fd, write_fd = os.pipe()
+    process = subprocess.Popen(command[:1] + ["-displayfd", str(write_fd)] + command[1:], pass_fds=(write_fd,),
+                               env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    with os.fdopen(read_fd) as pipe:
+        number = pipe.readline().strip()
+    if not number:
+        process.kill()
+        raise RuntimeError(command[0] + " did not start")
+    return process, ":" + number
+
+
+def _stop_server(process):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+class SideBySideMonitors:
+    """Monitors side by side, the first the primary: Xephyr with Xinerama nested
+    in an Xvfb. (Xvfb alone shows Wine one monitor, or several all at 0,0.)"""
+
+    def __init__(self, sizes):
+        self.width = sum(w for w, _ in sizes)
+        self.height = max(h for _, h in sizes)
+        self.host = Xvfb(self.width + 64, self.height + 64)
+        # -retro: the root shows a pattern, never the black of a saver window.
+        command = ["Xephyr", "+xinerama", "-extension", "RANDR", "-retro", "-nolisten", "tcp", "-noreset"]
+        for w, h in sizes:
+            command += ["-screen", f"{w}x{h}"]
+        try:
+            self.process, self.display = _start_server(command, dict(os.environ, DISPLAY=self.host.display))
+        except BaseException:
+            self.host.stop()
+            raise
+
+    def stop(self):
+        _stop_server(self.process)
+        self.host.stop()
 
 
 # What the template holds, kept in its marker: a template of another recipe is
@@ -218,9 +249,10 @@ class Run:
 class WineSession:
     """A fresh prefix and display; use as a context manager."""
 
-    def __init__(self, name, width=800, height=600, display=None, prefix=None, keep_prefix=False):
+    def __init__(self, name, width=800, height=600, display=None, prefix=None, keep_prefix=False, monitors=None):
         """display: an X display to use instead of a private Xvfb; prefix: a
-        persistent prefix to reuse instead of a fresh copy."""
+        persistent prefix to reuse instead of a fresh copy; monitors: sizes of
+        monitors side by side on a private display, instead of one."""
         self.display = display
         self.keep_prefix = keep_prefix or prefix is not None
         self.fresh = prefix is None
@@ -228,6 +260,7 @@ class WineSession:
         self.width = width
         self.height = height
         self.prefix = prefix or os.path.join(WINE_DIR, "runs", f"{name}-{os.getpid()}")
+        self.monitors = monitors
         self._runs = []
 
     def __enter__(self):
@@ -237,7 +270,13 @@ class WineSession:
             shutil.rmtree(self.prefix, ignore_errors=True)
             os.makedirs(os.path.dirname(self.prefix), exist_ok=True)
             subprocess.run(["cp", "-a", "--reflink=auto", TEMPLATE, self.prefix], check=True)
-        self.xvfb = None if self.display else Xvfb(self.width, self.height)
+        if self.display:
+            self.xvfb = None
+        elif self.monitors:
+            self.xvfb = SideBySideMonitors(self.monitors)
+            self.width, self.height = self.xvfb.width, self.xvfb.height
+        else:
+            self.xvfb = Xvfb(self.width, self.height)
         # On the user's own display a person drives the windows.
         self.display_is_users = self.xvfb is None
         self.env = _base_env(self.prefix, self.display or self.xvfb.display)
