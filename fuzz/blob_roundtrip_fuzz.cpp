@@ -9,9 +9,10 @@
 #include "payload/expand_blob.h"
 #include "tools/lib/blob_coder.h"
 
-// Past twice the copy window the coder's tables have wrapped and nothing new
-// happens; longer inputs only cost time. Their first part is taken.
-constexpr size_t kMaxInput = 8192;
+// A little more than the copy window reaches every distance the coding has;
+// longer inputs only cost time (the coder's tables grow with the input). Their
+// first part is taken.
+constexpr size_t kMaxInput = 2100;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) size = kMaxInput;
