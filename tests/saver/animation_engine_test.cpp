@@ -7,6 +7,7 @@
 
 #include "platform/std_threading.h"
 #include "saver/transition_effects.h"
+#include "tests/platform/jpeg_test_encoder.h"
 #include "tests/support/show_doubles.h"
 
 namespace diascope {
@@ -378,6 +379,103 @@ TEST_F(RealTimeEngineTest, StartWhileRunningStopsTheOldThreadFirst) {
   EXPECT_TRUE(IsClear(ops[3]));
   EXPECT_EQ(ops[4].kind, CanvasOp::kDraw);
   EXPECT_EQ(ops[4].picture, source.slides[0].get());
+}
+
+}  // namespace
+}  // namespace diascope
+
+namespace diascope {
+namespace {
+
+// A real JPEG whose decode sets the pause flag at its Nth piece check, as the
+// window's thread would at any moment, and counts the checks.
+class PausingJpeg : public Picture {
+ public:
+  PausingJpeg(const std::vector<uint8_t>& file, int pause_at)
+      : jpeg_(LoadJpegPicture(file.data(), file.size())), pause_at_(pause_at) {}
+  int32_t Width() const override { return jpeg_->Width(); }
+  int32_t Height() const override { return jpeg_->Height(); }
+  const std::vector<PaletteEntry>& Palette() const override { return jpeg_->Palette(); }
+  bool IsJpeg() const override { return true; }
+  using Picture::Decode;
+  void Decode(const DecodeControl& control) override {
+    const std::function<bool()> watched = [this, &control] {
+      if (++checks == pause_at_) PauseSemaphore = 1;
+      return (*control.keep_going)();
+    };
+    DecodeControl mine = control;
+    mine.keep_going = &watched;
+    ++decodes;
+    jpeg_->Decode(mine);
+  }
+  bool IsDecoded() const override { return jpeg_->IsDecoded(); }
+  const Image& Pixels() const override { return jpeg_->Pixels(); }
+  void ReleasePixels() override { jpeg_->ReleasePixels(); }
+
+  std::atomic<int> checks{0};
+  std::atomic<int> decodes{0};
+
+ private:
+  std::unique_ptr<Picture> jpeg_;
+  int pause_at_;
+};
+
+class TwoSlideSource : public SlideShowSource {
+ public:
+  TwoSlideSource(Picture& first, Picture& second) : slides_{&first, &second} {}
+  int32_t SlideCount() const override { return 2; }
+  Picture& Slide(int32_t number) const override { return *slides_[size_t(number - 1)]; }
+  ShowSettings Settings() const override {
+    ShowSettings s;
+    s.effect = kEffectCut;
+    s.sustain_seconds = 60;
+    return s;
+  }
+  Size ScreenSize() const override { return Size{800, 600}; }
+  bool FullScreen() const override { return true; }
+
+ private:
+  Picture* slides_[2];
+};
+
+// On the real thread with a real 1600-row JPEG decoded ahead: a pause that
+// comes half way through the decode ends it at the very next check, leaves no
+// pixels, and the show pauses at once; the slide decodes whole later.
+TEST(DecodeAheadRealJpeg, PauseHalfWayEndsTheDecodeAtTheNextCheck) {
+  test::FlagGuard flags;
+  testing::JpegOptions options;
+  options.width = 1200;
+  options.height = 1600;
+  const std::vector<uint8_t> file = testing::EncodeTestJpeg(options);
+  FakePicture first(640, 480);
+  PausingJpeg second(file, 50);  // 1600 rows give at least 100 checks
+  TwoSlideSource source(first, second);
+  RecordingCanvas canvas{800, 600};
+  StdThreadLauncher threads;
+  StdSleeper sleeper;
+  SystemClock clock;
+  AnimationEngine engine{canvas, source, threads, sleeper, clock};
+  engine.StartAnimation();
+  // Slide 1 in, then the pause's clear.
+  for (int i = 0; i < 2000 && canvas.Ops().size() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const std::vector<CanvasOp> ops = canvas.Ops();
+  ASSERT_GE(ops.size(), 3u);
+  EXPECT_EQ(ops[1].picture, &first);
+  EXPECT_EQ(ops[2].kind, CanvasOp::kFill);
+  EXPECT_EQ(ops[2].rect, (Rect{0, 0, 800, 600}));
+  EXPECT_EQ(second.decodes.load(), 1);
+  EXPECT_EQ(second.checks.load(), 50);
+  EXPECT_FALSE(second.IsDecoded());
+  // After the pause the slide comes in, decoded whole.
+  PauseSemaphore = 0;
+  for (int i = 0; i < 2000 && canvas.DrawCount() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  engine.StopAnimation();
+  engine.WaitUntilThreadEnded();
+  ASSERT_EQ(canvas.DrawCount(), 2u);
+  const std::vector<CanvasOp> after = canvas.Ops();
+  const auto last_draw = std::find_if(after.rbegin(), after.rend(), [](const CanvasOp& op) { return op.kind == CanvasOp::kDraw; });
+  EXPECT_EQ(last_draw->picture, &second);
+  EXPECT_EQ(second.Pixels().height, 1600);
 }
 
 }  // namespace
