@@ -9,6 +9,7 @@ packages=(
   libjpeg62-turbo-dev libjpeg-turbo-progs
   libgtest-dev libgmock-dev libbenchmark-dev
   clang llvm
+  osslsigncode openssl
   wine wine64 fonts-wine xvfb xserver-xephyr xdotool x11-utils imagemagick python3
 )
 

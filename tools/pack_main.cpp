@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "payload/blob_res.h"
+#include "tools/lib/code_signing.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/host_stamp.h"
 #include "tools/lib/pack_options.h"
@@ -49,6 +51,12 @@ const char kUsage[] =
     "      --strict              refuse a JPEG whose data is cut short or damaged\n"
     "                            (by default it is packed with a warning and the\n"
     "                            player shows what decodes)\n"
+    "      --sign CERT.pfx       sign the finished file with Authenticode through\n"
+    "                            osslsigncode; the signature covers the pictures.\n"
+    "                            The certificate's password comes from\n"
+    "                            --sign-password-file FILE (its first line) or the\n"
+    "                            environment variable DIASCOPE_SIGN_PASSWORD, never\n"
+    "                            from the command line (default: none)\n"
     "  -q, --quiet               no progress or warnings\n"
     "  -h, --help                this text\n";
 
@@ -60,6 +68,8 @@ struct PackRequest {
   std::vector<std::string> slide_paths;
   bool quiet = false;
   bool strict = false;
+  std::optional<std::string> sign_pkcs12;
+  std::optional<std::string> sign_password_file;
 };
 
 class UsageError : public std::runtime_error {
@@ -83,7 +93,7 @@ T Require(std::optional<T> value, const char* option, const std::string& text) {
 }
 
 PackRequest ParseArguments(int argc, char** argv) {
-  enum { kOrder = 1000, kTransition, kSustain, kStrict };
+  enum { kOrder = 1000, kTransition, kSustain, kStrict, kSign, kSignPasswordFile };
   static const option kOptions[] = {
       {"output", required_argument, nullptr, 'o'},  {"player", required_argument, nullptr, 'p'},
       {"name", required_argument, nullptr, 'n'},    {"title", required_argument, nullptr, 't'},
@@ -91,6 +101,7 @@ PackRequest ParseArguments(int argc, char** argv) {
       {"effect", required_argument, nullptr, 'e'},  {"scaling", required_argument, nullptr, 's'},
       {"order", required_argument, nullptr, kOrder}, {"transition", required_argument, nullptr, kTransition},
       {"sustain", required_argument, nullptr, kSustain}, {"strict", no_argument, nullptr, kStrict},
+      {"sign", required_argument, nullptr, kSign}, {"sign-password-file", required_argument, nullptr, kSignPasswordFile},
       {"quiet", no_argument, nullptr, 'q'},
       {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0}};
 
@@ -121,6 +132,8 @@ PackRequest ParseArguments(int argc, char** argv) {
       case kTransition: d.SetTransitionTime(Require(ParseIntInRange(value, 0, 50), "--transition", value)); break;
       case kSustain: d.SetSustainTime(Require(ParseIntInRange(value, 1, 60), "--sustain", value)); break;
       case kStrict: request.strict = true; break;
+      case kSign: request.sign_pkcs12 = value; break;
+      case kSignPasswordFile: request.sign_password_file = value; break;
       case 'q': request.quiet = true; break;
       case 'h': std::fputs(kUsage, stdout); std::exit(0);
       default:
@@ -131,6 +144,7 @@ PackRequest ParseArguments(int argc, char** argv) {
   for (int i = optind; i < argc; ++i) request.slide_paths.push_back(argv[i]);
   if (request.output.empty()) throw UsageError("no output file given (-o FILE)");
   if (request.slide_paths.empty()) throw UsageError("no slides given");
+  if (request.sign_password_file && !request.sign_pkcs12) throw UsageError("--sign-password-file without --sign");
   return request;
 }
 
@@ -189,7 +203,23 @@ int Pack(int argc, char** argv) {
     if (progress) std::fprintf(stderr, "\rpacking %zu/%zu ", done, total);
   });
   if (progress) std::fputs("\n", stderr);
-  WriteFileBytes(request.output, JoinHostAndPayload(player, records));
+  if (request.sign_pkcs12) {
+    // Signed after the payload is joined, so the signature covers the pictures.
+    const std::string password = request.sign_password_file ? ReadFirstLine(*request.sign_password_file)
+                                 : std::getenv("DIASCOPE_SIGN_PASSWORD") ? std::getenv("DIASCOPE_SIGN_PASSWORD")
+                                                                         : "";
+    const std::string unsigned_path = request.output + ".unsigned";
+    WriteFileBytes(unsigned_path, JoinHostAndPayload(player, records));
+    try {
+      SignFile(unsigned_path, request.output, *request.sign_pkcs12, password);
+    } catch (...) {
+      std::remove(unsigned_path.c_str());
+      throw;
+    }
+    std::remove(unsigned_path.c_str());
+  } else {
+    WriteFileBytes(request.output, JoinHostAndPayload(player, records));
+  }
   if (!request.quiet) {
     std::fprintf(stderr, "wrote %s: %zu slides, %zu bytes of payload\n", request.output.c_str(),
                  request.content.slides.size(), records.size());
