@@ -1,5 +1,7 @@
 #include "saver/animation_engine.h"
 
+#include <algorithm>
+
 #include "saver/slide_placement.h"
 #include "saver/transition_effects.h"
 
@@ -26,10 +28,16 @@ class NoRandom : public RandomSource {
 // The sustain: the next slide is decoded ahead in sequential order, and the
 // wait is whatever of the time is left.
 void Sustain(AnimationContext& context, int32_t milliseconds) {
-  const int64_t began = context.sleeper->NowMs();
-  if (milliseconds > 0 && context.source->Settings().order == 0) DecodeAhead(context);
-  const int64_t spent = context.sleeper->NowMs() - began;
-  AnimatorWait(spent >= milliseconds ? 0 : int32_t(milliseconds - spent), *context.sleeper);
+  Sleeper& sleeper = *context.sleeper;
+  if (milliseconds <= 0 || context.source->Settings().order != 0) return AnimatorWait(milliseconds, sleeper);
+  const int64_t began = sleeper.NowMs();
+  // The slide rests one slice before the decode starts: a host that presents
+  // what this thread drew only while it waits (Wine does) shows it then, not
+  // after a decode of seconds.
+  AnimatorWait(std::min(milliseconds, kAnimatorSliceMs), sleeper);
+  DecodeAhead(context);
+  const int64_t spent = sleeper.NowMs() - began;
+  AnimatorWait(spent >= milliseconds ? 0 : int32_t(milliseconds - spent), sleeper);
 }
 
 }  // namespace

@@ -258,11 +258,12 @@ TEST_F(EngineTest, PauseDuringTheDecodeAheadIsNoticedAtOnce) {
   RunShow();
   const std::vector<CanvasOp> ops = canvas.Ops();
   ASSERT_GE(ops.size(), 4u);
-  // Slide 1 in at 100; the pause comes as slide 2's decode starts, with no
-  // wait between: slide 1 is cleared away without its way out.
+  // Slide 1 in at 100; after its first slice of rest slide 2's decode starts,
+  // the pause comes then and is acted on with no wait between: slide 1 is
+  // cleared away without its way out.
   EXPECT_EQ(source.IndexOf(ops[1].picture), 1);
   EXPECT_TRUE(IsClear(ops[2]));
-  EXPECT_EQ(ops[2].time, ops[1].time);
+  EXPECT_EQ(ops[2].time, ops[1].time + 250);
   EXPECT_TRUE(IsClear(ops[3]));
   EXPECT_GE(ops[3].time, 3000);
   // The cancelled decode held nothing; slide 2 comes after the pause.
@@ -277,7 +278,7 @@ TEST_F(EngineTest, StopDuringTheDecodeAheadEndsTheShowThere) {
   const std::vector<CanvasOp> ops = canvas.Ops();
   ASSERT_EQ(ops.size(), 3u);  // clear, 1 in, the clear of the stop
   EXPECT_TRUE(IsClear(ops[2]));
-  EXPECT_EQ(ops[2].time, ops[1].time);
+  EXPECT_EQ(ops[2].time, ops[1].time + 250);
   EXPECT_FALSE(source.slides[1]->IsDecoded());
 }
 
