@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "payload/blob_res.h"
+#include "platform/module_path.h"
 #include "tools/lib/code_signing.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/host_stamp.h"
@@ -52,7 +53,8 @@ const char kUsage[] =
     "                            (by default it is packed with a warning and the\n"
     "                            player shows what decodes)\n"
     "      --sign CERT.pfx       sign the finished file with Authenticode through\n"
-    "                            osslsigncode; the signature covers the pictures.\n"
+    "                            osslsigncode; the signature covers the pictures\n"
+    "                            (not in the Windows build of this tool).\n"
     "                            The certificate's password comes from\n"
     "                            --sign-password-file FILE (its first line) or the\n"
     "                            environment variable DIASCOPE_SIGN_PASSWORD, never\n"
@@ -77,13 +79,19 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The build puts the Windows packer beside the player, the native one in a
+// tree of its own beside the Windows build.
 std::string DefaultPlayerPath(const char* argv0) {
-  std::string self(4096, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size());
-  self = n > 0 ? self.substr(0, size_t(n)) : std::string(argv0);
+  std::string self = ModuleFileName();
+  if (self.empty()) self = argv0;
+#ifdef _WIN32
+  const size_t slash = self.find_last_of("\\/");
+  return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "\\diascope.exe";
+#else
   const size_t slash = self.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : self.substr(0, slash);
   return dir + "/../win64/diascope.exe";
+#endif
 }
 
 template <typename T>
@@ -145,6 +153,10 @@ PackRequest ParseArguments(int argc, char** argv) {
   if (request.output.empty()) throw UsageError("no output file given (-o FILE)");
   if (request.slide_paths.empty()) throw UsageError("no slides given");
   if (request.sign_password_file && !request.sign_pkcs12) throw UsageError("--sign-password-file without --sign");
+  if (request.sign_pkcs12 && !SigningAvailable()) {
+    throw UsageError("--sign is not available in the Windows build of diascope-pack; sign with the native one, "
+                     "or sign the written file with your own signing tool");
+  }
   return request;
 }
 

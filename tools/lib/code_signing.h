@@ -11,6 +11,9 @@ namespace diascope {
 void SignFile(const std::string& in_path, const std::string& out_path, const std::string& pkcs12_path,
               const std::string& password);
 
+// False where this build cannot sign (the Windows build has no osslsigncode).
+bool SigningAvailable();
+
 // The first line of a file, without its line end: a password kept in a file.
 std::string ReadFirstLine(const std::string& path);
 

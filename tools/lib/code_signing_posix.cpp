@@ -45,6 +45,8 @@ class Pipe {
 
 }  // namespace
 
+bool SigningAvailable() { return true; }
+
 std::string ReadFirstLine(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error(path + ": cannot read the password file");

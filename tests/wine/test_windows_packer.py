@@ -1,0 +1,69 @@
+"""The packer's Windows build under Wine: the same command line packs the same
+bytes as the native packer, the result runs as a screen saver, and what the
+Windows build cannot do (signing) is refused with a message and no file."""
+import os
+import subprocess
+import unittest
+
+from harness import PACKER, PLAYER, WIN_BUILD, WineSession
+from payload_files import fixture_path, make_picture
+from test_saver import RED, SaverSession
+
+WIN_PACKER = os.path.join(WIN_BUILD, "diascope-pack.exe")
+OPTIONS = ["-n", "Windows Show", "-u", "http://example.com/", "-e", "cut", "-s", "centered", "--transition", "0",
+           "--sustain", "60"]
+
+
+class WindowsPackerTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.slides = [make_picture("red-320.bmp", "xc:red"), make_picture("blue-320.jpg", "xc:blue")]
+        cls.session = WineSession("windows-packer").__enter__()
+        s = cls.session
+        # The player beside the packer is its default.
+        cls.packer = s.install(WIN_PACKER, "C:\\tools\\diascope-pack.exe")
+        s.install(PLAYER, "C:\\tools\\diascope.exe")
+        cls.inputs = [s.install(p, "C:\\pictures\\" + os.path.basename(p)) for p in cls.slides]
+        os.makedirs(s.host_path("C:\\out"), exist_ok=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.__exit__(None, None, None)
+
+    def test_packs_as_the_native_packer_does_and_the_saver_runs(self):
+        s = self.session
+        code, output = s.run(self.packer, "-q", "-o", "C:\\out\\show.exe", *OPTIONS, *self.inputs)
+        self.assertEqual(code, 0, output)
+        native = fixture_path("native-packed.exe")
+        subprocess.run([PACKER, "-q", "-p", PLAYER, "-o", native, *OPTIONS, *self.slides], check=True)
+        with open(native, "rb") as a, open(s.host_path("C:\\out\\show.exe"), "rb") as b:
+            self.assertTrue(a.read() == b.read(), "the two packers wrote different bytes")
+
+        code, listed = s.run(self.packer, "inspect", "C:\\out\\show.exe")
+        self.assertEqual(code, 0, listed)
+        self.assertIn('"Windows Show"', listed)
+        self.assertIn("slide 2", listed)
+
+        saver = s.install(s.host_path("C:\\out\\show.exe"), "C:\\savers\\Show.scr")
+        runner = SaverSession(s, saver)
+        run = runner.start(first=RED)
+        runner.assert_running_then_ended(self, run, lambda: s.key("x"))
+
+    def test_a_bad_picture_is_named_and_nothing_is_written(self):
+        s = self.session
+        bad = s.install(__file__, "C:\\pictures\\notes.jpg")
+        code, output = s.run(self.packer, "-o", "C:\\out\\bad.exe", self.inputs[0], bad)
+        self.assertEqual(code, 1, output)
+        self.assertIn("notes.jpg", output)
+        self.assertFalse(os.path.exists(s.host_path("C:\\out\\bad.exe")))
+
+    def test_signing_is_refused_with_a_message(self):
+        s = self.session
+        code, output = s.run(self.packer, "-o", "C:\\out\\signed.exe", "--sign", "C:\\cert.pfx", self.inputs[0])
+        self.assertEqual(code, 2, output)
+        self.assertIn("not available in the Windows build", output)
+        self.assertFalse(os.path.exists(s.host_path("C:\\out\\signed.exe")))
+
+
+if __name__ == "__main__":
+    unittest.main()
