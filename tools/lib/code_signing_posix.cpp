@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -46,15 +45,6 @@ class Pipe {
 }  // namespace
 
 bool SigningAvailable() { return true; }
-
-std::string ReadFirstLine(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(path + ": cannot read the password file");
-  std::string line;
-  std::getline(in, line);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
-}
 
 void SignFile(const std::string& in_path, const std::string& out_path, const std::string& pkcs12_path,
               const std::string& password) {
