@@ -4,6 +4,7 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,7 +61,10 @@ const char kUsage[] =
     "                            environment variable DIASCOPE_SIGN_PASSWORD, never\n"
     "                            from the command line (default: none)\n"
     "  -q, --quiet               no progress or warnings\n"
-    "  -h, --help                this text\n";
+    "  -h, --help                this text\n"
+    "\n"
+    "Exit status: 0 written (or listed); 1 a picture, the player, the output or\n"
+    "the signing failed, and no file was written; 2 the command line is wrong.\n";
 
 struct PackRequest {
   std::string output;
@@ -164,25 +168,29 @@ void Warn(const PackRequest& request, const std::string& text) {
   if (!request.quiet) std::fprintf(stderr, "diascope-pack: warning: %s\n", text.c_str());
 }
 
-// The player keeps the slide on show and the one before it decoded; beyond this a
-// single slide is worth a word to the author.
-constexpr uint64_t kMuchSlideMemory = uint64_t{128} << 20;
+// Beyond the largest screens in use a slide only costs memory and time: the
+// player keeps the slide on show and the next one decoded.
+constexpr uint64_t kLargeSlidePixels = uint64_t{3840} * 2160;
 
 std::string MiB(uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB"; }
 
 // Damage the player would show as grey is a warning, or with --strict a refusal;
 // a picture that takes much memory is a warning.
 CheckedPicture CheckForPacking(const PackRequest& request, const std::string& path) {
-  CheckedPicture checked = LoadCheckedPicture(path);
+  const auto began = std::chrono::steady_clock::now();
+  CheckedPicture checked = LoadCheckedPicture(path);  // decodes it as the player will
+  const auto decode_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
   if (!checked.damage.empty()) {
     if (request.strict) throw std::runtime_error(path + ": " + checked.damage + " (refused by --strict)");
     Warn(request, path + ": " + checked.damage + "; the player shows what decodes");
   }
-  if (checked.DecodedBytes() > kMuchSlideMemory) {
+  if (uint64_t(checked.width) * uint64_t(checked.height) > kLargeSlidePixels) {
     Warn(request, path + ": " + std::to_string(checked.width) + " x " + std::to_string(checked.height) +
-                      " pixels take " + MiB(checked.DecodedBytes()) +
-                      " of memory while shown; fitted to the screen (1920 x 1080 takes 8 MiB) it shows "
-                      "the same and costs far less");
+                      " pixels take " + MiB(checked.DecodedBytes()) + " of memory while shown, and " +
+                      std::to_string(decode_ms) +
+                      " ms to load here each time it comes; larger than a 3840 x 2160 screen, fitted to "
+                      "the screen it shows the same and costs far less (1920 x 1080: 8 MiB)");
   }
   return checked;
 }

@@ -106,6 +106,7 @@ TEST_F(PackCliTest, RefusesWhatThePlayerCouldNotShowAndWritesNothing) {
       {Pack("--frobnicate " + dir_ + "a.jpg"), 2, "unknown option"},
       {Pack(""), 2, "no slides given"},
       {"-p " + dir_ + "player.exe " + dir_ + "a.jpg", 2, "no output file"},
+      {Pack("--sign-password-file " + dir_ + "a.jpg " + dir_ + "a.jpg"), 2, "--sign-password-file without --sign"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -180,17 +181,30 @@ TEST_F(PackCliTest, CutJpegIsPackedWithAWarningOrRefusedWhenStrict) {
   }
 }
 
-TEST_F(PackCliTest, WarnsAboutSlidesThatTakeMuchMemory) {
+TEST_F(PackCliTest, WarnsAboutSlidesLargerThanTheLargestScreens) {
   testing::JpegOptions large;
   large.width = 6000;
   large.height = 6000;  // 144 000 000 bytes decoded
   WriteFileBytes(dir_ + "large.jpg", testing::EncodeTestJpeg(large));
   const Result result = RunPacker(Pack(dir_ + "a.jpg " + dir_ + "large.jpg"));
   EXPECT_EQ(result.status, 0) << result.output;
-  EXPECT_NE(result.output.find("warning: " + dir_ + "large.jpg: 6000 x 6000 pixels take 138 MiB of memory while shown; "
-                               "fitted to the screen"),
+  EXPECT_NE(result.output.find("warning: " + dir_ + "large.jpg: 6000 x 6000 pixels take 138 MiB of memory while shown, "
+                               "and "),
+            std::string::npos) << result.output;
+  EXPECT_NE(result.output.find(" ms to load here each time it comes; larger than a 3840 x 2160 screen"),
             std::string::npos) << result.output;
   EXPECT_EQ(result.output.find("a.jpg:"), std::string::npos) << result.output;
+  // A 3840 x 2160 slide is no warning; one pixel more is.
+  for (const auto& [width, warned] : {std::pair{3840, false}, std::pair{3841, true}}) {
+    testing::JpegOptions screen;
+    screen.width = width;
+    screen.height = 2160;
+    WriteFileBytes(dir_ + "screen.jpg", testing::EncodeTestJpeg(screen));
+    const Result packed = RunPacker(Pack(dir_ + "screen.jpg"));
+    EXPECT_EQ(packed.status, 0) << packed.output;
+    EXPECT_EQ(packed.output.find("screen.jpg: " + std::to_string(width) + " x 2160") != std::string::npos, warned)
+        << packed.output;
+  }
 }
 
 }  // namespace
