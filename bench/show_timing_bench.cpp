@@ -100,11 +100,16 @@ std::vector<TimingCanvas::Event> PlayShow(BenchSource& source, int changes,
   SystemClock clock;
   AnimationEngine engine(canvas, source, threads, sleeper, clock);
   engine.StartAnimation();
-  const auto deadline = Clock::now() + (run.count() ? run : std::chrono::minutes(10));
-  while (Clock::now() < deadline) {
-    const std::vector<TimingCanvas::Event> events = canvas.Events();
-    if (!run.count() && std::count_if(events.begin(), events.end(), [](auto& e) { return e.in; }) > changes) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (run.count()) {
+    // One sleep: polling here would be counted with the show's own CPU time.
+    std::this_thread::sleep_for(run);
+  } else {
+    const auto deadline = Clock::now() + std::chrono::minutes(10);
+    while (Clock::now() < deadline) {
+      const std::vector<TimingCanvas::Event> events = canvas.Events();
+      if (std::count_if(events.begin(), events.end(), [](auto& e) { return e.in; }) > changes) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
   engine.StopAnimation();
   engine.WaitUntilThreadEnded();
