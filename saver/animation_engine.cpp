@@ -48,12 +48,8 @@ void DecodeAhead(AnimationContext& context) {
   if (count < 1) return;
   NoRandom no_random;
   Picture& next = source.Slide(ChooseNextSlide(context.slide_number, count, 0, no_random));
-  const Size window = context.canvas->ClientSize();
-  const Size screen = source.ScreenSize();
   try {
-    const Rect drawn = SlideGeometry(next.Width(), next.Height(), screen.width, screen.height, window.width,
-                                     window.height, source.Settings().scaling, no_random);
-    PrepareSlide(context, next, drawn);
+    PrepareSlide(context, next, PlaceOnWindow(context, next, no_random));
   } catch (const EAnimator&) {
     throw;
   } catch (const std::exception&) {

@@ -59,13 +59,16 @@ Rect SlideGeometry(int32_t pw, int32_t ph, int32_t sw, int32_t sh, int32_t W, in
               Narrow(Quotient((y + h) * H, sh))};
 }
 
-void PlaceSlide(AnimationContext& context) {
+Rect PlaceOnWindow(const AnimationContext& context, const Picture& picture, RandomSource& random) {
   const SlideShowSource& source = *context.source;
   const Size window = context.canvas->ClientSize();
   const Size screen = source.ScreenSize();
-  const Picture& picture = source.Slide(context.slide_number);
-  context.slide_rect = SlideGeometry(picture.Width(), picture.Height(), screen.width, screen.height,
-                                     window.width, window.height, source.Settings().scaling, *context.random);
+  return SlideGeometry(picture.Width(), picture.Height(), screen.width, screen.height, window.width, window.height,
+                       source.Settings().scaling, random);
+}
+
+void PlaceSlide(AnimationContext& context) {
+  context.slide_rect = PlaceOnWindow(context, context.source->Slide(context.slide_number), *context.random);
 }
 
 }  // namespace diascope

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/geometry.h"
+#include "platform/picture.h"
 #include "saver/animator_core.h"
 #include "settings/show_options.h"
 
@@ -14,6 +15,9 @@ namespace diascope {
 // (a 0 x 0 picture in "Scale to Fit", or an empty screen).
 Rect SlideGeometry(int32_t pw, int32_t ph, int32_t sw, int32_t sh, int32_t W, int32_t H, uint8_t mode,
                    RandomSource& random);
+
+// Where picture goes on the context's window, taking any numbers from random.
+Rect PlaceOnWindow(const AnimationContext& context, const Picture& picture, RandomSource& random);
 
 // Sets context.slide_rect for the context's slide.
 void PlaceSlide(AnimationContext& context);
