@@ -4,6 +4,9 @@
 #include "platform/form_win.h"
 
 #include "platform/application_win.h"
+#include "platform/dialog_font_win.h"
+#include "platform/dpi_scale.h"
+#include "platform/dpi_win.h"
 #include "platform/gdi_canvas_win.h"
 #include "platform/image_control_win.h"
 
@@ -40,6 +43,10 @@ std::unique_ptr<Form> gMainForm;
 
 bool IsTabStop(ControlKind kind) { return kind != ControlKind::Label && kind != ControlKind::Image; }
 
+bool HasFixedText(ControlKind kind) {
+  return kind == ControlKind::Label || kind == ControlKind::RadioButton || kind == ControlKind::Button;
+}
+
 bool IsPushButton(HWND control) {
   char name[16] = {};
   ::GetClassNameA(control, name, sizeof(name));
@@ -54,13 +61,6 @@ HWND FormOf(HWND hwnd) {
     if (::GetPropA(h, kFormProperty)) return h;
   }
   return nullptr;
-}
-
-// https://learn.microsoft.com/windows/win32/api/wingdi/nf-wingdi-createfonta
-HFONT CreateFormFont(int height) {
-  return ::CreateFontA(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, "MS Sans Serif");
 }
 
 }  // namespace
@@ -83,20 +83,32 @@ bool Form::Create(HWND owner) {
   if (!RegisterFormClass(&Form::WindowProc)) return false;
   const DWORD style = border_ == FormBorder::Dialog ? kFormStyle : kPlainStyle;
   const DWORD ex_style = border_ == FormBorder::Dialog ? kFormExStyle : kPlainExStyle;
-  RECT outer{0, 0, client_width_, client_height_};
-  ::AdjustWindowRectEx(&outer, style, FALSE, ex_style);
-  const int width = outer.right - outer.left;
-  const int height = outer.bottom - outer.top;
-  const int left = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  const int top = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  // Centred on the primary monitor at the DPI it has.
+  const auto centred = [&](int dpi) {
+    RECT outer{0, 0, ScaleToDpi(client_width_, dpi), ScaleToDpi(client_height_, dpi)};
+    AdjustOuterRectForDpi(outer, style, ex_style, dpi);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    return RECT{(::GetSystemMetrics(SM_CXSCREEN) - width) / 2, (::GetSystemMetrics(SM_CYSCREEN) - height) / 2,
+                width, height};
+  };
+  dpi_ = SystemDpi();
+  RECT place = centred(dpi_);
   if (!owner) owner = ApplicationWindow();
-  hwnd_ = ::CreateWindowExA(ex_style, kFormClass, caption_.c_str(), style, left, top,
-                            width, height, owner, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+  hwnd_ = ::CreateWindowExA(ex_style, kFormClass, caption_.c_str(), style, place.left, place.top,
+                            place.right, place.bottom, owner, nullptr, ::GetModuleHandleA(nullptr), nullptr);
   if (!hwnd_) return false;
+  // The primary monitor's scale may have changed since sign-in.
+  if (const int dpi = WindowDpi(hwnd_); dpi != dpi_) {
+    dpi_ = dpi;
+    place = centred(dpi_);
+    ::SetWindowPos(hwnd_, nullptr, place.left, place.top, place.right, place.bottom,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   // Until the property is set, the window procedure leaves messages to the default.
   ::SetPropA(hwnd_, kFormProperty, this);
 
-  font_.Reset(CreateFormFont(11));
+  font_.Reset(CreateDialogFont(kFormFontHeight, dpi_, TextsFitIn(kFormFontHeight)));
   bool previous_was_radio = false;
   for (const ControlSpec& desc : controls_) {
     const bool radio = desc.kind == ControlKind::RadioButton;
@@ -114,7 +126,6 @@ bool Form::CreateControl(const ControlSpec& desc, bool group_start) {
   const char* window_class = "";
   DWORD style = WS_CHILD | WS_VISIBLE;
   DWORD ex_style = 0;
-  int height = desc.height;
   switch (desc.kind) {
     case ControlKind::Label:
       window_class = "STATIC";
@@ -138,8 +149,6 @@ bool Form::CreateControl(const ControlSpec& desc, bool group_start) {
     case ControlKind::DropDownList:
       window_class = "COMBOBOX";
       style |= CBS_DROPDOWNLIST | WS_VSCROLL;
-      // A combo box's window height is that of its open list.
-      height = desc.height + desc.list_rows * desc.row_height + 2;
       break;
     case ControlKind::TrackBar:
       window_class = TRACKBAR_CLASSA;
@@ -152,21 +161,88 @@ bool Form::CreateControl(const ControlSpec& desc, bool group_start) {
   }
   if (IsTabStop(desc.kind)) style |= WS_TABSTOP;
   if (group_start) style |= WS_GROUP;
+  const RECT place = ControlRect(desc);
   HWND control = ::CreateWindowExA(ex_style, window_class, desc.text ? desc.text : "", style,
-                                   desc.left, desc.top, desc.width, height, hwnd_,
+                                   place.left, place.top, place.right, place.bottom, hwnd_,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(desc.id)),
                                    ::GetModuleHandleA(nullptr), nullptr);
   if (!control) return false;
+  if (desc.kind == ControlKind::PasswordEdit) ::SendMessageA(control, EM_SETPASSWORDCHAR, '*', 0);
+  StyleControl(control, desc);
+  return true;
+}
+
+RECT Form::ControlRect(const ControlSpec& desc) const {
+  int height = desc.height;
+  // A combo box's window height is that of its open list.
+  if (desc.kind == ControlKind::DropDownList) height = desc.height + desc.list_rows * desc.row_height + 2;
+  return RECT{Scaled(desc.left), Scaled(desc.top), Scaled(desc.width), Scaled(height)};
+}
+
+void Form::StyleControl(HWND control, const ControlSpec& desc) {
   HFONT font = desc.font_height > 0 ? ControlFont(desc.font_height) : font_.Get();
   ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  if (desc.kind == ControlKind::PasswordEdit) ::SendMessageA(control, EM_SETPASSWORDCHAR, '*', 0);
   if (desc.kind == ControlKind::DropDownList) {
     // https://learn.microsoft.com/windows/win32/controls/cb-setitemheight
     // The selection field's height leaves 6 pixels for the border.
-    ::SendMessageA(control, CB_SETITEMHEIGHT, WPARAM(-1), desc.height - 6);
-    if (desc.row_height > 0) ::SendMessageA(control, CB_SETITEMHEIGHT, 0, desc.row_height);
+    ::SendMessageA(control, CB_SETITEMHEIGHT, WPARAM(-1), Scaled(desc.height - 6));
+    if (desc.row_height > 0) ::SendMessageA(control, CB_SETITEMHEIGHT, 0, Scaled(desc.row_height));
   }
-  return true;
+}
+
+void Form::ApplyDpi(int dpi) {
+  dpi_ = dpi;
+  // The old fonts stay until no control uses them.
+  std::vector<std::unique_ptr<FontOwner>> old_fonts = std::move(control_fonts_);
+  old_fonts.push_back(std::make_unique<FontOwner>(font_.Release()));
+  control_fonts_.clear();
+  control_font_heights_.clear();
+  font_.Reset(CreateDialogFont(kFormFontHeight, dpi_, TextsFitIn(kFormFontHeight)));
+  for (const ControlSpec& desc : controls_) {
+    HWND control = Control(desc.id);
+    const RECT place = ControlRect(desc);
+    ::SetWindowPos(control, nullptr, place.left, place.top, place.right, place.bottom,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    StyleControl(control, desc);
+    ::InvalidateRect(control, nullptr, TRUE);
+  }
+}
+
+int Form::Scaled(int designed) const { return ScaleToDpi(designed, dpi_); }
+
+std::function<bool(HFONT)> Form::TextsFitIn(int designed_height) const {
+  return [this, designed_height](HFONT font) {
+    HDC screen = ::GetDC(nullptr);
+    if (!screen) return true;
+    HGDIOBJ old = ::SelectObject(screen, font);
+    bool fit = true;
+    for (const ControlSpec& desc : controls_) {
+      const int height = desc.font_height > 0 ? desc.font_height : kFormFontHeight;
+      if (height != designed_height || !HasFixedText(desc.kind) || !desc.text || !*desc.text) continue;
+      SIZE extent{};
+      ::GetTextExtentPoint32A(screen, desc.text, lstrlenA(desc.text), &extent);
+      if (extent.cx > TextRoom(desc, screen)) fit = false;
+    }
+    ::SelectObject(screen, old);
+    ::ReleaseDC(nullptr, screen);
+    return fit;
+  };
+}
+
+int Form::TextRoom(const ControlSpec& desc, HDC dc) const {
+  const int width = Scaled(desc.width);
+  switch (desc.kind) {
+    // The glyph and the gap after it, half a digit, as the button draws it.
+    case ControlKind::RadioButton: {
+      INT digit = 0;
+      ::GetCharWidth32A(dc, '0', '0', &digit);
+      return width - ::GetSystemMetrics(SM_CXMENUCHECK) - digit / 2;
+    }
+    case ControlKind::Button:
+      return width - 2 * ::GetSystemMetrics(SM_CXEDGE);
+    default:
+      return width;
+  }
 }
 
 void Form::SetParentWindow(HWND parent) {
@@ -342,7 +418,15 @@ void Form::SetMaxLength(int id, int length) {
 }
 
 void Form::SetControlBounds(int id, int left, int top, int width, int height) {
-  ::SetWindowPos(Control(id), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  ControlSpec* desc = Desc(id);
+  if (!desc) return;
+  desc->left = left;
+  desc->top = top;
+  desc->width = width;
+  desc->height = height;
+  const RECT place = ControlRect(*desc);
+  ::SetWindowPos(Control(id), nullptr, place.left, place.top, place.right, place.bottom,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Form::SetControlVisible(int id, bool visible) {
@@ -362,6 +446,10 @@ const ControlSpec* Form::Desc(int id) const {
   return nullptr;
 }
 
+ControlSpec* Form::Desc(int id) {
+  return const_cast<ControlSpec*>(static_cast<const Form*>(this)->Desc(id));
+}
+
 const ControlSpec* Form::RoleButton(ControlRole role) const {
   for (const ControlSpec& desc : controls_) {
     if (desc.kind == ControlKind::Button && desc.role == role) return &desc;
@@ -377,13 +465,13 @@ void Form::ButtonClicked(int id) {
   Click(id);
 }
 
-HFONT Form::ControlFont(int height) {
-  for (const auto& font : control_fonts_) {
-    LOGFONTA described{};
-    ::GetObjectA(font->Get(), sizeof(described), &described);
-    if (described.lfHeight == -height) return font->Get();
+HFONT Form::ControlFont(int designed_height) {
+  for (size_t i = 0; i < control_fonts_.size(); ++i) {
+    if (control_font_heights_[i] == designed_height) return control_fonts_[i]->Get();
   }
-  control_fonts_.push_back(std::make_unique<FontOwner>(CreateFormFont(height)));
+  control_fonts_.push_back(
+      std::make_unique<FontOwner>(CreateDialogFont(designed_height, dpi_, TextsFitIn(designed_height))));
+  control_font_heights_.push_back(designed_height);
   return control_fonts_.back()->Get();
 }
 
@@ -454,6 +542,18 @@ LRESULT Form::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       }
       return brush;
     }
+    // https://learn.microsoft.com/windows/win32/hidpi/wm-dpichanged
+    // A dialog moved to a monitor of another DPI takes the size the system
+    // suggests and scales its controls; the saver window keeps its bounds.
+    case WM_DPICHANGED:
+      if (border_ != FormBorder::Dialog) break;
+      {
+        ApplyDpi(LOWORD(wparam));
+        const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+        ::SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      return 0;
     // https://learn.microsoft.com/windows/win32/winmsg/wm-close
     case WM_CLOSE:
       Close();

@@ -1,10 +1,12 @@
 #pragma once
 // A dialog-style form built in code: a fixed dialog border, centred on the
 // screen, "MS Sans Serif" of height 11 px, and controls described by a table
-// and created in client pixels. Enough for the settings and password dialogs.
+// in client pixels. Sizes are designed for 96 DPI and scaled to the DPI of the
+// form's monitor. Enough for the settings and password dialogs.
 #include <windows.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +45,11 @@ class FontOwner {
   FontOwner(const FontOwner&) = delete;
   FontOwner& operator=(const FontOwner&) = delete;
   HFONT Get() const { return font_; }
+  HFONT Release() {
+    HFONT font = font_;
+    font_ = nullptr;
+    return font;
+  }
   void Reset(HFONT font) {
     if (font_) ::DeleteObject(font_);
     font_ = font;
@@ -85,7 +92,8 @@ class Form {
   // Makes the form a child window of a foreign window, keeping its place on
   // the screen.
   void SetParentWindow(HWND parent);
-  // The outer rectangle, in the parent's client coordinates for a child form.
+  // The outer rectangle in pixels of the screen (not scaled), in the
+  // parent's client coordinates for a child form.
   void SetBounds(int left, int top, int width, int height);
   // Stays above every window that is not top-most itself.
   void SetTopMost();
@@ -121,11 +129,16 @@ class Form {
   void SetPicture(int id, Picture& picture);
   // Edit boxes: the most characters the user can type.
   void SetMaxLength(int id, int length);
-  // A control's place in client pixels.
+  // A control's place in designed client pixels; it keeps it at a new DPI.
   void SetControlBounds(int id, int left, int top, int width, int height);
   void SetControlVisible(int id, bool visible);
-  // The window's outer size, frame and caption bar included.
+  // The window's outer size in pixels, frame and caption bar included.
   SIZE OuterSize() const;
+  // The width a control leaves for its text set in the font selected into dc.
+  int TextRoom(const ControlSpec& desc, HDC dc) const;
+  // The DPI the form is drawn for, and a designed size scaled to it.
+  int Dpi() const { return dpi_; }
+  int Scaled(int designed) const;
 
   void StartTimer(UINT_PTR id, UINT period_ms) { ::SetTimer(hwnd_, id, period_ms, nullptr); }
   void KillTimer(UINT_PTR id) { ::KillTimer(hwnd_, id); }
@@ -154,17 +167,31 @@ class Form {
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
   LRESULT Handle(UINT msg, WPARAM wparam, LPARAM lparam);
   bool CreateControl(const ControlSpec& desc, bool group_start);
+  // The control's window rectangle at the form's DPI (right and bottom hold
+  // the width and height).
+  RECT ControlRect(const ControlSpec& desc) const;
+  // Gives a control its font and list rows at the form's DPI.
+  void StyleControl(HWND control, const ControlSpec& desc);
+  // Scales the form's fonts and controls to a new DPI.
+  void ApplyDpi(int dpi);
   const ControlSpec* Desc(int id) const;
+  ControlSpec* Desc(int id);
   const ControlSpec* RoleButton(ControlRole role) const;
   void ButtonClicked(int id);
-  HFONT ControlFont(int height);
+  // Whether every fixed text of the controls of that designed font height
+  // fits its control when set in a font.
+  std::function<bool(HFONT)> TextsFitIn(int designed_height) const;
+  // The font of a designed height other than the form's, at the form's DPI.
+  HFONT ControlFont(int designed_height);
 
   std::string caption_;
   int client_width_;
   int client_height_;
   std::vector<ControlSpec> controls_;
+  int dpi_ = 96;
   FontOwner font_;
   std::vector<std::unique_ptr<FontOwner>> control_fonts_;  // one per other height
+  std::vector<int> control_font_heights_;                  // their designed heights
   HWND hwnd_ = nullptr;
   HWND saved_focus_ = nullptr;
   FormBorder border_ = FormBorder::Dialog;

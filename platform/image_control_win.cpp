@@ -3,6 +3,8 @@
 #include <exception>
 #include <memory>
 
+#include "platform/dpi_scale.h"
+#include "platform/dpi_win.h"
 #include "platform/gdi_canvas_win.h"
 #include "platform/picture.h"
 
@@ -30,14 +32,22 @@ void Paint(HWND hwnd) {
   ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
   const Image* image = Pixels(hwnd);
   if (image && image->width > 0 && image->height > 0) {
+    // The picture grows with the dialog around it on a denser screen.
+    const int dpi = WindowDpi(hwnd);
+    const int width = ScaleToDpi(image->width, dpi);
+    const int height = ScaleToDpi(image->height, dpi);
     // Halving rounded down, as the layout does; a negative offset cuts both sides.
-    const int dx = client.right - image->width;
-    const int dy = client.bottom - image->height;
+    const int dx = client.right - width;
+    const int dy = client.bottom - height;
     const int x = dx >= 0 ? dx / 2 : -((1 - dx) / 2);
     const int y = dy >= 0 ? dy / 2 : -((1 - dy) / 2);
     const BITMAPINFO info = TopDownInfo(image->width, image->height);
-    ::StretchDIBits(dc, x, y, image->width, image->height, 0, 0, image->width, image->height,
-                    image->pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    if (dpi != kDesignDpi) {
+      ::SetStretchBltMode(dc, HALFTONE);
+      ::SetBrushOrgEx(dc, 0, 0, nullptr);
+    }
+    ::StretchDIBits(dc, x, y, width, height, 0, 0, image->width, image->height, image->pixels.data(), &info,
+                    DIB_RGB_COLORS, SRCCOPY);
   }
   ::EndPaint(hwnd, &paint);
 }

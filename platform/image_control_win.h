@@ -1,6 +1,7 @@
 #pragma once
-// A child window that shows a copy of a picture at the picture's own size,
-// centred in the window and cut at its edges; the rest is the button face.
+// A child window that shows a copy of a picture at the picture's own size
+// (scaled as the dialogs are on a screen above 96 DPI), centred in the window
+// and cut at its edges; the rest is the button face.
 #include <windows.h>
 
 namespace diascope {

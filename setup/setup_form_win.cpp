@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/dpi_scale.h"
 #include "setup/saver_name.h"
 #include "setup/setup_layout.h"
 
@@ -45,10 +46,13 @@ void TSetupForm::FormCreate() {
     SetPicture(TitleImage, *title_);
     picture = Size{title_->Width(), title_->Height()};
   }
+  // The layout works in designed pixels; the frame keeps its own size.
   const SIZE outer = OuterSize();
-  const SetupLayout layout =
-      LayOutSetupForm(Size{outer.cx, outer.cy},
-                      Size{::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}, picture);
+  const auto designed = [this](int pixels) { return UnscaleFromDpi(pixels, Dpi()); };
+  const Size designed_outer{designed(outer.cx), designed(outer.cy)};
+  const SetupLayout layout = LayOutSetupForm(
+      designed_outer, Size{designed(::GetSystemMetrics(SM_CXSCREEN)), designed(::GetSystemMetrics(SM_CYSCREEN))},
+      picture);
   SetControlVisible(TitleImage, layout.show_title_image);
   Place(TitleImage, layout.title_image);
   Place(NameLbl, layout.name_lbl);
@@ -57,7 +61,9 @@ void TSetupForm::FormCreate() {
   Place(InstallBtn, layout.install_btn);
   Place(UninstallBtn, layout.uninstall_btn);
   Place(CancelBtn, layout.cancel_btn);
-  SetBounds(layout.dialog.left, layout.dialog.top, layout.dialog.width, layout.dialog.height);
+  SetBounds(Scaled(layout.dialog.left), Scaled(layout.dialog.top),
+            outer.cx + Scaled(layout.dialog.width - designed_outer.width),
+            outer.cy + Scaled(layout.dialog.height - designed_outer.height));
 }
 
 void TSetupForm::FormShow() { Focus(Text(NameBox).empty() ? NameBox : InstallBtn); }

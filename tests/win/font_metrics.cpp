@@ -1,9 +1,12 @@
 // Reports the font the forms get and whether each control's text fits its
 // designed width. The widths were made for an 8-point sans serif of average
 // character width 5 and height 13 at 96 DPI; a wider face cuts the texts.
-//   FONT requested|matched height average-width dpi
+//   font_metrics [aware]
+//   FONT requested|matched height average-width dpi requested-height
 //   TEXT form control room extent|text
 // room is the width the control leaves for its text, extent the text's width.
+// "aware" makes the program aware of the DPI first, as the saver's manifest
+// makes the saver, so that the forms scale themselves.
 #include <windows.h>
 
 #include <utility>
@@ -33,23 +36,6 @@ class SelectedFont {
   HGDIOBJ old_;
 };
 
-// The width a control leaves for its text: a radio button's glyph and the gap
-// after it (half a digit, as the button control draws it), a push button's
-// edges.
-int TextRoom(const ControlSpec& desc, HDC dc) {
-  switch (desc.kind) {
-    case ControlKind::RadioButton: {
-      INT digit = 0;
-      ::GetCharWidth32A(dc, '0', '0', &digit);
-      return desc.width - ::GetSystemMetrics(SM_CXMENUCHECK) - digit / 2;
-    }
-    case ControlKind::Button:
-      return desc.width - 2 * ::GetSystemMetrics(SM_CXEDGE);
-    default:
-      return desc.width;
-  }
-}
-
 bool HasFixedText(ControlKind kind) {
   return kind == ControlKind::Label || kind == ControlKind::RadioButton ||
          kind == ControlKind::Button;
@@ -66,8 +52,8 @@ void DescribeFont(const Form& form) {
   ::GetTextFaceA(dc.Get(), sizeof(matched), matched);
   TEXTMETRICA tm{};
   ::GetTextMetricsA(dc.Get(), &tm);
-  Say("FONT %s|%s %ld %ld %d\n", requested.lfFaceName, matched, tm.tmHeight, tm.tmAveCharWidth,
-      ::GetDeviceCaps(dc.Get(), LOGPIXELSY));
+  Say("FONT %s|%s %ld %ld %d %ld\n", requested.lfFaceName, matched, tm.tmHeight, tm.tmAveCharWidth,
+      ::GetDeviceCaps(dc.Get(), LOGPIXELSY), requested.lfHeight);
 }
 
 void DescribeTexts(const char* name, const Form& form) {
@@ -79,13 +65,14 @@ void DescribeTexts(const char* name, const Form& form) {
     SelectedFont selected(dc.Get(), font);
     SIZE extent{};
     ::GetTextExtentPoint32A(dc.Get(), desc.text, lstrlenA(desc.text), &extent);
-    Say("TEXT %s %s %d %ld|%s\n", name, desc.name, TextRoom(desc, dc.Get()), extent.cx, desc.text);
+    Say("TEXT %s %s %d %ld|%s\n", name, desc.name, form.TextRoom(desc, dc.Get()), extent.cx, desc.text);
   }
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 2 && lstrcmpA(argv[1], "aware") == 0) BecomeDpiAware();
   gPayloadDefaults = TestDefaults();
   LoadSettings();
   TConfForm conf(ProgramSettings());

@@ -1,6 +1,8 @@
 #pragma once
 // Shared by the Windows test programs: their output, the payload defaults they
 // run with and the record as hex text.
+#include <windows.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -18,6 +20,19 @@ inline void Say(const char* format, ...) {
   std::vprintf(format, args);
   va_end(args);
   std::fflush(stdout);
+}
+
+// Declares the program aware of each monitor's DPI, as the saver's manifest
+// declares the saver (v2, else the first version, else system-wide).
+inline void BecomeDpiAware() {
+  using SetContext = BOOL(WINAPI*)(HANDLE);
+  auto set_context = reinterpret_cast<SetContext>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("user32.dll"), "SetProcessDpiAwarenessContext")));
+  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2 and PER_MONITOR_AWARE
+  if (set_context && (set_context(reinterpret_cast<HANDLE>(-4)) || set_context(reinterpret_cast<HANDLE>(-3)))) {
+    return;
+  }
+  ::SetProcessDPIAware();
 }
 
 // transition 2.0 s, sustain 5 s, web-jump key F1, Wipe Top->Bottom,

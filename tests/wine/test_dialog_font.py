@@ -31,7 +31,7 @@ class DialogFontTest(unittest.TestCase):
         assert code == 0, cls.out
 
     def test_forms_get_the_face_they_were_laid_out_for(self):
-        m = re.search(r"^FONT (.*?)\|(.*?) (\d+) (\d+) (\d+)\r?$", self.out, re.M)
+        m = re.search(r"^FONT (.*?)\|(.*?) (\d+) (\d+) (\d+) -11\r?$", self.out, re.M)
         self.assertIsNotNone(m, self.out)
         requested, matched = m.group(1, 2)
         height, average, dpi = map(int, m.group(3, 4, 5))

@@ -196,7 +196,7 @@ class SetupDialogTest(InstallerTestCase):
         self.assertEqual(d.controls[CANCEL_BTN]["rect"], (184 + 75, 108 + 46, 75, 25))
         d.run.kill()
 
-    def test_manifest_runs_as_invoker_on_supported_systems(self):
+    def test_manifest_runs_as_invoker_on_supported_systems_aware_of_each_monitors_dpi(self):
         code, out = self.session.run(MANIFEST, self.session.install(PLAYER, "C:\\inst\\player.exe"))
         self.assertEqual(code, 0, out)
         root = ET.fromstring(out.strip().encode("latin-1"))
@@ -207,6 +207,11 @@ class SetupDialogTest(InstallerTestCase):
         systems = {e.get("Id") for e in root.findall("c:compatibility/c:application/c:supportedOS", ns)}
         self.assertIn("{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", systems)  # Windows 10 and 11
         self.assertIn("{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", systems)  # Windows 7
+        settings = "v3:application/v3:windowsSettings/"
+        aware = root.findall(settings + "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware", ns)
+        awareness = root.findall(settings + "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness", ns)
+        self.assertEqual([e.text for e in aware], ["true/pm"])
+        self.assertEqual([e.text for e in awareness], ["PerMonitorV2, PerMonitor"])
 
 
 class InstallUninstallTest(InstallerTestCase):
