@@ -20,6 +20,7 @@
 #include "tools/lib/pack_options.h"
 #include "tools/lib/payload_inspect.h"
 #include "tools/lib/payload_writer.h"
+#include "tools/lib/picture_convert.h"
 #include "tools/lib/picture_file.h"
 
 namespace diascope {
@@ -29,8 +30,10 @@ const char kUsage[] =
     "usage: diascope-pack [OPTIONS] -o OUTPUT.exe SLIDE...\n"
     "       diascope-pack inspect FILE\n"
     "\n"
-    "Packs BMP and JPEG slides into a self-installing screen saver. Run OUTPUT.exe\n"
-    "on Windows to install it; the player shows at most 100 slides.\n"
+    "Packs pictures into a self-installing screen saver. Run OUTPUT.exe on Windows\n"
+    "to install it; the player shows at most 100 slides.\n"
+    "\n"
+    "%s"
     "\n"
     "  -o, --output FILE         the file to write (name it *.exe)\n"
     "  -p, --player FILE         the player to build on (default: diascope.exe in\n"
@@ -60,6 +63,13 @@ const char kUsage[] =
     "                            --sign-password-file FILE (its first line) or the\n"
     "                            environment variable DIASCOPE_SIGN_PASSWORD, never\n"
     "                            from the command line (default: none)\n"
+    "      --fit WxH             shrink slides larger than W x H (e.g. 1920x1080 or\n"
+    "                            3840x2160) to fit inside it, keeping their shape;\n"
+    "                            smaller ones are never enlarged\n"
+    "      --format FORMAT       auto, jpeg or bmp: store every converted picture\n"
+    "                            in that format (default auto, the rule above)\n"
+    "      --quality Q           JPEG quality of converted pictures, 1..100\n"
+    "                            (default 90)\n"
     "  -q, --quiet               no progress or warnings\n"
     "  -h, --help                this text\n"
     "\n"
@@ -76,6 +86,7 @@ struct PackRequest {
   bool strict = false;
   std::optional<std::string> sign_pkcs12;
   std::optional<std::string> sign_password_file;
+  ConvertOptions convert;
 };
 
 class UsageError : public std::runtime_error {
@@ -98,6 +109,22 @@ std::string DefaultPlayerPath(const char* argv0) {
 #endif
 }
 
+void PrintUsage() {
+  const std::string conversions =
+      ConversionAvailable()
+          ? std::string("Slides and the title may be JPEG, BMP, PNG, GIF (the first frame), WebP, TIFF,\n"
+                        "HEIC or AVIF. Each is turned upright by its EXIF orientation (a JPEG that needs\n"
+                        "only that is turned without re-encoding where its size allows), converted to\n"
+                        "sRGB with transparency on black, and stored as a JPEG or a BMP:\n") +
+                kFormatRule +
+                ".\n"
+                "A JPEG or BMP that needs no change is stored byte for byte.\n"
+          : "This Windows build takes JPEG and BMP slides and titles as they are; the native\n"
+            "build also reads PNG, GIF, WebP, TIFF, HEIC and AVIF, turns photos upright by\n"
+            "their EXIF orientation, and has --fit, --format and --quality.\n";
+  std::printf(kUsage, conversions.c_str());
+}
+
 template <typename T>
 T Require(std::optional<T> value, const char* option, const std::string& text) {
   if (!value) throw UsageError(std::string("invalid value for ") + option + ": '" + text + "'");
@@ -105,7 +132,7 @@ T Require(std::optional<T> value, const char* option, const std::string& text) {
 }
 
 PackRequest ParseArguments(int argc, char** argv) {
-  enum { kOrder = 1000, kTransition, kSustain, kStrict, kSign, kSignPasswordFile };
+  enum { kOrder = 1000, kTransition, kSustain, kStrict, kSign, kSignPasswordFile, kFit, kFormat, kQuality };
   static const option kOptions[] = {
       {"output", required_argument, nullptr, 'o'},  {"player", required_argument, nullptr, 'p'},
       {"name", required_argument, nullptr, 'n'},    {"title", required_argument, nullptr, 't'},
@@ -114,6 +141,8 @@ PackRequest ParseArguments(int argc, char** argv) {
       {"order", required_argument, nullptr, kOrder}, {"transition", required_argument, nullptr, kTransition},
       {"sustain", required_argument, nullptr, kSustain}, {"strict", no_argument, nullptr, kStrict},
       {"sign", required_argument, nullptr, kSign}, {"sign-password-file", required_argument, nullptr, kSignPasswordFile},
+      {"fit", required_argument, nullptr, kFit},   {"format", required_argument, nullptr, kFormat},
+      {"quality", required_argument, nullptr, kQuality},
       {"quiet", no_argument, nullptr, 'q'},
       {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0}};
 
@@ -128,6 +157,7 @@ PackRequest ParseArguments(int argc, char** argv) {
   request.player = DefaultPlayerPath(argv[0]);
 
   opterr = 0;
+  bool converting = false;
   int c;
   while ((c = getopt_long(argc, argv, "+o:p:n:t:u:k:e:s:qh", kOptions, nullptr)) != -1) {
     const std::string value = optarg ? optarg : "";
@@ -146,8 +176,17 @@ PackRequest ParseArguments(int argc, char** argv) {
       case kStrict: request.strict = true; break;
       case kSign: request.sign_pkcs12 = value; break;
       case kSignPasswordFile: request.sign_password_file = value; break;
+      case kFit: {
+        const auto fit = ParseFit(value);
+        request.convert.fit_width = Require(fit, "--fit", value).first;
+        request.convert.fit_height = fit->second;
+        converting = true;
+        break;
+      }
+      case kFormat: request.convert.format = Require(ParseSlideFormat(value), "--format", value); converting = true; break;
+      case kQuality: request.convert.jpeg_quality = Require(ParseIntInRange(value, 1, 100), "--quality", value); converting = true; break;
       case 'q': request.quiet = true; break;
-      case 'h': std::fputs(kUsage, stdout); std::exit(0);
+      case 'h': PrintUsage(); std::exit(0);
       default:
         throw UsageError(optopt ? std::string("unknown or incomplete option -") + char(optopt)
                                 : std::string("unknown option ") + argv[optind - 1]);
@@ -157,6 +196,10 @@ PackRequest ParseArguments(int argc, char** argv) {
   if (request.output.empty()) throw UsageError("no output file given (-o FILE)");
   if (request.slide_paths.empty()) throw UsageError("no slides given");
   if (request.sign_password_file && !request.sign_pkcs12) throw UsageError("--sign-password-file without --sign");
+  if (converting && !ConversionAvailable()) {
+    throw UsageError("--fit, --format and --quality are not available in the Windows build of diascope-pack; "
+                     "use the native one");
+  }
   if (request.sign_pkcs12 && !SigningAvailable()) {
     throw UsageError("--sign is not available in the Windows build of diascope-pack; sign with the native one, "
                      "or sign the written file with your own signing tool");
@@ -176,11 +219,17 @@ std::string MiB(uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1)
 
 // Damage the player would show as grey is a warning, or with --strict a refusal;
 // a picture that takes much memory is a warning.
-CheckedPicture CheckForPacking(const PackRequest& request, const std::string& path) {
+CheckedPicture CheckForPacking(const PackRequest& request, const std::string& path, const ConvertOptions& options) {
   const auto began = std::chrono::steady_clock::now();
-  CheckedPicture checked = LoadCheckedPicture(path);  // decodes it as the player will
+  std::string change;
+  CheckedPicture checked = LoadCheckedPicture(path, [&](std::vector<uint8_t> bytes) {
+    PreparedPicture prepared = PreparePicture(std::move(bytes), options);
+    change = prepared.change;
+    return std::move(prepared.bytes);
+  });  // then decodes it as the player will
   const auto decode_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+  if (!change.empty() && !request.quiet) std::fprintf(stderr, "%s: %s\n", path.c_str(), change.c_str());
   if (!checked.damage.empty()) {
     if (request.strict) throw std::runtime_error(path + ": " + checked.damage + " (refused by --strict)");
     Warn(request, path + ": " + checked.damage + "; the player shows what decodes");
@@ -205,11 +254,14 @@ int Pack(int argc, char** argv) {
   }
   player.resize(host_end);  // drop a payload packed into it before
 
-  if (request.title_path) request.content.title = CheckForPacking(request, *request.title_path).file;
+  // The title keeps its size: the installer fits its dialog around it.
+  ConvertOptions title_options = request.convert;
+  title_options.fit_width = title_options.fit_height = 0;
+  if (request.title_path) request.content.title = CheckForPacking(request, *request.title_path, title_options).file;
   const bool progress = !request.quiet && ::isatty(STDERR_FILENO);
   for (size_t i = 0; i < request.slide_paths.size(); ++i) {
     if (progress) std::fprintf(stderr, "\rchecking %zu/%zu", i + 1, request.slide_paths.size());
-    request.content.slides.push_back(CheckForPacking(request, request.slide_paths[i]).file);
+    request.content.slides.push_back(CheckForPacking(request, request.slide_paths[i], request.convert).file);
   }
   if (request.slide_paths.size() > kMaxSlides) {
     Warn(request, std::to_string(request.slide_paths.size()) + " slides given; the player shows only the first " +

@@ -90,15 +90,24 @@ TEST_F(PackCliTest, RefusesWhatThePlayerCouldNotShowAndWritesNothing) {
   WriteFileBytes(dir_ + "notes.txt", {'h', 'i'});
   std::vector<uint8_t> cut(jpeg_.begin(), jpeg_.begin() + long(testing::ScanDataStart(jpeg_) - 40));
   WriteFileBytes(dir_ + "cut.jpg", cut);
+  ASSERT_EQ(std::system(("convert -size 300x300 plasma:fractal " + dir_ + "whole.png").c_str()), 0);
+  std::vector<uint8_t> png = ReadFileBytes(dir_ + "whole.png");
+  png.resize(png.size() / 2);
+  WriteFileBytes(dir_ + "cut.png", png);
   const struct {
     std::string arguments;
     int status;
     const char* message;
   } cases[] = {
-      {Pack(dir_ + "notes.txt"), 1, "notes.txt: not a BMP or JPEG file"},
+      {Pack(dir_ + "notes.txt"), 1, "notes.txt: not a picture format this packer reads"},
       {Pack(dir_ + "cut.jpg"), 1, "cut.jpg: Invalid JPEG file structure: missing SOS marker"},
       {Pack(dir_ + "missing.jpg"), 1, "cannot open"},
-      {Pack("-t " + dir_ + "notes.txt " + dir_ + "a.jpg"), 1, "not a BMP or JPEG file"},
+      {Pack("-t " + dir_ + "notes.txt " + dir_ + "a.jpg"), 1, "notes.txt: not a picture format"},
+      {Pack(dir_ + "a.jpg " + dir_ + "cut.png " + dir_ + "a.jpg"), 1, "cut.png: "},
+      {Pack("--fit 1920 " + dir_ + "a.jpg"), 2, "invalid value for --fit"},
+      {Pack("--fit 0x1080 " + dir_ + "a.jpg"), 2, "invalid value for --fit"},
+      {Pack("--format gif " + dir_ + "a.jpg"), 2, "invalid value for --format"},
+      {Pack("--quality 101 " + dir_ + "a.jpg"), 2, "invalid value for --quality"},
       {"-p " + dir_ + "a.jpg -o " + dir_ + "out.exe " + dir_ + "a.jpg", 1, "not a stamped player"},
       {Pack("--sustain 0 " + dir_ + "a.jpg"), 2, "invalid value for --sustain"},
       {Pack("--transition 51 " + dir_ + "a.jpg"), 2, "invalid value for --transition"},
@@ -145,6 +154,30 @@ TEST(PackOptions, ParsesNamesAndNumbers) {
   EXPECT_EQ(ParseIntInRange("12x", 0, 50), std::nullopt);
   EXPECT_EQ(ParseIntInRange("-1", 0, 50), std::nullopt);
   EXPECT_EQ(ParseIntInRange("99999999999", 0, 50), std::nullopt);
+  EXPECT_EQ(ParseFit("1920x1080"), (std::pair{1920, 1080}));
+  EXPECT_EQ(ParseFit("3840X2160"), (std::pair{3840, 2160}));
+  for (const char* bad : {"1920", "x1080", "1920x", "0x10", "10x-1", "+10x10", "10x+10", "65536x1", "1x1x1"}) {
+    EXPECT_EQ(ParseFit(bad), std::nullopt) << bad;
+  }
+  EXPECT_EQ(ParseSlideFormat("JPG"), SlideFormat::Jpeg);
+  EXPECT_EQ(ParseSlideFormat("bmp"), SlideFormat::Bmp);
+  EXPECT_EQ(ParseSlideFormat("png"), std::nullopt);
+}
+
+// A drawing with few colours goes in as a BMP, a photo as a JPEG fitted to
+// the screen size asked, each with a line saying what was done.
+TEST_F(PackCliTest, ConvertsAndFitsPicturesAsAuthorsHaveThem) {
+  ASSERT_EQ(std::system(("convert -size 400x200 xc:navy -fill yellow -draw 'rectangle 100,100 300,300' " + dir_ +
+                         "drawing.png && convert -size 640x480 plasma:fractal " + dir_ + "photo.tif")
+                            .c_str()),
+            0);
+  const Result packed = RunPacker(Pack("--fit 400x400 " + dir_ + "drawing.png " + dir_ + "photo.tif"));
+  ASSERT_EQ(packed.status, 0) << packed.output;
+  EXPECT_NE(packed.output.find("drawing.png: PNG 400 x 200 to BMP 400 x 200"), std::string::npos) << packed.output;
+  EXPECT_NE(packed.output.find("photo.tif: TIFF 640 x 480 to JPEG 400 x 300"), std::string::npos) << packed.output;
+  const Result listed = RunPacker("inspect " + dir_ + "out.exe");
+  EXPECT_NE(listed.output.find("slide 1        type 3 bitmap"), std::string::npos) << listed.output;
+  EXPECT_NE(listed.output.find("slide 2        type 4 jpeg"), std::string::npos) << listed.output;
 }
 
 }  // namespace

@@ -36,6 +36,23 @@ std::optional<int32_t> ParseIntInRange(const std::string& text, int32_t low, int
   return int32_t(value);
 }
 
+std::optional<std::pair<int32_t, int32_t>> ParseFit(const std::string& text) {
+  const size_t x = Lower(text).find('x');
+  if (x == std::string::npos) return std::nullopt;
+  const auto width = ParseIntInRange(text.substr(0, x), 1, 65535);
+  const auto height = ParseIntInRange(text.substr(x + 1), 1, 65535);
+  if (!width || !height || text[0] == '+' || text[x + 1] == '+') return std::nullopt;
+  return std::pair{*width, *height};
+}
+
+std::optional<SlideFormat> ParseSlideFormat(const std::string& text) {
+  const std::string lower = Lower(text);
+  if (lower == "auto") return SlideFormat::Auto;
+  if (lower == "jpeg" || lower == "jpg") return SlideFormat::Jpeg;
+  if (lower == "bmp") return SlideFormat::Bmp;
+  return std::nullopt;
+}
+
 std::optional<uint8_t> ParseEffect(const std::string& text) { return ByNameOrNumber(text, kEffectNames); }
 std::optional<uint8_t> ParseScaling(const std::string& text) { return ByNameOrNumber(text, kScalingNames); }
 

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "tools/lib/picture_convert.h"
 
 namespace diascope {
 
@@ -14,6 +17,9 @@ std::optional<uint8_t> ParseOrder(const std::string& text);
 // A virtual-key code: a number 0..255, a letter or digit, F1..F24, or a few names.
 std::optional<int16_t> ParseKey(const std::string& text);
 std::optional<int32_t> ParseIntInRange(const std::string& text, int32_t low, int32_t high);
+// "WIDTHxHEIGHT", each 1..65535.
+std::optional<std::pair<int32_t, int32_t>> ParseFit(const std::string& text);
+std::optional<SlideFormat> ParseSlideFormat(const std::string& text);
 
 extern const char* const kEffectNames[9];
 extern const char* const kScalingNames[4];

@@ -31,14 +31,17 @@ CheckedPicture CheckPictureBytes(std::vector<uint8_t> bytes) {
   return checked;
 }
 
-CheckedPicture LoadCheckedPicture(const std::string& path) {
+CheckedPicture LoadCheckedPicture(const std::string& path, const PictureConversion& convert) {
   std::vector<uint8_t> bytes = ReadFileBytes(path);
   try {
+    if (convert) bytes = convert(std::move(bytes));
     return CheckPictureBytes(std::move(bytes));
   } catch (const Exception& e) {
     throw std::runtime_error(path + ": " + e.Message());
   } catch (const std::bad_alloc&) {
     throw std::runtime_error(path + ": not enough memory to decode it");
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(path + ": " + e.what());
   }
 }
 

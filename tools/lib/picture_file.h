@@ -1,7 +1,9 @@
 #pragma once
 // Reading an author's picture file and checking it with the player's own decoders.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tools/lib/payload_writer.h"
 
@@ -18,10 +20,14 @@ struct CheckedPicture {
   uint64_t DecodedBytes() const { return uint64_t(width) * uint64_t(height) * 4; }
 };
 
-// Throws std::runtime_error("PATH: reason") when the file cannot be read, is
-// neither a BMP nor a JPEG, the player's decoder refuses it, or it cannot get the
-// memory to decode.
-CheckedPicture LoadCheckedPicture(const std::string& path);
+// Turns a file's bytes into the bytes to pack; throws std::runtime_error with
+// the reason when it cannot.
+using PictureConversion = std::function<std::vector<uint8_t>(std::vector<uint8_t>)>;
+
+// Throws std::runtime_error("PATH: reason") when the file cannot be read or
+// converted, is neither a BMP nor a JPEG, the player's decoder refuses it, or it
+// cannot get the memory to decode.
+CheckedPicture LoadCheckedPicture(const std::string& path, const PictureConversion& convert = nullptr);
 
 // The same checks on bytes already in memory.
 CheckedPicture CheckPictureBytes(std::vector<uint8_t> bytes);

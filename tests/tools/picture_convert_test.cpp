@@ -1,0 +1,243 @@
+// Pictures as authors have them, through the packer's conversion and then the
+// player's own decoders.
+#include "tools/lib/picture_convert.h"
+
+#include <gtest/gtest.h>
+#include <vips/vips8>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/bmp_decoder.h"
+#include "platform/exception.h"
+#include "platform/jpeg_decoder.h"
+#include "tools/lib/bmp_writer.h"
+
+namespace diascope {
+namespace {
+
+using vips::VImage;
+
+constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF, kBlack = 0;
+
+// An upright picture of four coloured quarters: red top-left, green top-right,
+// blue bottom-left, white bottom-right.
+VImage Quarters(int width, int height) {
+  auto block = [](int w, int h, std::vector<double> colour) {
+    return (VImage::black(w, h, VImage::option()->set("bands", 3)) + colour).cast(VIPS_FORMAT_UCHAR);
+  };
+  const int w = width / 2, h = height / 2;
+  VImage top = block(w, h, {255, 0, 0}).join(block(width - w, h, {0, 255, 0}), VIPS_DIRECTION_HORIZONTAL);
+  VImage bottom =
+      block(w, height - h, {0, 0, 255}).join(block(width - w, height - h, {255, 255, 255}), VIPS_DIRECTION_HORIZONTAL);
+  return top.join(bottom, VIPS_DIRECTION_VERTICAL).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+std::vector<uint8_t> Save(const VImage& image, const char* suffix) {
+  void* data = nullptr;
+  size_t size = 0;
+  image.write_to_buffer(suffix, &data, &size);
+  std::vector<uint8_t> bytes(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+  g_free(data);
+  return bytes;
+}
+
+// What the player shows of the packed bytes.
+Image Shown(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() >= 2 && bytes[0] == 'B') return DecodeBmp(bytes.data(), bytes.size()).image;
+  return DecodeJpeg(bytes.data(), bytes.size());
+}
+
+bool Near(uint32_t a, uint32_t b) {
+  for (int shift : {0, 8, 16}) {
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 40) return false;
+  }
+  return true;
+}
+
+// The colours a little inside each corner: top-left, top-right, bottom-left, bottom-right.
+std::vector<uint32_t> Corners(const Image& image) {
+  const int x0 = 2, y0 = 2, x1 = image.width - 3, y1 = image.height - 3;
+  return {image.At(x0, y0), image.At(x1, y0), image.At(x0, y1), image.At(x1, y1)};
+}
+
+void ExpectCorners(const Image& image, std::vector<uint32_t> expected) {
+  const std::vector<uint32_t> seen = Corners(image);
+  for (size_t i = 0; i < 4; ++i) EXPECT_TRUE(Near(seen[i], expected[i])) << "corner " << i << ": " << std::hex << seen[i];
+}
+
+class PictureConvertTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_EQ(VIPS_INIT("picture_convert_test"), 0); }
+};
+
+// A phone stores the sensor's rows and says in the EXIF tag how to turn them.
+// The stored pixels here are the upright picture turned back by each tag.
+TEST_F(PictureConvertTest, EveryExifOrientationComesOutUpright) {
+  struct Size {
+    int width, height;
+    bool whole_blocks;
+  };
+  for (const Size size : {Size{48, 32, true}, Size{50, 30, false}}) {
+    const VImage upright = Quarters(size.width, size.height);
+    const VImage stored[9] = {upright,
+                              upright,
+                              upright.fliphor(),
+                              upright.rot180(),
+                              upright.flipver(),
+                              upright.rot90().fliphor(),  // transposed
+                              upright.rot270(),
+                              upright.rot270().fliphor(),  // transversed
+                              upright.rot90()};
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+      SCOPED_TRACE("orientation " + std::to_string(orientation) + ", " + std::to_string(size.width) + " x " +
+                   std::to_string(size.height));
+      VImage tagged = stored[orientation].copy();
+      tagged.set(VIPS_META_ORIENTATION, orientation);
+      const std::vector<uint8_t> jpeg = Save(tagged, ".jpg[Q=95]");
+      const PreparedPicture prepared = PreparePicture(jpeg, ConvertOptions{});
+      const Image shown = Shown(prepared.bytes);
+      EXPECT_EQ(shown.width, size.width);
+      EXPECT_EQ(shown.height, size.height);
+      ExpectCorners(shown, {kRed, kGreen, kBlue, kWhite});
+      if (orientation == 1) {
+        EXPECT_EQ(prepared.bytes, jpeg);
+        EXPECT_EQ(prepared.change, "");
+      } else if (size.whole_blocks) {
+        EXPECT_EQ(prepared.change, "turned upright losslessly");
+      } else if (orientation == 2) {
+        // A flip that would move the partial blocks of the right edge to the left.
+        EXPECT_EQ(prepared.change.substr(0, 16), "JPEG 50 x 30 to ");
+      }
+    }
+  }
+}
+
+TEST_F(PictureConvertTest, FormatsAuthorsHaveBecomeWhatThePlayerReads) {
+  // A transparent right half lands on the show's black; two colours make a
+  // small run-length BMP.
+  const VImage alpha = (VImage::black(40, 40) + 255).cast(VIPS_FORMAT_UCHAR);
+  const VImage half = alpha.extract_area(0, 0, 20, 40).join(VImage::black(20, 40).cast(VIPS_FORMAT_UCHAR),
+                                                                  VIPS_DIRECTION_HORIZONTAL);
+  const VImage none = VImage::black(40, 40).cast(VIPS_FORMAT_UCHAR);
+  const VImage red = VImage::bandjoin({Quarters(40, 40).extract_band(0), none, none, half});
+  const VImage png = red.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+  // Many colours: a photo-like gradient.
+  const VImage photo = VImage::bandjoin({VImage::xyz(64, 48)[0] * 4, VImage::xyz(64, 48)[1] * 5,
+                                         VImage::xyz(64, 48)[0] * 2})
+                           .cast(VIPS_FORMAT_UCHAR)
+                           .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+  // 16 bits per sample.
+  const VImage deep = (Quarters(32, 32).cast(VIPS_FORMAT_USHORT) * 257)
+                          .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16));
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    char stored;  // 'B' for a BMP, 0xFF for a JPEG, 0 either
+    std::vector<uint32_t> corners;
+  };
+  const Case cases[] = {
+      {"PNG with alpha", Save(png, ".png"), 'B', {kRed, kBlack, kBlack, kBlack}},
+      {"palette GIF", Save(Quarters(32, 32), ".gif"), 'B', {kRed, kGreen, kBlue, kWhite}},
+      {"16-bit TIFF", Save(deep, ".tif"), 'B', {kRed, kGreen, kBlue, kWhite}},
+      {"WebP photo", Save(photo, ".webp[lossless]"), char(0xFF), {}},
+      {"HEIC photo", Save(photo, ".heic[Q=90]"), char(0xFF), {}},
+      {"AVIF photo", Save(photo, ".avif[Q=90]"), char(0xFF), {}},
+      // Printers' colours do not come back exactly; the corners keep their hue.
+      {"CMYK JPEG", Save(Quarters(32, 32).colourspace(VIPS_INTERPRETATION_CMYK), ".jpg[Q=95]"), 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PreparedPicture prepared = PreparePicture(c.bytes, ConvertOptions{});
+    ASSERT_GE(prepared.bytes.size(), 2u);
+    if (c.stored) EXPECT_EQ(char(prepared.bytes[0]), c.stored);
+    EXPECT_NE(prepared.change, "");
+    const Image shown = Shown(prepared.bytes);
+    if (!c.corners.empty()) ExpectCorners(shown, c.corners);
+  }
+  const std::vector<uint32_t> printed = Corners(Shown(PreparePicture(cases[6].bytes, ConvertOptions{}).bytes));
+  for (size_t i = 0; i < 3; ++i) {
+    const int shift = 16 - 8 * int(i);  // red, green, blue
+    for (int other : {0, 8, 16}) {
+      if (other != shift) EXPECT_GT((printed[i] >> shift) & 0xFF, (printed[i] >> other) & 0xFF) << "corner " << i;
+    }
+  }
+  for (int shift : {0, 8, 16}) EXPECT_GT((printed[3] >> shift) & 0xFF, 200u);
+}
+
+TEST_F(PictureConvertTest, FitShrinksKeepingTheShapeAndNeverEnlarges) {
+  const std::vector<uint8_t> wide = Save(Quarters(400, 100), ".png");
+  const std::vector<uint8_t> small_jpeg = Save(Quarters(64, 32), ".jpg");
+  ConvertOptions fit;
+  fit.fit_width = 100;
+  fit.fit_height = 100;
+  const Image shrunk = Shown(PreparePicture(wide, fit).bytes);
+  EXPECT_EQ(shrunk.width, 100);
+  EXPECT_EQ(shrunk.height, 25);
+  ExpectCorners(shrunk, {kRed, kGreen, kBlue, kWhite});
+  // Smaller than the box: as it was, byte for byte.
+  EXPECT_EQ(PreparePicture(small_jpeg, fit).bytes, small_jpeg);
+  // A phone's portrait photo is fitted as it shows, upright.
+  VImage portrait = Quarters(300, 200).rot270();
+  portrait.set(VIPS_META_ORIENTATION, 6);  // stored 200 x 300, shown 300 x 200
+  fit.fit_width = 150;
+  fit.fit_height = 150;
+  const Image turned = Shown(PreparePicture(Save(portrait, ".jpg"), fit).bytes);
+  EXPECT_EQ(turned.width, 150);
+  EXPECT_EQ(turned.height, 100);
+  ExpectCorners(turned, {kRed, kGreen, kBlue, kWhite});
+}
+
+TEST_F(PictureConvertTest, ForcedFormatsAndUnreadableInput) {
+  const std::vector<uint8_t> bmp = Save(Quarters(32, 32), ".png");
+  ConvertOptions as_jpeg;
+  as_jpeg.format = SlideFormat::Jpeg;
+  EXPECT_EQ(PreparePicture(bmp, as_jpeg).bytes[0], 0xFF);
+  ConvertOptions as_bmp;
+  as_bmp.format = SlideFormat::Bmp;
+  const std::vector<uint8_t> photo = Save(Quarters(32, 32), ".jpg");
+  const PreparedPicture forced = PreparePicture(photo, as_bmp);
+  EXPECT_EQ(forced.bytes[0], 'B');
+  ExpectCorners(Shown(forced.bytes), {kRed, kGreen, kBlue, kWhite});
+  // A BMP the player reads goes in as it is.
+  EXPECT_EQ(PreparePicture(forced.bytes, ConvertOptions{}).bytes, forced.bytes);
+
+  const std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'};
+  try {
+    PreparePicture(text, ConvertOptions{});
+    ADD_FAILURE() << "text taken as a picture";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "not a picture format this packer reads");
+  }
+  // Noise does not compress: the cut leaves half the rows.
+  const VImage noise = VImage::gaussnoise(128, 128).cast(VIPS_FORMAT_UCHAR);
+  std::vector<uint8_t> cut = Save(VImage::bandjoin({noise, noise, noise}), ".png");
+  cut.resize(cut.size() / 2);
+  EXPECT_THROW(PreparePicture(cut, as_jpeg), std::runtime_error);
+}
+
+TEST(BmpWriter, FewColoursRunLengthCodedManyAsTrueColourBothAsThePlayerReadsThem) {
+  Image flat{300, 3, std::vector<uint32_t>(900, kBlue)};
+  flat.pixels[0] = kRed;
+  Image busy{20, 20, {}};
+  for (int i = 0; i < 400; ++i) busy.pixels.push_back(uint32_t(i * 40503));
+  Image noisy{7, 5, {}};  // odd width: rows padded; runs of one colour each
+  for (int i = 0; i < 35; ++i) noisy.pixels.push_back(i % 2 ? kWhite : kGreen);
+  for (const Image* image : {&flat, &busy, &noisy}) {
+    const std::vector<uint8_t> bmp = EncodeBmp(*image);
+    const DecodedBmp decoded = DecodeBmp(bmp.data(), bmp.size());
+    EXPECT_EQ(decoded.image.width, image->width);
+    EXPECT_EQ(decoded.image.height, image->height);
+    std::vector<uint32_t> masked;
+    for (uint32_t p : image->pixels) masked.push_back(p & 0xFFFFFF);
+    EXPECT_EQ(decoded.image.pixels, masked);
+  }
+  EXPECT_EQ(EncodeBmp(flat)[30], 1);   // RLE8
+  EXPECT_EQ(EncodeBmp(busy)[28], 24);  // bits per pixel
+  EXPECT_EQ(EncodeBmp(noisy)[30], 0);  // plain rows are smaller than runs of one
+}
+
+}  // namespace
+}  // namespace diascope

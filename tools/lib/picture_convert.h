@@ -1,0 +1,37 @@
+#pragma once
+// Turns an author's picture into a slide the player shows the right way: any
+// format the imaging library reads, upright by its EXIF orientation, in sRGB,
+// transparency on black, fitted to a screen size, as a JPEG or a BMP.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace diascope {
+
+enum class SlideFormat { Auto, Jpeg, Bmp };
+
+struct ConvertOptions {
+  int fit_width = 0;  // 0: no fitting
+  int fit_height = 0;
+  SlideFormat format = SlideFormat::Auto;
+  int jpeg_quality = 90;
+};
+
+struct PreparedPicture {
+  std::vector<uint8_t> bytes;  // a JPEG or BMP the player reads
+  // What was done, for the author; empty when the bytes are the file's own.
+  std::string change;
+};
+
+// False in the Windows build, which takes JPEG and BMP files as they are.
+bool ConversionAvailable();
+
+// The rule for the automatic format, for --help.
+extern const char kFormatRule[];
+
+// Throws std::runtime_error with the reason when the picture cannot be read or
+// converted. A JPEG or BMP that needs no change comes back byte for byte.
+PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions& options);
+
+}  // namespace diascope

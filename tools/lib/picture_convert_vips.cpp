@@ -1,0 +1,237 @@
+#include <turbojpeg.h>
+#include <vips/vips8>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+#include "platform/bmp_decoder.h"
+#include "platform/exception.h"
+#include "tools/lib/bmp_writer.h"
+#include "tools/lib/picture_convert.h"
+
+namespace diascope {
+
+using vips::VError;
+using vips::VImage;
+
+const char kFormatRule[] =
+    "a picture of at most 256 colours becomes a BMP when its BMP is smaller than\n"
+    "its JPEG; every other picture becomes a JPEG";
+
+bool ConversionAvailable() { return true; }
+
+namespace {
+
+// Owners of what the imaging library hands out.
+struct AreaUnref {
+  void operator()(VipsBlob* blob) const { vips_area_unref(VIPS_AREA(blob)); }
+};
+using BlobOwner = std::unique_ptr<VipsBlob, AreaUnref>;
+struct GFree {
+  void operator()(void* p) const { g_free(p); }
+};
+struct TjFree {
+  void operator()(unsigned char* p) const { tjFree(p); }
+};
+struct TjDestroy {
+  void operator()(void* handle) const { tjDestroy(handle); }
+};
+
+void StartLibrary() {
+  static std::once_flag started;
+  std::call_once(started, [] {
+    if (VIPS_INIT("diascope-pack") != 0) throw std::runtime_error("the imaging library did not start");
+    vips_cache_set_max(0);  // each picture is read once
+    // Its warnings repeat what its errors say; the packer reports those.
+    g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {},
+                      nullptr);
+  });
+}
+
+bool IsJpeg(const std::vector<uint8_t>& b) { return b.size() >= 2 && b[0] == 0xFF && b[1] == 0xD8; }
+bool IsBmp(const std::vector<uint8_t>& b) { return b.size() >= 2 && b[0] == 'B' && b[1] == 'M'; }
+
+std::vector<uint8_t> Bytes(const void* data, size_t size) {
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  return std::vector<uint8_t>(p, p + size);
+}
+
+int Orientation(const VImage& image) {
+  return image.get_typeof(VIPS_META_ORIENTATION) ? image.get_int(VIPS_META_ORIENTATION) : 1;
+}
+
+// An embedded profile other than sRGB means the pixels need converting.
+bool HasForeignProfile(const VImage& image) {
+  if (!image.get_typeof(VIPS_META_ICC_NAME)) return false;
+  size_t size = 0;
+  const void* data = image.get_blob(VIPS_META_ICC_NAME, &size);
+  const char* text = static_cast<const char*>(data);
+  for (size_t i = 0; i + 4 <= size; ++i) {
+    if (std::memcmp(text + i, "sRGB", 4) == 0) return false;
+  }
+  return true;
+}
+
+bool NeedsFit(int width, int height, const ConvertOptions& options) {
+  return options.fit_width > 0 && (width > options.fit_width || height > options.fit_height);
+}
+
+// The turn or flip that puts a JPEG upright, without re-encoding; nothing when
+// its size is not a whole number of blocks along an edge the turn moves.
+std::optional<std::vector<uint8_t>> TurnLosslessly(const std::vector<uint8_t>& jpeg, int orientation) {
+  static const int kOps[9] = {TJXOP_NONE,  TJXOP_NONE,      TJXOP_HFLIP, TJXOP_ROT180, TJXOP_VFLIP,
+                              TJXOP_TRANSPOSE, TJXOP_ROT90, TJXOP_TRANSVERSE, TJXOP_ROT270};
+  std::unique_ptr<void, TjDestroy> handle(tjInitTransform());
+  if (!handle) return std::nullopt;
+  tjtransform transform{};
+  transform.op = kOps[orientation];
+  // The orientation tag goes with the other markers: the pixels are upright now.
+  transform.options = TJXOPT_PERFECT | TJXOPT_COPYNONE;
+  unsigned char* out = nullptr;
+  unsigned long out_size = 0;
+  const int failed = tjTransform(handle.get(), jpeg.data(), jpeg.size(), 1, &out, &out_size, &transform, 0);
+  std::unique_ptr<unsigned char, TjFree> owned(out);
+  if (failed != 0 || !out) return std::nullopt;
+  return Bytes(out, out_size);
+}
+
+// The picture upright, in 8-bit sRGB with three bands, transparency on black,
+// fitted when asked. Only a picture in other colours goes through colour
+// management: for sRGB pixels it would shift them a little.
+VImage Normalised(const std::vector<uint8_t>& bytes, const ConvertOptions& options, bool foreign_colours) {
+  const int box_width = options.fit_width > 0 ? options.fit_width : VIPS_MAX_COORD;
+  const int box_height = options.fit_height > 0 ? options.fit_height : VIPS_MAX_COORD;
+  VImage image;
+  // A picture cut short is refused, not packed with made-up rows.
+  auto fit = VImage::option()->set("height", box_height)->set("size", VIPS_SIZE_DOWN)->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+  fit = fit->set("option_string", "fail_on=truncated");
+  if (foreign_colours) fit = fit->set("export_profile", "srgb");
+  if (IsBmp(bytes)) {
+    // The imaging library has no BMP reader; the player's own gives the pixels.
+    const DecodedBmp bmp = DecodeBmp(bytes.data(), bytes.size());
+    std::vector<uint8_t> rgb(size_t(bmp.image.width) * size_t(bmp.image.height) * 3);
+    for (size_t i = 0; i < bmp.image.pixels.size(); ++i) {
+      const uint32_t c = bmp.image.pixels[i];
+      rgb[3 * i] = uint8_t(c >> 16);
+      rgb[3 * i + 1] = uint8_t(c >> 8);
+      rgb[3 * i + 2] = uint8_t(c);
+    }
+    // Copied into the library's own memory before rgb goes.
+    image = VImage::new_from_memory(rgb.data(), rgb.size(), bmp.image.width, bmp.image.height, 3, VIPS_FORMAT_UCHAR)
+                .copy_memory()
+                .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+                .thumbnail_image(box_width, fit);
+  } else {
+    BlobOwner blob(vips_blob_new(nullptr, bytes.data(), bytes.size()));
+    image = VImage::thumbnail_buffer(blob.get(), box_width, fit);
+  }
+  if (image.has_alpha()) image = image.flatten(VImage::option()->set("background", std::vector<double>{0, 0, 0}));
+  image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+  if (image.bands() > 3) image = image.extract_band(0, VImage::option()->set("n", 3));
+  if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
+  // Read once: both encoders take the pixels, and a loader reads its file in order.
+  return image.copy_memory();
+}
+
+Image Pixels(const VImage& image) {
+  size_t size = 0;
+  std::unique_ptr<void, GFree> memory(image.write_to_memory(&size));
+  const uint8_t* rgb = static_cast<const uint8_t*>(memory.get());
+  Image out;
+  out.width = image.width();
+  out.height = image.height();
+  out.pixels.resize(size_t(out.width) * size_t(out.height));
+  for (size_t i = 0; i < out.pixels.size(); ++i) {
+    out.pixels[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+  }
+  return out;
+}
+
+std::vector<uint8_t> Jpeg(const VImage& image, int quality) {
+  BlobOwner blob(image.jpegsave_buffer(
+      VImage::option()->set("Q", quality)->set("strip", true)->set("optimize_coding", true)));
+  size_t size = 0;
+  const void* data = vips_blob_get(blob.get(), &size);
+  return Bytes(data, size);
+}
+
+std::string Describe(const std::string& from, int width, int height, const VImage& out, const char* format) {
+  return from + " " + std::to_string(width) + " x " + std::to_string(height) + " to " + format + " " +
+         std::to_string(out.width()) + " x " + std::to_string(out.height());
+}
+
+}  // namespace
+
+PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions& options) {
+  StartLibrary();
+  const bool jpeg = IsJpeg(bytes);
+  const bool bmp = IsBmp(bytes);
+  try {
+    int width = 0, height = 0, orientation = 1;
+    bool foreign_colours = false;
+    std::string from = "BMP";
+    if (bmp) {
+      const DecodedBmp decoded = DecodeBmp(bytes.data(), bytes.size());
+      width = decoded.image.width;
+      height = decoded.image.height;
+    } else {
+      const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
+      if (!loader) {
+        vips_error_clear();
+        throw std::runtime_error("not a picture format this packer reads");
+      }
+      VImage header;
+      try {
+        header = VImage::new_from_buffer(bytes.data(), bytes.size(), "");
+      } catch (const VError&) {
+        vips_error_clear();
+        // The player's own decoder names what is wrong with a JPEG.
+        if (jpeg) return {std::move(bytes), ""};
+        throw;
+      }
+      width = header.width();
+      height = header.height();
+      orientation = Orientation(header);
+      if (orientation < 1 || orientation > 8) orientation = 1;
+      foreign_colours = HasForeignProfile(header) || header.interpretation() == VIPS_INTERPRETATION_CMYK;
+      from = loader;
+      // "VipsForeignLoadPngBuffer" -> "Png"
+      if (from.rfind("VipsForeignLoad", 0) == 0) from = from.substr(15);
+      if (const size_t end = from.find("Buffer"); end != std::string::npos) from = from.substr(0, end);
+      if (const size_t end = from.find("Source"); end != std::string::npos) from = from.substr(0, end);
+      for (char& c : from) c = char(std::toupper(static_cast<unsigned char>(c)));
+    }
+    // Orientations 5 to 8 turn the picture a quarter: it shows height x width.
+    const bool fit = orientation >= 5 ? NeedsFit(height, width, options) : NeedsFit(width, height, options);
+    if (jpeg && !fit && !foreign_colours && options.format != SlideFormat::Bmp) {
+      if (orientation == 1) return {std::move(bytes), ""};
+      if (auto turned = TurnLosslessly(bytes, orientation)) return {std::move(*turned), "turned upright losslessly"};
+    }
+    if (bmp && !fit && options.format != SlideFormat::Jpeg) return {std::move(bytes), ""};
+
+    const VImage image = Normalised(bytes, options, foreign_colours);
+    const std::vector<uint8_t> as_jpeg =
+        options.format == SlideFormat::Bmp ? std::vector<uint8_t>{} : Jpeg(image, options.jpeg_quality);
+    if (options.format != SlideFormat::Jpeg) {
+      const Image pixels = Pixels(image);
+      if (options.format == SlideFormat::Bmp || CountColours(pixels, 256) <= 256) {
+        std::vector<uint8_t> as_bmp = EncodeBmp(pixels);
+        if (options.format == SlideFormat::Bmp || as_bmp.size() < as_jpeg.size()) {
+          return {std::move(as_bmp), Describe(from, width, height, image, "BMP")};
+        }
+      }
+    }
+    return {as_jpeg, Describe(from, width, height, image, "JPEG")};
+  } catch (const VError& e) {
+    std::string message = e.what();
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    vips_error_clear();
+    throw std::runtime_error(message.empty() ? "the picture cannot be read" : message);
+  } catch (const Exception& e) {
+    throw std::runtime_error(e.Message());
+  }
+}
+
+}  // namespace diascope
