@@ -4,7 +4,9 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,7 @@
 #include "tools/lib/payload_writer.h"
 #include "tools/lib/picture_convert.h"
 #include "tools/lib/picture_file.h"
+#include "tools/lib/slide_preparation.h"
 
 namespace diascope {
 namespace {
@@ -70,6 +73,8 @@ const char kUsage[] =
     "                            in that format (default auto, the rule above)\n"
     "      --quality Q           JPEG quality of converted pictures, 1..100\n"
     "                            (default 90)\n"
+    "  -j, --jobs N              pictures converted at a time, 1..64 (default: the\n"
+    "                            number of processors)\n"
     "  -q, --quiet               no progress or warnings\n"
     "  -h, --help                this text\n"
     "\n"
@@ -87,6 +92,7 @@ struct PackRequest {
   std::optional<std::string> sign_pkcs12;
   std::optional<std::string> sign_password_file;
   ConvertOptions convert;
+  int jobs = 1;
 };
 
 class UsageError : public std::runtime_error {
@@ -132,7 +138,7 @@ T Require(std::optional<T> value, const char* option, const std::string& text) {
 }
 
 PackRequest ParseArguments(int argc, char** argv) {
-  enum { kOrder = 1000, kTransition, kSustain, kStrict, kSign, kSignPasswordFile, kFit, kFormat, kQuality };
+  enum { kOrder = 1000, kTransition, kSustain, kStrict, kSign, kSignPasswordFile, kFit, kFormat, kQuality, kJobs };
   static const option kOptions[] = {
       {"output", required_argument, nullptr, 'o'},  {"player", required_argument, nullptr, 'p'},
       {"name", required_argument, nullptr, 'n'},    {"title", required_argument, nullptr, 't'},
@@ -142,7 +148,7 @@ PackRequest ParseArguments(int argc, char** argv) {
       {"sustain", required_argument, nullptr, kSustain}, {"strict", no_argument, nullptr, kStrict},
       {"sign", required_argument, nullptr, kSign}, {"sign-password-file", required_argument, nullptr, kSignPasswordFile},
       {"fit", required_argument, nullptr, kFit},   {"format", required_argument, nullptr, kFormat},
-      {"quality", required_argument, nullptr, kQuality},
+      {"quality", required_argument, nullptr, kQuality}, {"jobs", required_argument, nullptr, 'j'},
       {"quiet", no_argument, nullptr, 'q'},
       {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0}};
 
@@ -155,11 +161,12 @@ PackRequest ParseArguments(int argc, char** argv) {
   d.SetScaling(2);
   d.SetOrder(0);
   request.player = DefaultPlayerPath(argv[0]);
+  request.jobs = int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
 
   opterr = 0;
   bool converting = false;
   int c;
-  while ((c = getopt_long(argc, argv, "+o:p:n:t:u:k:e:s:qh", kOptions, nullptr)) != -1) {
+  while ((c = getopt_long(argc, argv, "+o:p:n:t:u:k:e:s:j:qh", kOptions, nullptr)) != -1) {
     const std::string value = optarg ? optarg : "";
     switch (c) {
       case 'o': request.output = value; break;
@@ -185,6 +192,7 @@ PackRequest ParseArguments(int argc, char** argv) {
       }
       case kFormat: request.convert.format = Require(ParseSlideFormat(value), "--format", value); converting = true; break;
       case kQuality: request.convert.jpeg_quality = Require(ParseIntInRange(value, 1, 100), "--quality", value); converting = true; break;
+      case 'j': request.jobs = Require(ParseIntInRange(value, 1, 64), "--jobs", value); break;
       case 'q': request.quiet = true; break;
       case 'h': PrintUsage(); std::exit(0);
       default:
@@ -211,38 +219,49 @@ void Warn(const PackRequest& request, const std::string& text) {
   if (!request.quiet) std::fprintf(stderr, "diascope-pack: warning: %s\n", text.c_str());
 }
 
-// Beyond the largest screens in use a slide only costs memory and time: the
-// player keeps the slide on show and the next one decoded.
-constexpr uint64_t kLargeSlidePixels = uint64_t{3840} * 2160;
+// Progress on a terminal is one bar, redrawn; elsewhere a line per picture.
+class Progress {
+ public:
+  Progress(const PackRequest& request, size_t total)
+      : quiet_(request.quiet), terminal_(!request.quiet && ::isatty(STDERR_FILENO)), total_(total) {}
 
-std::string MiB(uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB"; }
+  void Done(size_t index, const std::string& path, const PreparedSlide& slide) {
+    if (quiet_) return;
+    Clear();
+    for (const std::string& warning : slide.warnings) std::fprintf(stderr, "diascope-pack: warning: %s\n", warning.c_str());
+    if (terminal_) {
+      if (!slide.change.empty()) std::fprintf(stderr, "%s: %s\n", path.c_str(), slide.change.c_str());
+      constexpr size_t kWidth = 30;
+      const size_t filled = (index + 1) * kWidth / total_;
+      std::fprintf(stderr, "[%s%s] %zu/%zu", std::string(filled, '#').c_str(), std::string(kWidth - filled, ' ').c_str(),
+                   index + 1, total_);
+      shown_ = true;
+    } else {
+      std::fprintf(stderr, "[%zu/%zu] %s: %s\n", index + 1, total_, path.c_str(),
+                   slide.change.empty() ? "stored as it is" : slide.change.c_str());
+    }
+    std::fflush(stderr);
+  }
 
-// Damage the player would show as grey is a warning, or with --strict a refusal;
-// a picture that takes much memory is a warning.
-CheckedPicture CheckForPacking(const PackRequest& request, const std::string& path, const ConvertOptions& options) {
-  const auto began = std::chrono::steady_clock::now();
-  std::string change;
-  CheckedPicture checked = LoadCheckedPicture(path, [&](std::vector<uint8_t> bytes) {
-    PreparedPicture prepared = PreparePicture(std::move(bytes), options);
-    change = prepared.change;
-    return std::move(prepared.bytes);
-  });  // then decodes it as the player will
-  const auto decode_ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
-  if (!change.empty() && !request.quiet) std::fprintf(stderr, "%s: %s\n", path.c_str(), change.c_str());
-  if (!checked.damage.empty()) {
-    if (request.strict) throw std::runtime_error(path + ": " + checked.damage + " (refused by --strict)");
-    Warn(request, path + ": " + checked.damage + "; the player shows what decodes");
+  void Packing(size_t done, size_t total) {
+    if (!terminal_) return;
+    Clear();
+    std::fprintf(stderr, "packing %zu/%zu", done, total);
+    shown_ = true;
   }
-  if (uint64_t(checked.width) * uint64_t(checked.height) > kLargeSlidePixels) {
-    Warn(request, path + ": " + std::to_string(checked.width) + " x " + std::to_string(checked.height) +
-                      " pixels take " + MiB(checked.DecodedBytes()) + " of memory while shown, and " +
-                      std::to_string(decode_ms) +
-                      " ms to load here each time it comes; larger than a 3840 x 2160 screen, fitted to "
-                      "the screen it shows the same and costs far less (1920 x 1080: 8 MiB)");
+
+  // Ends the bar's line before other output.
+  void Clear() {
+    if (shown_) std::fputs("\r\033[K", stderr);
+    shown_ = false;
   }
-  return checked;
-}
+
+ private:
+  bool quiet_;
+  bool terminal_;
+  size_t total_;
+  bool shown_ = false;
+};
 
 int Pack(int argc, char** argv) {
   PackRequest request = ParseArguments(argc, argv);
@@ -255,14 +274,21 @@ int Pack(int argc, char** argv) {
   player.resize(host_end);  // drop a payload packed into it before
 
   // The title keeps its size: the installer fits its dialog around it.
-  ConvertOptions title_options = request.convert;
-  title_options.fit_width = title_options.fit_height = 0;
-  if (request.title_path) request.content.title = CheckForPacking(request, *request.title_path, title_options).file;
-  const bool progress = !request.quiet && ::isatty(STDERR_FILENO);
-  for (size_t i = 0; i < request.slide_paths.size(); ++i) {
-    if (progress) std::fprintf(stderr, "\rchecking %zu/%zu", i + 1, request.slide_paths.size());
-    request.content.slides.push_back(CheckForPacking(request, request.slide_paths[i], request.convert).file);
+  std::vector<PictureJob> jobs;
+  if (request.title_path) {
+    ConvertOptions title_options = request.convert;
+    title_options.fit_width = title_options.fit_height = 0;
+    jobs.push_back({*request.title_path, title_options});
   }
+  for (const std::string& path : request.slide_paths) jobs.push_back({path, request.convert});
+  Progress progress(request, jobs.size());
+  std::vector<CheckedPicture> pictures =
+      PrepareSlides(jobs, request.jobs, request.strict,
+                    [&](size_t index, const PreparedSlide& slide) { progress.Done(index, jobs[index].path, slide); });
+  progress.Clear();
+  size_t next = 0;
+  if (request.title_path) request.content.title = std::move(pictures[next++].file);
+  while (next < pictures.size()) request.content.slides.push_back(std::move(pictures[next++].file));
   if (request.slide_paths.size() > kMaxSlides) {
     Warn(request, std::to_string(request.slide_paths.size()) + " slides given; the player shows only the first " +
                       std::to_string(kMaxSlides));
@@ -271,10 +297,9 @@ int Pack(int argc, char** argv) {
     Warn(request, "the name is longer than the installer's 25 characters");
   }
 
-  const auto records = WritePayloadRecords(request.content, [&](size_t done, size_t total) {
-    if (progress) std::fprintf(stderr, "\rpacking %zu/%zu ", done, total);
-  });
-  if (progress) std::fputs("\n", stderr);
+  const auto records = WritePayloadRecords(request.content,
+                                           [&](size_t done, size_t total) { progress.Packing(done, total); });
+  progress.Clear();
   if (request.sign_pkcs12) {
     // Signed after the payload is joined, so the signature covers the pictures.
     const std::string password = request.sign_password_file ? ReadFirstLine(*request.sign_password_file)

@@ -199,7 +199,8 @@ TEST_F(PackCliTest, CutJpegIsPackedWithAWarningOrRefusedWhenStrict) {
             std::string::npos) << packed.output;
   EXPECT_NE(packed.output.find("warning: " + dir_ + "no-end.jpg: the file ends without its end marker"),
             std::string::npos) << packed.output;
-  EXPECT_EQ(packed.output.find("a.jpg:"), std::string::npos) << packed.output;
+  EXPECT_NE(packed.output.find("a.jpg: stored as it is"), std::string::npos) << packed.output;
+  EXPECT_EQ(packed.output.find("warning: " + dir_ + "a.jpg"), std::string::npos) << packed.output;
   LoadPayloadFrom(dir_ + "out.exe", true);
   EXPECT_EQ(gSlideList.Count(), 3);
   FreePictures();
@@ -226,7 +227,7 @@ TEST_F(PackCliTest, WarnsAboutSlidesLargerThanTheLargestScreens) {
             std::string::npos) << result.output;
   EXPECT_NE(result.output.find(" ms to load here each time it comes; larger than a 3840 x 2160 screen"),
             std::string::npos) << result.output;
-  EXPECT_EQ(result.output.find("a.jpg:"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("warning: " + dir_ + "a.jpg"), std::string::npos) << result.output;
   // A 3840 x 2160 slide is no warning; one pixel more is.
   for (const auto& [width, warned] : {std::pair{3840, false}, std::pair{3841, true}}) {
     testing::JpegOptions screen;

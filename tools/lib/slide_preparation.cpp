@@ -1,0 +1,101 @@
+#include "tools/lib/slide_preparation.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+namespace diascope {
+
+namespace {
+
+// Beyond the largest screens in use a slide only costs memory and time: the
+// player keeps the slide on show and the next one decoded.
+constexpr uint64_t kLargeSlidePixels = uint64_t{3840} * 2160;
+
+std::string MiB(uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB"; }
+
+}  // namespace
+
+PreparedSlide PrepareSlide(const PictureJob& job, bool strict) {
+  PreparedSlide slide;
+  const auto began = std::chrono::steady_clock::now();
+  slide.picture = LoadCheckedPicture(job.path, [&](std::vector<uint8_t> bytes) {
+    PreparedPicture prepared = PreparePicture(std::move(bytes), job.options);
+    slide.change = prepared.change;
+    return std::move(prepared.bytes);
+  });  // then decodes it as the player will
+  const auto load_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+  const CheckedPicture& checked = slide.picture;
+  if (!checked.damage.empty()) {
+    if (strict) throw std::runtime_error(job.path + ": " + checked.damage + " (refused by --strict)");
+    slide.warnings.push_back(job.path + ": " + checked.damage + "; the player shows what decodes");
+  }
+  if (uint64_t(checked.width) * uint64_t(checked.height) > kLargeSlidePixels) {
+    slide.warnings.push_back(job.path + ": " + std::to_string(checked.width) + " x " + std::to_string(checked.height) +
+                             " pixels take " + MiB(checked.DecodedBytes()) + " of memory while shown, and " +
+                             std::to_string(load_ms) +
+                             " ms to load here each time it comes; larger than a 3840 x 2160 screen, fitted to "
+                             "the screen it shows the same and costs far less (1920 x 1080: 8 MiB; --fit)");
+  }
+  return slide;
+}
+
+std::vector<CheckedPicture> PrepareSlides(const std::vector<PictureJob>& jobs, int threads, bool strict,
+                                          const std::function<void(size_t, const PreparedSlide&)>& report) {
+  struct Outcome {
+    std::optional<PreparedSlide> slide;
+    std::exception_ptr error;
+  };
+  std::vector<Outcome> outcomes(jobs.size());
+  std::mutex mutex;
+  std::condition_variable done;
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  auto work = [&] {
+    for (size_t i = next++; i < jobs.size() && !stop; i = next++) {
+      Outcome outcome;
+      try {
+        outcome.slide = PrepareSlide(jobs[i], strict);
+      } catch (...) {
+        outcome.error = std::current_exception();
+      }
+      std::lock_guard<std::mutex> lock(mutex);
+      outcomes[i] = std::move(outcome);
+      done.notify_all();
+    }
+  };
+  std::vector<std::thread> workers;
+  // The calling thread only reports, so that it can as each picture is done.
+  const size_t count = std::min(jobs.size(), size_t(std::max(1, threads)));
+  for (size_t t = 0; t < count; ++t) workers.emplace_back(work);
+
+  std::vector<CheckedPicture> pictures;
+  std::exception_ptr failure;
+  for (size_t i = 0; i < jobs.size() && !failure; ++i) {
+    Outcome outcome;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      done.wait(lock, [&] { return outcomes[i].slide || outcomes[i].error; });
+      outcome = std::move(outcomes[i]);
+    }
+    if (outcome.error) {
+      failure = outcome.error;
+      stop = true;
+      break;
+    }
+    report(i, *outcome.slide);
+    pictures.push_back(std::move(outcome.slide->picture));
+  }
+  for (std::thread& worker : workers) worker.join();
+  if (failure) std::rethrow_exception(failure);
+  return pictures;
+}
+
+}  // namespace diascope

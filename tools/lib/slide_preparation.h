@@ -1,0 +1,35 @@
+#pragma once
+// Converting and checking an author's pictures, several at a time.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/lib/picture_convert.h"
+#include "tools/lib/picture_file.h"
+
+namespace diascope {
+
+struct PictureJob {
+  std::string path;
+  ConvertOptions options;
+};
+
+struct PreparedSlide {
+  CheckedPicture picture;
+  std::string change;                 // what the conversion did; empty for none
+  std::vector<std::string> warnings;  // each starts with the path
+};
+
+// Converts each picture and decodes the result as the player will. Damage the
+// player would show as grey is a warning, or with `strict` a refusal; a picture
+// larger than the largest screens is a warning.
+PreparedSlide PrepareSlide(const PictureJob& job, bool strict);
+
+// Runs the jobs on up to `threads` threads. `report` sees each result in the
+// jobs' order, on the calling thread, as soon as it and those before it are
+// done. The first job that fails, in that order, is thrown (std::runtime_error
+// naming its file) once the threads have stopped.
+std::vector<CheckedPicture> PrepareSlides(const std::vector<PictureJob>& jobs, int threads, bool strict,
+                                          const std::function<void(size_t, const PreparedSlide&)>& report);
+
+}  // namespace diascope
