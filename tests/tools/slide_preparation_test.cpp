@@ -51,5 +51,23 @@ TEST(PrepareSlides, ReportsInTheGivenOrderAndNamesTheFirstFailure) {
   std::system(("rm -rf " + dir).c_str());
 }
 
+// Coding ahead on the preparing threads decides as the writer would: the same
+// payload, for a picture that codes shorter and for one that does not.
+TEST(CodeAhead, WritesTheSamePayloadAsCodingWhileWriting) {
+  PayloadContent content;
+  PictureFile flat{BlobType::Bitmap, std::vector<uint8_t>(5000, 7)};
+  PictureFile noise{BlobType::Jpeg, std::vector<uint8_t>(5000)};
+  uint32_t state = 12345;
+  for (uint8_t& byte : noise.bytes) byte = uint8_t((state = state * 1103515245u + 12345u) >> 24);
+  content.title = flat;
+  content.slides = {noise, flat};
+  const std::vector<uint8_t> written = WritePayloadRecords(content, nullptr);
+  CodeAhead(*content.title);
+  for (PictureFile& slide : content.slides) CodeAhead(slide);
+  EXPECT_FALSE(content.title->coded.empty());
+  EXPECT_TRUE(content.slides[0].coded.empty());
+  EXPECT_EQ(WritePayloadRecords(content, nullptr), written);
+}
+
 }  // namespace
 }  // namespace diascope

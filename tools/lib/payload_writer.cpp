@@ -7,18 +7,32 @@
 
 namespace diascope {
 
+namespace {
+
+void AppendStored(std::vector<uint8_t>& out, uint8_t type, size_t size, const uint8_t* stored, size_t stored_size) {
+  uint8_t raw[kBlobHeaderSize];
+  FormatBlobHeader(BlobHeader{kBlobMagic, type, uint32_t(size), uint32_t(stored_size)}, raw);
+  out.insert(out.end(), raw, raw + kBlobHeaderSize);
+  if (stored_size) out.insert(out.end(), stored, stored + stored_size);
+}
+
+}  // namespace
+
+void CodeAhead(PictureFile& picture) {
+  if (picture.coding_decided) return;
+  if (!picture.bytes.empty()) {
+    std::vector<uint8_t> coded = EncodeBlob(picture.bytes.data(), picture.bytes.size());
+    if (ShouldStoreCoded(coded.size(), picture.bytes.size())) picture.coded = std::move(coded);
+  }
+  picture.coding_decided = true;
+}
+
 void AppendRecord(std::vector<uint8_t>& out, uint8_t type, const uint8_t* data, size_t size, bool allow_coding) {
   if (size > UINT32_MAX) throw std::runtime_error("record larger than 4 GiB");
   std::vector<uint8_t> coded;
   if (allow_coding && size > 0) coded = EncodeBlob(data, size);
   const bool use_coded = allow_coding && size > 0 && ShouldStoreCoded(coded.size(), size);
-  const uint8_t* stored = use_coded ? coded.data() : data;
-  const size_t stored_size = use_coded ? coded.size() : size;
-
-  uint8_t raw[kBlobHeaderSize];
-  FormatBlobHeader(BlobHeader{kBlobMagic, type, uint32_t(size), uint32_t(stored_size)}, raw);
-  out.insert(out.end(), raw, raw + kBlobHeaderSize);
-  if (stored_size) out.insert(out.end(), stored, stored + stored_size);
+  AppendStored(out, type, size, use_coded ? coded.data() : data, use_coded ? coded.size() : size);
 }
 
 void AppendStringRecord(std::vector<uint8_t>& out, const std::optional<std::string>& text) {
@@ -41,7 +55,15 @@ std::vector<uint8_t> WritePayloadRecords(const PayloadContent& content, const Pa
   size_t done = 0;
   auto append_picture = [&](const PictureFile& picture) {
     if (progress) progress(++done, pictures);
-    AppendRecord(out, uint8_t(picture.type), picture.bytes.data(), picture.bytes.size());
+    if (!picture.coding_decided) {
+      AppendRecord(out, uint8_t(picture.type), picture.bytes.data(), picture.bytes.size());
+    } else if (picture.bytes.size() > UINT32_MAX) {
+      throw std::runtime_error("record larger than 4 GiB");
+    } else {
+      const bool use_coded = !picture.coded.empty();
+      const std::vector<uint8_t>& stored = use_coded ? picture.coded : picture.bytes;
+      AppendStored(out, uint8_t(picture.type), picture.bytes.size(), stored.data(), stored.size());
+    }
   };
   if (content.title) {
     append_picture(*content.title);

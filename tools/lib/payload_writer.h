@@ -19,7 +19,14 @@ void AppendStringRecord(std::vector<uint8_t>& out, const std::optional<std::stri
 struct PictureFile {
   BlobType type = BlobType::None;  // Bitmap or Jpeg
   std::vector<uint8_t> bytes;
+  // Filled by CodeAhead: the coded bytes when they are the shorter form, so
+  // that pictures can be coded on several threads before the payload is joined.
+  bool coding_decided = false;
+  std::vector<uint8_t> coded;
 };
+
+// Decides, as the payload writer would, whether the picture is stored coded.
+void CodeAhead(PictureFile& picture);
 
 struct PayloadContent {
   PayloadDefaults defaults;

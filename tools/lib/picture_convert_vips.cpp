@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "platform/bmp_decoder.h"
 #include "platform/exception.h"
@@ -135,16 +136,20 @@ VImage Normalised(const std::vector<uint8_t>& bytes, const ConvertOptions& optio
   return image.copy_memory();
 }
 
-Image Pixels(const VImage& image) {
-  size_t size = 0;
-  std::unique_ptr<void, GFree> memory(image.write_to_memory(&size));
-  const uint8_t* rgb = static_cast<const uint8_t*>(memory.get());
+// The picture's pixels when it has at most 256 colours (all of them when
+// `always`), counted on the library's own copy so that a photo stops early.
+std::optional<Image> FewColourPixels(const VImage& image, bool always) {
+  const uint8_t* rgb = static_cast<const uint8_t*>(image.data());
+  const size_t count = size_t(image.width()) * size_t(image.height());
   Image out;
   out.width = image.width();
   out.height = image.height();
-  out.pixels.resize(size_t(out.width) * size_t(out.height));
-  for (size_t i = 0; i < out.pixels.size(); ++i) {
-    out.pixels[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+  out.pixels.reserve(count);
+  std::unordered_set<uint32_t> colours;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t pixel = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    if (!always && colours.size() <= 256 && colours.insert(pixel).second && colours.size() > 256) return std::nullopt;
+    out.pixels.push_back(pixel);
   }
   return out;
 }
@@ -212,13 +217,12 @@ PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions&
     if (bmp && !fit && options.format != SlideFormat::Jpeg) return {std::move(bytes), ""};
 
     const VImage image = Normalised(bytes, options, foreign_colours);
-    const std::vector<uint8_t> as_jpeg =
-        options.format == SlideFormat::Bmp ? std::vector<uint8_t>{} : Jpeg(image, options.jpeg_quality);
+    const bool force_bmp = options.format == SlideFormat::Bmp;
+    const std::vector<uint8_t> as_jpeg = force_bmp ? std::vector<uint8_t>{} : Jpeg(image, options.jpeg_quality);
     if (options.format != SlideFormat::Jpeg) {
-      const Image pixels = Pixels(image);
-      if (options.format == SlideFormat::Bmp || CountColours(pixels, 256) <= 256) {
-        std::vector<uint8_t> as_bmp = EncodeBmp(pixels);
-        if (options.format == SlideFormat::Bmp || as_bmp.size() < as_jpeg.size()) {
+      if (const std::optional<Image> pixels = FewColourPixels(image, force_bmp)) {
+        std::vector<uint8_t> as_bmp = EncodeBmp(*pixels);
+        if (force_bmp || as_bmp.size() < as_jpeg.size()) {
           return {std::move(as_bmp), Describe(from, width, height, image, "BMP")};
         }
       }

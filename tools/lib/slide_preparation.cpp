@@ -32,6 +32,7 @@ PreparedSlide PrepareSlide(const PictureJob& job, bool strict) {
   });  // then decodes it as the player will
   const auto load_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
+  CodeAhead(slide.picture.file);  // on this thread, beside the other pictures
   const CheckedPicture& checked = slide.picture;
   if (!checked.damage.empty()) {
     if (strict) throw std::runtime_error(job.path + ": " + checked.damage + " (refused by --strict)");

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Packing twelve-megapixel photos with --fit 3840x2160, measured side by side
+# with libvips's own vipsthumbnail doing the same shrink and JPEG save of the
+# same photos in one process: seconds per photo and their ratio, with one job
+# and with two, and the packer's peak memory (resident set, from GNU time).
+#   bench/pack_bench.sh [PHOTOS]   (default 100)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+count=${1:-100}
+work="$root/build/pack-bench"
+mkdir -p "$work/photos" "$work/thumbs"
+photo="$work/photo-4000x3000.jpg"
+# A photo-like picture: smooth shapes with fine noise, as a camera gives.
+[ -f "$photo" ] || convert -size 4000x3000 plasma:fractal -attenuate 0.3 +noise Gaussian -quality 92 "$photo"
+rm -f "$work/photos/"*
+for i in $(seq -w 1 "$count"); do ln -s "$photo" "$work/photos/p$i.jpg"; done
+
+seconds() { # command... ; prints wall seconds, keeps GNU time's peak in $work/peak
+  local start end
+  start=$(date +%s.%N)
+  /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null 2>&1
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc
+}
+
+for jobs in 1 2; do
+  packer=$(seconds "$root/build/bench/diascope-pack" -q -j "$jobs" --fit 3840x2160 --quality 90 \
+    -p "$root/build/win64/diascope.exe" -o "$work/show.exe" "$work/photos/"*.jpg)
+  peak_kb=$(cat "$work/peak")
+  # vipsthumbnail is one thread per picture; with two jobs, two of it share the photos.
+  if [ "$jobs" = 1 ]; then
+    thumbs=$(seconds vipsthumbnail -s 3840x2160 -o "$work/thumbs/%s.jpg[Q=90,strip,optimize_coding]" \
+      "$work/photos/"*.jpg)
+  else
+    thumbs=$(seconds bash -c "ls $work/photos/*.jpg | xargs -n $(((count + 1) / 2)) -P 2 \
+      vipsthumbnail -s 3840x2160 -o '$work/thumbs/%s.jpg[Q=90,strip,optimize_coding]'")
+  fi
+  awk -v j="$jobs" -v n="$count" -v p="$packer" -v t="$thumbs" -v m="$peak_kb" 'BEGIN {
+    printf "--jobs %d, %d photos: packer %.3f s per photo, vipsthumbnail %.3f s per photo, ratio %.2f (goal: at most 1.2); packer peak memory %.0f MB (goal: under 300 MB)\n",
+      j, n, p / n, t / n, p / t, m / 1024 }'
+done
