@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   g++-mingw-w64-x86-64-posix nasm dpkg-dev
-  libjpeg62-turbo-dev libjpeg-turbo-progs libturbojpeg0-dev libvips-dev
+  libjpeg62-turbo-dev libjpeg-turbo-progs libturbojpeg0-dev libvips-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang llvm
   osslsigncode openssl

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "tools/lib/payload_writer.h"
 #include "tools/lib/picture_convert.h"
 #include "tools/lib/picture_file.h"
+#include "tools/lib/show_file.h"
 #include "tools/lib/slide_preparation.h"
 
 namespace diascope {
@@ -31,12 +33,18 @@ namespace {
 
 const char kUsage[] =
     "usage: diascope-pack [OPTIONS] -o OUTPUT.exe SLIDE...\n"
+    "       diascope-pack [OPTIONS] SHOW.toml\n"
     "       diascope-pack inspect FILE\n"
     "\n"
     "Packs pictures into a self-installing screen saver. Run OUTPUT.exe on Windows\n"
     "to install it; the player shows at most 100 slides.\n"
     "\n"
     "%s"
+    "\n"
+    "A show file (SHOW.toml) lists the name, title, web address, web-jump key,\n"
+    "defaults, fit, format and quality, the output, and the slides (paths relative\n"
+    "to it, each with its own fit, format and quality if need be); options given\n"
+    "on the command line win over it. See the README for its keys.\n"
     "\n"
     "  -o, --output FILE         the file to write (name it *.exe)\n"
     "  -p, --player FILE         the player to build on (default: diascope.exe in\n"
@@ -86,7 +94,7 @@ struct PackRequest {
   std::string player;
   PayloadContent content;
   std::optional<std::string> title_path;
-  std::vector<std::string> slide_paths;
+  std::vector<PictureJob> slides;
   bool quiet = false;
   bool strict = false;
   std::optional<std::string> sign_pkcs12;
@@ -137,8 +145,42 @@ T Require(std::optional<T> value, const char* option, const std::string& text) {
   return *value;
 }
 
+// Options without a letter.
+enum LongOption : int { kOrder = 1000, kTransition, kSustain, kStrict, kSign, kSignPasswordFile, kFit, kFormat, kQuality };
+
+bool IsShowFile(const std::string& path) {
+  if (path.size() < 5) return false;
+  std::string suffix = path.substr(path.size() - 5);
+  for (char& ch : suffix) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  return suffix == ".toml";
+}
+
+// What the command line gave stays; the show file gives the rest.
+void ApplyShowFile(const ShowFile& show, const std::set<int>& given, PackRequest& request) {
+  PayloadDefaults& d = request.content.defaults;
+  const auto take = [&](int option, const auto& value, auto apply) {
+    if (value && !given.count(option)) apply(*value);
+  };
+  take('o', show.output, [&](const std::string& v) { request.output = v; });
+  take('p', show.player, [&](const std::string& v) { request.player = v; });
+  take('n', show.name, [&](const std::string& v) { request.content.name = v; });
+  take('t', show.title, [&](const std::string& v) { request.title_path = v; });
+  take('u', show.url, [&](const std::string& v) { request.content.web_address = v; });
+  take('k', show.web_jump_key, [&](int16_t v) { d.SetWebJumpKey(v); });
+  take('e', show.effect, [&](uint8_t v) { d.SetEffect(v); });
+  take('s', show.scaling, [&](uint8_t v) { d.SetScaling(v); });
+  take(kOrder, show.order, [&](uint8_t v) { d.SetOrder(v); });
+  take(kTransition, show.transition, [&](int32_t v) { d.SetTransitionTime(v); });
+  take(kSustain, show.sustain, [&](int32_t v) { d.SetSustainTime(v); });
+  ConvertOverrides file_wide = show.convert;
+  if (given.count(kFit)) file_wide.fit.reset();
+  if (given.count(kFormat)) file_wide.format.reset();
+  if (given.count(kQuality)) file_wide.quality.reset();
+  request.convert = file_wide.Over(request.convert);
+  for (const ShowFile::Slide& slide : show.slides) request.slides.push_back({slide.path, slide.convert.Over(request.convert)});
+}
+
 PackRequest ParseArguments(int argc, char** argv) {
-  enum { kOrder = 1000, kTransition, kSustain, kStrict, kSign, kSignPasswordFile, kFit, kFormat, kQuality, kJobs };
   static const option kOptions[] = {
       {"output", required_argument, nullptr, 'o'},  {"player", required_argument, nullptr, 'p'},
       {"name", required_argument, nullptr, 'n'},    {"title", required_argument, nullptr, 't'},
@@ -166,8 +208,10 @@ PackRequest ParseArguments(int argc, char** argv) {
   opterr = 0;
   bool converting = false;
   int c;
+  std::set<int> given;
   while ((c = getopt_long(argc, argv, "+o:p:n:t:u:k:e:s:j:qh", kOptions, nullptr)) != -1) {
     const std::string value = optarg ? optarg : "";
+    given.insert(c);
     switch (c) {
       case 'o': request.output = value; break;
       case 'p': request.player = value; break;
@@ -200,9 +244,15 @@ PackRequest ParseArguments(int argc, char** argv) {
                                 : std::string("unknown option ") + argv[optind - 1]);
     }
   }
-  for (int i = optind; i < argc; ++i) request.slide_paths.push_back(argv[i]);
+  std::vector<std::string> paths(argv + optind, argv + argc);
+  if (paths.size() == 1 && IsShowFile(paths[0])) {
+    if (!ShowFilesAvailable()) throw UsageError("show files need the native build of diascope-pack");
+    ApplyShowFile(LoadShowFile(paths[0]), given, request);
+  } else {
+    for (const std::string& path : paths) request.slides.push_back({path, request.convert});
+  }
   if (request.output.empty()) throw UsageError("no output file given (-o FILE)");
-  if (request.slide_paths.empty()) throw UsageError("no slides given");
+  if (request.slides.empty()) throw UsageError("no slides given");
   if (request.sign_password_file && !request.sign_pkcs12) throw UsageError("--sign-password-file without --sign");
   if (converting && !ConversionAvailable()) {
     throw UsageError("--fit, --format and --quality are not available in the Windows build of diascope-pack; "
@@ -280,7 +330,7 @@ int Pack(int argc, char** argv) {
     title_options.fit_width = title_options.fit_height = 0;
     jobs.push_back({*request.title_path, title_options});
   }
-  for (const std::string& path : request.slide_paths) jobs.push_back({path, request.convert});
+  jobs.insert(jobs.end(), request.slides.begin(), request.slides.end());
   Progress progress(request, jobs.size());
   std::vector<CheckedPicture> pictures =
       PrepareSlides(jobs, request.jobs, request.strict,
@@ -289,8 +339,8 @@ int Pack(int argc, char** argv) {
   size_t next = 0;
   if (request.title_path) request.content.title = std::move(pictures[next++].file);
   while (next < pictures.size()) request.content.slides.push_back(std::move(pictures[next++].file));
-  if (request.slide_paths.size() > kMaxSlides) {
-    Warn(request, std::to_string(request.slide_paths.size()) + " slides given; the player shows only the first " +
+  if (request.slides.size() > kMaxSlides) {
+    Warn(request, std::to_string(request.slides.size()) + " slides given; the player shows only the first " +
                       std::to_string(kMaxSlides));
   }
   if (request.content.name && request.content.name->size() > 25) {

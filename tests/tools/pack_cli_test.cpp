@@ -9,6 +9,7 @@
 
 #include "payload/blob_res.h"
 #include "tests/platform/jpeg_test_encoder.h"
+#include "tests/support/stand_in_player.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/pack_options.h"
 
@@ -37,12 +38,7 @@ class PackCliTest : public ::testing::Test {
   void SetUp() override {
     dir_ = ::testing::TempDir() + "pack-cli-" + std::to_string(::getpid()) + "/";
     ASSERT_EQ(std::system(("mkdir -p " + dir_).c_str()), 0);
-    std::vector<uint8_t> host(2048, 0);
-    host[0] = 'M';
-    host[1] = 'Z';
-    std::memcpy(&host[kHostStubTextOffset], kHostStubText, kHostStubTextSize);
-    PutU32(&host[kPayloadOffsetField], uint32_t(host.size()));
-    WriteFileBytes(dir_ + "player.exe", host);
+    WriteFileBytes(dir_ + "player.exe", test::StandInPlayer());
     testing::JpegOptions options;
     jpeg_ = testing::EncodeTestJpeg(options);
     WriteFileBytes(dir_ + "a.jpg", jpeg_);

@@ -1,0 +1,146 @@
+#include "tools/lib/show_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include "payload/blob_format.h"
+#include "tests/platform/jpeg_test_encoder.h"
+#include "tests/support/stand_in_player.h"
+#include "tools/lib/file_bytes.h"
+
+namespace diascope {
+namespace {
+
+class ShowFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ::testing::TempDir() + "show-file-" + std::to_string(::getpid()) + "/";
+    ASSERT_EQ(std::system(("mkdir -p " + dir_ + "photos").c_str()), 0);
+  }
+  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    WriteFileBytes(dir_ + name, std::vector<uint8_t>(text.begin(), text.end()));
+    return dir_ + name;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(ShowFileTest, ReadsEveryKeyWithPathsBesideTheFile) {
+  const ShowFile show = LoadShowFile(Write("show.toml", R"(
+name = "Harbour"
+title = "title.png"
+url = "http://example.com/"
+web_jump_key = "F12"
+effect = "wipe-left-right"
+scaling = 1
+order = "random"
+transition = 15
+sustain = 8
+fit = "1920x1080"
+quality = 85
+output = "out/Harbour.exe"
+slides = ["photos/a.jpg", { path = "/abs/map.png", format = "bmp", fit = "800x600" }]
+)"));
+  EXPECT_EQ(show.name, "Harbour");
+  EXPECT_EQ(show.title, dir_ + "title.png");
+  EXPECT_EQ(show.url, "http://example.com/");
+  EXPECT_EQ(show.web_jump_key, 0x7B);
+  EXPECT_EQ(show.effect, 2);
+  EXPECT_EQ(show.scaling, 1);
+  EXPECT_EQ(show.order, 1);
+  EXPECT_EQ(show.transition, 15);
+  EXPECT_EQ(show.sustain, 8);
+  EXPECT_EQ(show.output, dir_ + "out/Harbour.exe");
+  EXPECT_FALSE(show.player);
+  ASSERT_EQ(show.slides.size(), 2u);
+  EXPECT_EQ(show.slides[0].path, dir_ + "photos/a.jpg");
+  EXPECT_EQ(show.slides[1].path, "/abs/map.png");
+  // The file's conversion, then each slide's own over it.
+  const ConvertOptions file_wide = show.convert.Over(ConvertOptions{});
+  EXPECT_EQ(file_wide.fit_width, 1920);
+  EXPECT_EQ(file_wide.jpeg_quality, 85);
+  const ConvertOptions map = show.slides[1].convert.Over(file_wide);
+  EXPECT_EQ(map.fit_width, 800);
+  EXPECT_EQ(map.fit_height, 600);
+  EXPECT_EQ(map.format, SlideFormat::Bmp);
+  EXPECT_EQ(map.jpeg_quality, 85);
+  // [[slides]] tables read the same.
+  const ShowFile tables = LoadShowFile(Write("tables.toml", "[[slides]]\npath = \"a.jpg\"\n[[slides]]\npath = \"b.png\"\nquality = 70\n"));
+  ASSERT_EQ(tables.slides.size(), 2u);
+  EXPECT_EQ(tables.slides[1].path, dir_ + "b.png");
+  EXPECT_EQ(tables.slides[1].convert.quality, 70);
+}
+
+TEST_F(ShowFileTest, NamesTheLineOfWhatIsWrong) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"slides = [\"a.jpg\"]\nsustian = 8\n", "show.toml:2:11: unknown key 'sustian'"},
+      {"slides = [\"a.jpg\"]\nsustain = 61\n", "show.toml:2:11: a whole number from 1 to 60 is wanted"},
+      {"slides = [\"a.jpg\"]\nsustain = \"8\"\n", "show.toml:2:11: a whole number from 1 to 60 is wanted"},
+      {"slides = [\"a.jpg\"]\neffect = \"sparkle\"\n", "show.toml:2:10: invalid value 'sparkle'"},
+      {"slides = [\"a.jpg\"]\nname = 5\n", "show.toml:2:8: a text in quotes is wanted"},
+      {"slides = [{ format = \"bmp\" }]\n", "show.toml:1:11: a slide without a path"},
+      {"slides = [{ path = \"a.jpg\", size = 3 }]\n", "unknown key 'size' in a slide"},
+      {"slides = [5]\n", "a slide is a path or a table with a path"},
+      {"slides = \"a.jpg\"\n", "slides must be a list"},
+      {"name = \"no slides\"\n", "no slides"},
+      {"name = \"unclosed\n", "show.toml:1:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string path = Write("show.toml", c.text);
+    try {
+      LoadShowFile(path);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
+  }
+}
+
+int RunPacker(const std::string& arguments) {
+  const int status = std::system((std::string(DIASCOPE_PACKER) + " -q " + arguments + " 2>/dev/null").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The same show file gives the same bytes; the command line wins over it.
+TEST_F(ShowFileTest, PacksTheSameBytesTwiceAndTakesTheCommandLineFirst) {
+  WriteFileBytes(dir_ + "player.exe", test::StandInPlayer());
+  testing::JpegOptions options;
+  WriteFileBytes(dir_ + "photos/a.jpg", testing::EncodeTestJpeg(options));
+  ASSERT_EQ(std::system(("convert -size 100x50 xc:navy " + dir_ + "photos/b.png").c_str()), 0);
+  const std::string show = Write("show.toml", R"(
+name = "Twice"
+player = "player.exe"
+output = "twice.exe"
+effect = "zoom"
+slides = ["photos/a.jpg", { path = "photos/b.png", format = "jpeg" }]
+)");
+  ASSERT_EQ(RunPacker(show), 0);
+  const std::vector<uint8_t> first = ReadFileBytes(dir_ + "twice.exe");
+  ASSERT_EQ(RunPacker(show), 0);
+  EXPECT_EQ(ReadFileBytes(dir_ + "twice.exe"), first);
+  ASSERT_EQ(RunPacker("-e cut -o " + dir_ + "cut.exe " + show), 0);
+  const std::vector<uint8_t> cut = ReadFileBytes(dir_ + "cut.exe");
+  ASSERT_EQ(cut.size(), first.size());
+  EXPECT_NE(cut, first);
+  // Only the defaults record's effect byte differs.
+  size_t differences = 0;
+  for (size_t i = 0; i < cut.size(); ++i) differences += cut[i] != first[i];
+  EXPECT_EQ(differences, 1u);
+  EXPECT_EQ(RunPacker(Write("bad.toml", "slides = [\"photos/missing.jpg\"]\noutput = \"bad.exe\"\nplayer = \"player.exe\"\n")), 1);
+  EXPECT_NE(::access((dir_ + "bad.exe").c_str(), F_OK), 0);
+}
+
+}  // namespace
+}  // namespace diascope

@@ -1,0 +1,53 @@
+#pragma once
+// A show file: the name, title picture, web address, web-jump key, the
+// author's defaults and the slides of a screen saver, kept in TOML so that an
+// author can rebuild the saver. Paths in it are relative to the file.
+//
+//   name = "Harbour"                 title = "title.png"
+//   url = "http://example.com/"      web_jump_key = "F12"
+//   effect = "wipe-left-right"       scaling = "scale-to-fit"
+//   order = "sequential"             transition = 20     sustain = 8
+//   fit = "1920x1080"                format = "auto"     quality = 90
+//   output = "Harbour.exe"           player = "diascope.exe"
+//   slides = ["a.jpg", { path = "map.png", format = "bmp" }]
+//
+// Slides may also be [[slides]] tables; a slide's fit, format and quality
+// override the file's.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/lib/picture_convert.h"
+
+namespace diascope {
+
+struct ConvertOverrides {
+  std::optional<std::pair<int32_t, int32_t>> fit;
+  std::optional<SlideFormat> format;
+  std::optional<int32_t> quality;
+  ConvertOptions Over(ConvertOptions base) const;
+};
+
+struct ShowFile {
+  std::optional<std::string> output, player, name, title, url;
+  std::optional<int16_t> web_jump_key;
+  std::optional<uint8_t> effect, scaling, order;
+  std::optional<int32_t> transition, sustain;
+  ConvertOverrides convert;
+  struct Slide {
+    std::string path;
+    ConvertOverrides convert;
+  };
+  std::vector<Slide> slides;
+};
+
+// False in the Windows build.
+bool ShowFilesAvailable();
+
+// Throws std::runtime_error("PATH:LINE:COLUMN: what") for a file that is not
+// TOML, a key this format does not have, or a value of the wrong kind.
+ShowFile LoadShowFile(const std::string& path);
+
+}  // namespace diascope
