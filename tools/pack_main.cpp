@@ -26,6 +26,7 @@
 #include "tools/lib/picture_convert.h"
 #include "tools/lib/picture_file.h"
 #include "tools/lib/show_file.h"
+#include "tools/lib/show_preview.h"
 #include "tools/lib/slide_preparation.h"
 
 namespace diascope {
@@ -35,6 +36,8 @@ const char kUsage[] =
     "usage: diascope-pack [OPTIONS] -o OUTPUT.exe SLIDE...\n"
     "       diascope-pack [OPTIONS] SHOW.toml\n"
     "       diascope-pack inspect FILE\n"
+    "       diascope-pack preview FILE [-o DIR] [--screen WxH] [--effect EFFECT|all]\n"
+    "                                  [--width PIXELS]\n"
     "\n"
     "Packs pictures into a self-installing screen saver. Run OUTPUT.exe on Windows\n"
     "to install it; the player shows at most 100 slides.\n"
@@ -85,6 +88,13 @@ const char kUsage[] =
     "                            number of processors)\n"
     "  -q, --quiet               no progress or warnings\n"
     "  -h, --help                this text\n"
+    "\n"
+    "preview draws what a packed FILE shows, with the player's own placement and\n"
+    "effects, into DIR (default .): contact-sheet.png with every slide placed on a\n"
+    "WxH screen (default 1920x1080), and slide-NN.gif with each slide's way in, a\n"
+    "rest and its way out for the show's effect or the one given, PIXELS wide\n"
+    "(default 640); with --effect all, effect-N-NAME.gif for each effect on the\n"
+    "first slide (not in the Windows build).\n"
     "\n"
     "Exit status: 0 written (or listed); 1 a picture, the player, the output or\n"
     "the signing failed, and no file was written; 2 the command line is wrong.\n";
@@ -374,6 +384,41 @@ int Pack(int argc, char** argv) {
   return 0;
 }
 
+int Preview(int argc, char** argv) {
+  if (!PreviewAvailable()) throw UsageError("preview needs the native build of diascope-pack");
+  PreviewOptions options;
+  std::string directory = ".";
+  std::string packed;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if ((arg == "-o" || arg == "--output") && has_value) {
+      directory = argv[++i];
+    } else if (arg == "--screen" && has_value) {
+      const std::string value = argv[++i];
+      const auto size = Require(ParseFit(value), "--screen", value);
+      options.screen_width = size.first;
+      options.screen_height = size.second;
+    } else if (arg == "--width" && has_value) {
+      const std::string value = argv[++i];
+      options.animation_width = Require(ParseIntInRange(value, 16, 3840), "--width", value);
+    } else if (arg == "--effect" && has_value) {
+      const std::string value = argv[++i];
+      options.effect = value == "all" ? 0 : Require(ParseEffect(value), "--effect", value);
+      if (options.effect == 0 && value != "all") options.effect = -1;  // "random": the show's own way
+    } else if (packed.empty() && !arg.empty() && arg[0] != '-') {
+      packed = arg;
+    } else {
+      throw UsageError("unknown or incomplete preview option " + arg);
+    }
+  }
+  if (packed.empty()) throw UsageError("preview takes a packed file");
+  for (const std::string& path : WriteShowPreview(packed, directory, options)) {
+    std::fprintf(stderr, "wrote %s\n", path.c_str());
+  }
+  return 0;
+}
+
 int Inspect(const std::string& path) {
   const PayloadInfo info = InspectPayload(ReadFileBytes(path));
   std::printf("%s: %llu bytes, payload at %u\n", path.c_str(), (unsigned long long)info.file_size,
@@ -410,6 +455,7 @@ int main(int argc, char** argv) {
       if (argc != 3) throw diascope::UsageError("inspect takes one file");
       return diascope::Inspect(argv[2]);
     }
+    if (argc >= 2 && std::strcmp(argv[1], "preview") == 0) return diascope::Preview(argc, argv);
     return diascope::Pack(argc, argv);
   } catch (const diascope::UsageError& e) {
     std::fprintf(stderr, "diascope-pack: %s\n%s", e.what(), "Try 'diascope-pack --help'.\n");

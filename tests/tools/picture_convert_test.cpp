@@ -177,6 +177,15 @@ TEST_F(PictureConvertTest, FitShrinksKeepingTheShapeAndNeverEnlarges) {
   EXPECT_EQ(shrunk.width, 100);
   EXPECT_EQ(shrunk.height, 25);
   ExpectCorners(shrunk, {kRed, kGreen, kBlue, kWhite});
+  // A bitmap goes through the player's own reader into the same shrink.
+  Image quarters{400, 100, {}};
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 0; x < 400; ++x) quarters.pixels.push_back(y < 50 ? (x < 200 ? kRed : kGreen) : (x < 200 ? kBlue : kWhite));
+  }
+  const Image shrunk_bmp = Shown(PreparePicture(EncodeBmp(quarters), fit).bytes);
+  EXPECT_EQ(shrunk_bmp.width, 100);
+  EXPECT_EQ(shrunk_bmp.height, 25);
+  ExpectCorners(shrunk_bmp, {kRed, kGreen, kBlue, kWhite});
   // Smaller than the box: as it was, byte for byte.
   EXPECT_EQ(PreparePicture(small_jpeg, fit).bytes, small_jpeg);
   // A phone's portrait photo is fitted as it shows, upright.

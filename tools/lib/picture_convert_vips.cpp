@@ -120,9 +120,10 @@ VImage Normalised(const std::vector<uint8_t>& bytes, const ConvertOptions& optio
       rgb[3 * i + 2] = uint8_t(c);
     }
     // Copied into the library's own memory before rgb goes.
-    image = VImage::new_from_memory(rgb.data(), rgb.size(), bmp.image.width, bmp.image.height, 3, VIPS_FORMAT_UCHAR)
-                .copy_memory()
-                .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+    VipsImage* copy = vips_image_new_from_memory_copy(rgb.data(), rgb.size(), bmp.image.width, bmp.image.height, 3,
+                                                      VIPS_FORMAT_UCHAR);
+    if (!copy) throw VError();
+    image = VImage(copy).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
                 .thumbnail_image(box_width, fit);
   } else {
     BlobOwner blob(vips_blob_new(nullptr, bytes.data(), bytes.size()));

@@ -1,0 +1,119 @@
+#include "tools/lib/show_preview.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vips/vips8>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/software_canvas.h"
+#include "saver/slide_placement.h"
+#include "tests/support/stand_in_player.h"
+#include "tools/lib/bmp_writer.h"
+#include "tools/lib/file_bytes.h"
+
+namespace diascope {
+namespace {
+
+using vips::VImage;
+
+constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00;
+
+class NoRandom : public RandomSource {
+ public:
+  int32_t Below(int32_t) override { return 0; }
+};
+
+uint32_t PixelAt(const VImage& image, int x, int y) {
+  const std::vector<double> p = image.getpoint(x, y);
+  return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
+}
+
+// Two plain slides, centred, wiped in from the left in half a second, shown
+// on a 64 x 48 screen so that the previews hold the canvas's own pixels.
+class ShowPreviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ::testing::TempDir() + "preview-" + std::to_string(::getpid()) + "/";
+    ASSERT_EQ(std::system(("mkdir -p " + dir_).c_str()), 0);
+    WriteFileBytes(dir_ + "player.exe", test::StandInPlayer());
+    WriteFileBytes(dir_ + "red.bmp", EncodeBmp(Image{32, 24, std::vector<uint32_t>(32 * 24, kRed)}));
+    WriteFileBytes(dir_ + "green.bmp", EncodeBmp(Image{40, 20, std::vector<uint32_t>(40 * 20, kGreen)}));
+    const std::string command = std::string(DIASCOPE_PACKER) + " -q -p " + dir_ + "player.exe -o " + dir_ +
+                                "show.exe -e wipe-left-right -s centered --transition 5 " + dir_ + "red.bmp " +
+                                dir_ + "green.bmp";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    options_.screen_width = 64;
+    options_.screen_height = 48;
+    options_.animation_width = 64;
+  }
+  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+
+  std::string dir_;
+  PreviewOptions options_;
+};
+
+TEST_F(ShowPreviewTest, SheetAndFramesAreTheCanvasAsThePlayerDrawsIt) {
+  const std::vector<std::string> written = WriteShowPreview(dir_ + "show.exe", dir_, options_);
+  EXPECT_EQ(written, (std::vector<std::string>{dir_ + "contact-sheet.png", dir_ + "slide-01.gif", dir_ + "slide-02.gif"}));
+
+  // Each tile is the slide placed on the screen by the player's placement, drawn
+  // on the software canvas; the number covers only the top-left corner.
+  const VImage sheet = VImage::new_from_file((dir_ + "contact-sheet.png").c_str());
+  NoRandom no_random;
+  for (int tile = 0; tile < 2; ++tile) {
+    const std::vector<uint8_t> bmp = ReadFileBytes(dir_ + (tile == 0 ? "red.bmp" : "green.bmp"));
+    const std::unique_ptr<Picture> picture = LoadBitmapPicture(bmp.data(), bmp.size());
+    SoftwareCanvas canvas(64, 48);
+    canvas.StretchDraw(*picture, SlideGeometry(picture->Width(), picture->Height(), 64, 48, 64, 48, 0, no_random),
+                       Rect{0, 0, 64, 48});
+    const int left = 6 + tile * (64 + 12), top = 6;
+    for (int y = 24; y < 48; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        ASSERT_EQ(PixelAt(sheet, left + x, top + y), canvas.At(x, y)) << "tile " << tile << " at " << x << "," << y;
+      }
+    }
+  }
+
+  // The first slide's animation: black, then a wipe that uncovers more of the
+  // slide from the left at each frame, the slide at rest, and black again.
+  const VImage frames = VImage::new_from_file((dir_ + "slide-01.gif").c_str(), VImage::option()->set("n", -1));
+  const int count = frames.height() / 48;
+  ASSERT_GT(count, 6);
+  auto frame_column_red = [&](int frame, int x) { return PixelAt(frames, x, frame * 48 + 24) == kRed; };
+  const Rect slide{16, 12, 48, 36};
+  for (int x = 0; x < 64; ++x) EXPECT_FALSE(frame_column_red(0, x));
+  int rest = -1;
+  int uncovered_before = 0;
+  for (int f = 1; f < count && rest < 0; ++f) {
+    int uncovered = 0;
+    while (slide.left + uncovered < slide.right && frame_column_red(f, slide.left + uncovered)) ++uncovered;
+    for (int x = slide.left + uncovered; x < 64; ++x) EXPECT_FALSE(frame_column_red(f, x)) << f << ", " << x;
+    EXPECT_GE(uncovered, uncovered_before) << "frame " << f;
+    uncovered_before = uncovered;
+    if (uncovered == slide.right - slide.left) rest = f;
+  }
+  ASSERT_GT(rest, 1);
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const bool inside = x >= slide.left && x < slide.right && y >= slide.top && y < slide.bottom;
+      ASSERT_EQ(PixelAt(frames, x, rest * 48 + y), inside ? kRed : 0u) << x << "," << y;
+    }
+  }
+  for (int x = 0; x < 64; ++x) EXPECT_FALSE(frame_column_red(count - 1, x));
+}
+
+TEST_F(ShowPreviewTest, EveryEffectOnTheFirstSlideAndClearErrors) {
+  options_.effect = 0;
+  const std::vector<std::string> written = WriteShowPreview(dir_ + "show.exe", dir_, options_);
+  ASSERT_EQ(written.size(), 9u);
+  EXPECT_EQ(written[8], dir_ + "effect-8-zoom.gif");
+  for (size_t i = 1; i < written.size(); ++i) EXPECT_EQ(::access(written[i].c_str(), R_OK), 0) << written[i];
+  WriteFileBytes(dir_ + "not-a-show.exe", {'M', 'Z'});
+  EXPECT_THROW(WriteShowPreview(dir_ + "not-a-show.exe", dir_, options_), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace diascope

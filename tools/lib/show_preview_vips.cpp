@@ -1,0 +1,198 @@
+#include <vips/vips8>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <stdexcept>
+
+#include "payload/blob_res.h"
+#include "platform/exception.h"
+#include "platform/software_canvas.h"
+#include "saver/slide_placement.h"
+#include "saver/slide_show_source.h"
+#include "saver/transition_effects.h"
+#include "tools/lib/pack_options.h"
+#include "tools/lib/show_preview.h"
+
+namespace diascope {
+
+using vips::VImage;
+
+bool PreviewAvailable() { return true; }
+
+namespace {
+
+constexpr int kThumbnailWidth = 320;
+constexpr int kFrameMs = 40;   // 25 frames a second
+constexpr int kRestMs = 1000;  // the slide at rest between its way in and out
+
+class SeededRandom : public RandomSource {
+ public:
+  explicit SeededRandom(uint32_t seed) : engine_(seed) {}
+  int32_t Below(int32_t n) override {
+    return n < 1 ? 0 : std::uniform_int_distribution<int32_t>(0, n - 1)(engine_);
+  }
+
+ private:
+  std::mt19937 engine_;
+};
+
+// The canvas's pixels as an 8-bit RGB picture of the imaging library.
+VImage ToVips(const Image& image) {
+  std::vector<uint8_t> rgb(image.pixels.size() * 3);
+  for (size_t i = 0; i < image.pixels.size(); ++i) {
+    rgb[3 * i] = uint8_t(image.pixels[i] >> 16);
+    rgb[3 * i + 1] = uint8_t(image.pixels[i] >> 8);
+    rgb[3 * i + 2] = uint8_t(image.pixels[i]);
+  }
+  VipsImage* copy =
+      vips_image_new_from_memory_copy(rgb.data(), rgb.size(), image.width, image.height, 3, VIPS_FORMAT_UCHAR);
+  if (!copy) throw vips::VError();
+  return VImage(copy).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+VImage Scaled(const VImage& image, int width) {
+  return image.resize(double(width) / image.width(), VImage::option()->set("kernel", VIPS_KERNEL_LANCZOS3));
+}
+
+// Takes a frame whenever the effect has waited a frame's time; the waits are
+// the effect's own, so the frames are its steps as the player times them.
+class FrameRecorder : public Sleeper {
+ public:
+  FrameRecorder(const SoftwareCanvas& canvas, int width) : canvas_(canvas), width_(width) {}
+  void Sleep(int32_t milliseconds) override {
+    if (milliseconds <= 0) return;
+    now_ += milliseconds;
+    waited_ += milliseconds;
+    if (waited_ >= kFrameMs) Take();
+  }
+  int64_t NowMs() override { return now_; }
+  // The canvas as it stands, shown for `hold` ms more than waited since the last frame.
+  void Take(int hold = 0) {
+    VImage frame = ToVips(canvas_.Pixels());
+    frames_.push_back(frame.width() == width_ ? frame : Scaled(frame, width_));
+    delays_.push_back(std::max(waited_, kFrameMs) + hold);
+    waited_ = 0;
+  }
+  void WriteGif(const std::string& path) const {
+    VImage strip = VImage::arrayjoin(frames_, VImage::option()->set("across", 1));
+    strip.set("page-height", frames_.front().height());
+    strip.set("delay", delays_);
+    strip.set("loop", 0);
+    strip.gifsave(path.c_str());
+  }
+
+ private:
+  const SoftwareCanvas& canvas_;
+  int width_;
+  int64_t now_ = 0;
+  int waited_ = 0;
+  std::vector<VImage> frames_;
+  std::vector<int> delays_;
+};
+
+struct Show {
+  PayloadDefaults defaults;
+  std::vector<Picture*> slides;
+};
+
+Rect Place(const Picture& picture, const PreviewOptions& options, uint8_t scaling, RandomSource& random) {
+  return SlideGeometry(picture.Width(), picture.Height(), options.screen_width, options.screen_height,
+                       options.screen_width, options.screen_height, scaling, random);
+}
+
+// One slide's way in, a rest, and its way out, as the player draws them.
+void Animate(Picture& picture, int effect, const PreviewOptions& options, uint8_t scaling, int32_t duration_ms,
+             RandomSource& random, const std::string& path) {
+  SoftwareCanvas canvas(options.screen_width, options.screen_height, kWindowColor);
+  FrameRecorder recorder(canvas, options.animation_width);
+  const Rect slide = Place(picture, options, scaling, random);
+  const EffectTools tools{kWindowColor, recorder, random};
+  recorder.Take();
+  EffectTable[size_t(effect)](canvas, slide, picture, duration_ms, true, tools);
+  recorder.Take(kRestMs);
+  EffectTable[size_t(effect)](canvas, slide, picture, duration_ms, false, tools);
+  recorder.Take(kRestMs / 2);
+  recorder.WriteGif(path);
+}
+
+std::string Number(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+}  // namespace
+
+std::vector<std::string> WriteShowPreview(const std::string& packed, const std::string& directory,
+                                          const PreviewOptions& options) {
+  if (VIPS_INIT("diascope-pack") != 0) throw std::runtime_error("the imaging library did not start");
+  std::vector<std::string> written;
+  try {
+    LoadPayloadFrom(packed, true);
+  } catch (const Exception& e) {
+    throw std::runtime_error(packed + ": " + e.Message());
+  }
+  // The pictures are released however this ends.
+  struct Release {
+    ~Release() { FreePictures(); }
+  } release;
+  if (gSlideList.Count() == 0) throw std::runtime_error(packed + ": no slides");
+  const PayloadDefaults& d = gPayloadDefaults;
+  const uint8_t scaling = d.Scaling();
+  SeededRandom random(options.seed);
+  const std::string dir = directory.empty() || directory.back() == '/' ? directory : directory + "/";
+  try {
+    // The contact sheet: each slide on the whole screen, numbered.
+    std::vector<VImage> tiles;
+    for (int n = 1; n <= gSlideList.Count(); ++n) {
+      Picture& picture = gSlideList.Slide(n);
+      picture.Decode();
+      SoftwareCanvas canvas(options.screen_width, options.screen_height, kWindowColor);
+      canvas.StretchDraw(picture, Place(picture, options, scaling, random),
+                         Rect{0, 0, options.screen_width, options.screen_height});
+      picture.ReleasePixels();
+      VImage tile = ToVips(canvas.Pixels());
+      if (tile.width() > kThumbnailWidth) tile = Scaled(tile, kThumbnailWidth);
+      const VImage label = VImage::text(("<b>" + std::to_string(n) + "</b>").c_str(),
+                                        VImage::option()->set("dpi", 110)->set("font", "sans"));
+      const VImage box = (VImage::black(label.width() + 8, label.height() + 4, VImage::option()->set("bands", 3)) +
+                          std::vector<double>{255, 255, 255})
+                             .cast(VIPS_FORMAT_UCHAR);
+      const VImage ink = label.embed(4, 2, box.width(), box.height());
+      // Black digits on a white box in the tile's top-left corner.
+      tile = tile.insert((box - VImage::bandjoin({ink, ink, ink})).cast(VIPS_FORMAT_UCHAR), 0, 0);
+      tiles.push_back(tile.embed(6, 6, tile.width() + 12, tile.height() + 12,
+                                 VImage::option()->set("background", std::vector<double>{40, 40, 40})));
+    }
+    const VImage sheet = VImage::arrayjoin(tiles, VImage::option()->set("across", std::min<int>(4, int(tiles.size()))));
+    written.push_back(dir + "contact-sheet.png");
+    sheet.pngsave(written.back().c_str());
+
+    const int32_t duration = TransitionDurationMs(d.TransitionTime());
+    if (options.effect == 0) {
+      for (int effect = 1; effect <= 8; ++effect) {
+        written.push_back(dir + "effect-" + std::to_string(effect) + "-" + kEffectNames[effect] + ".gif");
+        Picture& first = gSlideList.Slide(1);
+        first.Decode();
+        Animate(first, effect, options, scaling, duration, random, written.back());
+        first.ReleasePixels();
+      }
+    } else {
+      int current = 0;
+      for (int n = 1; n <= gSlideList.Count(); ++n) {
+        const int effect = options.effect > 0 ? options.effect : ChooseEffect(d.Effect(), true, current, random);
+        current = effect;
+        Picture& picture = gSlideList.Slide(n);
+        picture.Decode();
+        written.push_back(dir + "slide-" + Number(n) + ".gif");
+        Animate(picture, effect, options, scaling, duration, random, written.back());
+        picture.ReleasePixels();
+      }
+    }
+  } catch (const vips::VError& e) {
+    vips_error_clear();
+    throw std::runtime_error(std::string("cannot write the preview: ") + e.what());
+  } catch (const Exception& e) {
+    throw std::runtime_error(packed + ": " + e.Message());
+  }
+  return written;
+}
+
+}  // namespace diascope
