@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Every benchmark, each printing its ratios: record expansion against memcpy
 # (native and under Wine), payload loading against sequential reads, JPEG decode
-# (Windows against native, ours against djpeg), effect steps under Wine and the
-# show's peak memory. Benchmarks are measurements, not tests: nothing here fails
-# on a figure.
+# (Windows against native, ours against djpeg), effect steps under Wine, the
+# show's peak memory and timing, and packing against vipsthumbnail. Benchmarks
+# are measurements, not tests: nothing here fails on a figure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -33,3 +33,5 @@ bench/jpeg_ratio.sh 3
 bench/show_bench.sh 3
 echo "== show timing, native (gap between 12-megapixel slides, scaled decodes, CPU over a sustain)"
 build/bench/show_timing_bench 60
+echo "== packing 12-megapixel photos with --fit 3840x2160 against vipsthumbnail, and the packer's peak memory"
+bench/pack_bench.sh 100
