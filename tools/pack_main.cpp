@@ -2,6 +2,9 @@
 // player, the author's defaults, a name, a title picture, slides and a web
 // address; `inspect` lists what a packed file holds.
 #include <getopt.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -450,6 +453,13 @@ int Inspect(const std::string& path) {
 }  // namespace diascope
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // Every picture takes and gives back buffers of tens of megabytes; kept in
+  // the heap they are reused, where fresh mappings would be faulted in anew
+  // page by page for each picture.
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+#endif
   try {
     if (argc >= 2 && std::strcmp(argv[1], "inspect") == 0) {
       if (argc != 3) throw diascope::UsageError("inspect takes one file");
