@@ -306,13 +306,6 @@ class Progress {
     std::fflush(stderr);
   }
 
-  void Packing(size_t done, size_t total) {
-    if (!terminal_) return;
-    Clear();
-    std::fprintf(stderr, "packing %zu/%zu", done, total);
-    shown_ = true;
-  }
-
   // Ends the bar's line before other output.
   void Clear() {
     if (shown_) std::fputs("\r\033[K", stderr);
@@ -344,14 +337,6 @@ int Pack(int argc, char** argv) {
     jobs.push_back({*request.title_path, title_options});
   }
   jobs.insert(jobs.end(), request.slides.begin(), request.slides.end());
-  Progress progress(request, jobs.size());
-  std::vector<CheckedPicture> pictures =
-      PrepareSlides(jobs, request.jobs, request.strict,
-                    [&](size_t index, const PreparedSlide& slide) { progress.Done(index, jobs[index].path, slide); });
-  progress.Clear();
-  size_t next = 0;
-  if (request.title_path) request.content.title = std::move(pictures[next++].file);
-  while (next < pictures.size()) request.content.slides.push_back(std::move(pictures[next++].file));
   if (request.slides.size() > kMaxSlides) {
     Warn(request, std::to_string(request.slides.size()) + " slides given; the player shows only the first " +
                       std::to_string(kMaxSlides));
@@ -360,29 +345,41 @@ int Pack(int argc, char** argv) {
     Warn(request, "the name is longer than the installer's 25 characters");
   }
 
-  const auto records = WritePayloadRecords(request.content,
-                                           [&](size_t done, size_t total) { progress.Packing(done, total); });
+  // Written record by record as the pictures are ready, so that memory holds
+  // only the pictures in hand; put in place only when all went well.
+  StagedFile output(request.sign_pkcs12 ? request.output + ".unsigned" : request.output);
+  const std::vector<uint8_t> host = StampedHost(player);
+  output.Write(host);
+  output.Write(LeadingRecords(request.content));
+  if (!request.title_path) output.Write(NoPictureRecord());
+  Progress progress(request, jobs.size());
+  PrepareSlides(jobs, request.jobs, request.strict, [&](size_t index, PreparedSlide& slide) {
+    progress.Done(index, jobs[index].path, slide);
+    output.Write(PictureRecord(slide.picture.file));
+    // The player addresses its file with 32-bit offsets.
+    if (output.Written() > UINT32_MAX) {
+      throw std::runtime_error("the packed file would exceed 4 GiB, which the player cannot address");
+    }
+  });
   progress.Clear();
+  output.Write(TrailingRecords(request.content));
+  if (output.Written() > UINT32_MAX) {
+    throw std::runtime_error("the packed file would exceed 4 GiB, which the player cannot address");
+  }
   if (request.sign_pkcs12) {
     // Signed after the payload is joined, so the signature covers the pictures.
     const std::string password = request.sign_password_file ? ReadFirstLine(*request.sign_password_file)
                                  : std::getenv("DIASCOPE_SIGN_PASSWORD") ? std::getenv("DIASCOPE_SIGN_PASSWORD")
                                                                          : "";
-    const std::string unsigned_path = request.output + ".unsigned";
-    WriteFileBytes(unsigned_path, JoinHostAndPayload(player, records));
-    try {
-      SignFile(unsigned_path, request.output, *request.sign_pkcs12, password);
-    } catch (...) {
-      std::remove(unsigned_path.c_str());
-      throw;
-    }
-    std::remove(unsigned_path.c_str());
+    output.Close();
+    SignFile(output.PartPath(), request.output, *request.sign_pkcs12, password);
   } else {
-    WriteFileBytes(request.output, JoinHostAndPayload(player, records));
+    output.Commit();
   }
+  const uint64_t payload_bytes = output.Written() - host.size();
   if (!request.quiet) {
-    std::fprintf(stderr, "wrote %s: %zu slides, %zu bytes of payload\n", request.output.c_str(),
-                 request.content.slides.size(), records.size());
+    std::fprintf(stderr, "wrote %s: %zu slides, %llu bytes of payload\n", request.output.c_str(),
+                 request.slides.size(), (unsigned long long)payload_bytes);
   }
   return 0;
 }

@@ -30,11 +30,13 @@ TEST(PrepareSlides, ReportsInTheGivenOrderAndNamesTheFirstFailure) {
     jobs.push_back({path, ConvertOptions{}});
   }
   std::vector<size_t> reported;
-  const std::vector<CheckedPicture> pictures =
-      PrepareSlides(jobs, 3, false, [&](size_t index, const PreparedSlide&) { reported.push_back(index); });
+  std::vector<int> widths;
+  PrepareSlides(jobs, 3, false, [&](size_t index, PreparedSlide& slide) {
+    reported.push_back(index);
+    widths.push_back(slide.picture.width);
+  });
   EXPECT_EQ(reported, (std::vector<size_t>{0, 1, 2, 3, 4, 5}));
-  ASSERT_EQ(pictures.size(), 6u);
-  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(pictures[i].width, i % 2 ? 1600 : 16);
+  EXPECT_EQ(widths, (std::vector<int>{16, 1600, 16, 1600, 16, 1600}));
 
   WriteFileBytes(dir + "bad-a.jpg", {'n', 'o'});
   WriteFileBytes(dir + "bad-b.jpg", {'n', 'o'});
@@ -42,7 +44,7 @@ TEST(PrepareSlides, ReportsInTheGivenOrderAndNamesTheFirstFailure) {
   jobs.push_back({dir + "bad-b.jpg", ConvertOptions{}});
   reported.clear();
   try {
-    PrepareSlides(jobs, 3, false, [&](size_t index, const PreparedSlide&) { reported.push_back(index); });
+    PrepareSlides(jobs, 3, false, [&](size_t index, PreparedSlide&) { reported.push_back(index); });
     ADD_FAILURE() << "no failure";
   } catch (const std::runtime_error& e) {
     EXPECT_EQ(std::string(e.what()).rfind(dir + "bad-a.jpg: ", 0), 0u) << e.what();

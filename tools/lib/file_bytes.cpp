@@ -6,6 +6,10 @@
 #include <memory>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace diascope {
 namespace {
 
@@ -31,25 +35,48 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   return bytes;
 }
 
+StagedFile::StagedFile(std::string path) : path_(std::move(path)), part_(path_ + ".part") {
+  file_ = std::fopen(part_.c_str(), "wb");
+  if (!file_) Fail("create", part_);
+}
+
+StagedFile::~StagedFile() {
+  if (file_) std::fclose(file_);
+  if (!committed_) std::remove(part_.c_str());
+}
+
+void StagedFile::Write(const std::vector<uint8_t>& bytes) {
+  if (!file_) throw std::logic_error("write to a closed file");
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) Fail("write", part_);
+  written_ += bytes.size();
+}
+
+void StagedFile::Close() {
+  if (!file_) return;
+  const bool flushed = std::fflush(file_) == 0;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (!flushed || !closed) Fail("write", part_);
+}
+
+void StagedFile::Commit() {
+  Close();
+#ifdef _WIN32
+  // rename() there does not replace an existing file.
+  if (!::MoveFileExA(part_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    errno = EACCES;
+    Fail("rename to", path_);
+  }
+#else
+  if (std::rename(part_.c_str(), path_.c_str()) != 0) Fail("rename to", path_);
+#endif
+  committed_ = true;
+}
+
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  // Written beside the target and renamed, so a failed write never leaves half a file.
-  const std::string temp = path + ".part";
-  {
-    FileOwner file(std::fopen(temp.c_str(), "wb"));
-    if (!file) Fail("create", temp);
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-      std::remove(temp.c_str());
-      Fail("write", temp);
-    }
-    if (std::fflush(file.get()) != 0) {
-      std::remove(temp.c_str());
-      Fail("write", temp);
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    Fail("rename to", path);
-  }
+  StagedFile file(path);
+  file.Write(bytes);
+  file.Commit();
 }
 
 }  // namespace diascope

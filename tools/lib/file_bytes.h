@@ -1,6 +1,7 @@
 #pragma once
 // Whole-file reads and writes for the author's tools.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,5 +10,32 @@ namespace diascope {
 // Both throw std::runtime_error naming the path and the system's reason.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// A file written piece by piece beside its target (PATH.part), so that a
+// failed or abandoned write never leaves half a file: Commit() puts it in
+// place; destroyed uncommitted it is removed. Each throws as above.
+class StagedFile {
+ public:
+  explicit StagedFile(std::string path);
+  ~StagedFile();
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  void Write(const std::vector<uint8_t>& bytes);
+  uint64_t Written() const { return written_; }
+  // Flushes and closes it, leaving it at PartPath() for a caller that makes
+  // the target from it (and then removes it, or lets this owner do so).
+  void Close();
+  const std::string& PartPath() const { return part_; }
+  // Closes it and renames it over the target.
+  void Commit();
+
+ private:
+  std::string path_;
+  std::string part_;
+  std::FILE* file_ = nullptr;
+  uint64_t written_ = 0;
+  bool committed_ = false;
+};
 
 }  // namespace diascope

@@ -45,35 +45,62 @@ void AppendStringRecord(std::vector<uint8_t>& out, const std::optional<std::stri
   AppendRecord(out, uint8_t(BlobType::String), bytes.data(), bytes.size());
 }
 
-std::vector<uint8_t> WritePayloadRecords(const PayloadContent& content, const PackProgress& progress) {
+std::vector<uint8_t> LeadingRecords(const PayloadContent& content) {
   std::vector<uint8_t> out;
   AppendRecord(out, uint8_t(BlobType::Defaults), content.defaults.bytes.data(), content.defaults.bytes.size(),
                false);
   AppendStringRecord(out, content.name);
+  return out;
+}
 
+std::vector<uint8_t> PictureRecord(const PictureFile& picture) {
+  std::vector<uint8_t> out;
+  if (!picture.coding_decided) {
+    AppendRecord(out, uint8_t(picture.type), picture.bytes.data(), picture.bytes.size());
+  } else if (picture.bytes.size() > UINT32_MAX) {
+    throw std::runtime_error("record larger than 4 GiB");
+  } else {
+    const std::vector<uint8_t>& stored = picture.coded.empty() ? picture.bytes : picture.coded;
+    AppendStored(out, uint8_t(picture.type), picture.bytes.size(), stored.data(), stored.size());
+  }
+  return out;
+}
+
+std::vector<uint8_t> NoPictureRecord() {
+  std::vector<uint8_t> out;
+  AppendRecord(out, uint8_t(BlobType::None), nullptr, 0);
+  return out;
+}
+
+std::vector<uint8_t> TrailingRecords(const PayloadContent& content) {
+  std::vector<uint8_t> out = NoPictureRecord();
+  AppendStringRecord(out, content.web_address);
+  return out;
+}
+
+std::vector<uint8_t> WritePayloadRecords(const PayloadContent& content, const PackProgress& progress) {
+  std::vector<uint8_t> out = LeadingRecords(content);
   const size_t pictures = content.slides.size() + (content.title ? 1 : 0);
   size_t done = 0;
+  auto append = [&](const std::vector<uint8_t>& record) { out.insert(out.end(), record.begin(), record.end()); };
   auto append_picture = [&](const PictureFile& picture) {
     if (progress) progress(++done, pictures);
-    if (!picture.coding_decided) {
-      AppendRecord(out, uint8_t(picture.type), picture.bytes.data(), picture.bytes.size());
-    } else if (picture.bytes.size() > UINT32_MAX) {
-      throw std::runtime_error("record larger than 4 GiB");
-    } else {
-      const bool use_coded = !picture.coded.empty();
-      const std::vector<uint8_t>& stored = use_coded ? picture.coded : picture.bytes;
-      AppendStored(out, uint8_t(picture.type), picture.bytes.size(), stored.data(), stored.size());
-    }
+    append(PictureRecord(picture));
   };
   if (content.title) {
     append_picture(*content.title);
   } else {
-    AppendRecord(out, uint8_t(BlobType::None), nullptr, 0);
+    append(NoPictureRecord());
   }
   for (const PictureFile& slide : content.slides) append_picture(slide);
-  AppendRecord(out, uint8_t(BlobType::None), nullptr, 0);
-  AppendStringRecord(out, content.web_address);
+  append(TrailingRecords(content));
   return out;
+}
+
+std::vector<uint8_t> StampedHost(const std::vector<uint8_t>& host) {
+  std::vector<uint8_t> stamped = host;
+  SetPayloadOffset(stamped, uint32_t(host.size()));
+  return stamped;
 }
 
 std::vector<uint8_t> JoinHostAndPayload(const std::vector<uint8_t>& host, const std::vector<uint8_t>& records) {
@@ -82,8 +109,7 @@ std::vector<uint8_t> JoinHostAndPayload(const std::vector<uint8_t>& host, const 
   }
   std::vector<uint8_t> file;
   file.reserve(host.size() + records.size());
-  file = host;
-  SetPayloadOffset(file, uint32_t(host.size()));
+  file = StampedHost(host);
   file.insert(file.end(), records.begin(), records.end());
   return file;
 }

@@ -42,6 +42,15 @@ using PackProgress = std::function<void(size_t, size_t)>;
 // The records in the player's order: defaults, name, title, slides, end, address.
 std::vector<uint8_t> WritePayloadRecords(const PayloadContent& content, const PackProgress& progress = {});
 
+// The same records in pieces, for writing a payload picture by picture:
+// defaults and name; a picture's record (or the empty title); end and address.
+std::vector<uint8_t> LeadingRecords(const PayloadContent& content);
+std::vector<uint8_t> PictureRecord(const PictureFile& picture);
+std::vector<uint8_t> NoPictureRecord();
+std::vector<uint8_t> TrailingRecords(const PayloadContent& content);
+// The host with its payload offset set to its own size.
+std::vector<uint8_t> StampedHost(const std::vector<uint8_t>& host);
+
 // host followed by records, with the payload offset set to the host's size.
 // Throws std::runtime_error when the result would not fit 32-bit offsets.
 std::vector<uint8_t> JoinHostAndPayload(const std::vector<uint8_t>& host, const std::vector<uint8_t>& records);

@@ -1,7 +1,6 @@
 #include "tools/lib/slide_preparation.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -48,19 +47,29 @@ PreparedSlide PrepareSlide(const PictureJob& job, bool strict) {
   return slide;
 }
 
-std::vector<CheckedPicture> PrepareSlides(const std::vector<PictureJob>& jobs, int threads, bool strict,
-                                          const std::function<void(size_t, const PreparedSlide&)>& report) {
+void PrepareSlides(const std::vector<PictureJob>& jobs, int threads, bool strict,
+                   const std::function<void(size_t, PreparedSlide&)>& report) {
   struct Outcome {
     std::optional<PreparedSlide> slide;
     std::exception_ptr error;
   };
   std::vector<Outcome> outcomes(jobs.size());
+  const size_t count = std::min(jobs.size(), size_t(std::max(1, threads)));
+  const size_t ahead = 2 * count;
   std::mutex mutex;
-  std::condition_variable done;
-  std::atomic<size_t> next{0};
-  std::atomic<bool> stop{false};
+  std::condition_variable changed;
+  size_t next = 0;
+  size_t reported = 0;
+  bool stop = false;
   auto work = [&] {
-    for (size_t i = next++; i < jobs.size() && !stop; i = next++) {
+    for (;;) {
+      size_t i;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return stop || next >= jobs.size() || next < reported + ahead; });
+        if (stop || next >= jobs.size()) return;
+        i = next++;
+      }
       Outcome outcome;
       try {
         outcome.slide = PrepareSlide(jobs[i], strict);
@@ -69,34 +78,40 @@ std::vector<CheckedPicture> PrepareSlides(const std::vector<PictureJob>& jobs, i
       }
       std::lock_guard<std::mutex> lock(mutex);
       outcomes[i] = std::move(outcome);
-      done.notify_all();
+      changed.notify_all();
     }
   };
-  std::vector<std::thread> workers;
   // The calling thread only reports, so that it can as each picture is done.
-  const size_t count = std::min(jobs.size(), size_t(std::max(1, threads)));
+  std::vector<std::thread> workers;
   for (size_t t = 0; t < count; ++t) workers.emplace_back(work);
 
-  std::vector<CheckedPicture> pictures;
   std::exception_ptr failure;
-  for (size_t i = 0; i < jobs.size() && !failure; ++i) {
+  for (size_t i = 0; i < jobs.size(); ++i) {
     Outcome outcome;
     {
       std::unique_lock<std::mutex> lock(mutex);
-      done.wait(lock, [&] { return outcomes[i].slide || outcomes[i].error; });
+      changed.wait(lock, [&] { return outcomes[i].slide || outcomes[i].error; });
       outcome = std::move(outcomes[i]);
     }
+    if (!outcome.error) {
+      try {
+        report(i, *outcome.slide);
+      } catch (...) {
+        outcome.error = std::current_exception();
+      }
+    }
+    std::lock_guard<std::mutex> lock(mutex);
     if (outcome.error) {
       failure = outcome.error;
       stop = true;
+      changed.notify_all();
       break;
     }
-    report(i, *outcome.slide);
-    pictures.push_back(std::move(outcome.slide->picture));
+    reported = i + 1;
+    changed.notify_all();
   }
   for (std::thread& worker : workers) worker.join();
   if (failure) std::rethrow_exception(failure);
-  return pictures;
 }
 
 }  // namespace diascope

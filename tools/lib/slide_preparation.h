@@ -25,11 +25,13 @@ struct PreparedSlide {
 // larger than the largest screens is a warning.
 PreparedSlide PrepareSlide(const PictureJob& job, bool strict);
 
-// Runs the jobs on up to `threads` threads. `report` sees each result in the
+// Runs the jobs on up to `threads` threads. `report` gets each result in the
 // jobs' order, on the calling thread, as soon as it and those before it are
-// done. The first job that fails, in that order, is thrown (std::runtime_error
+// done, and may take it over; the threads run at most twice their number of
+// jobs ahead of it, so memory stays bounded whatever the number of pictures.
+// The first job that fails, in that order, is thrown (std::runtime_error
 // naming its file) once the threads have stopped.
-std::vector<CheckedPicture> PrepareSlides(const std::vector<PictureJob>& jobs, int threads, bool strict,
-                                          const std::function<void(size_t, const PreparedSlide&)>& report);
+void PrepareSlides(const std::vector<PictureJob>& jobs, int threads, bool strict,
+                   const std::function<void(size_t, PreparedSlide&)>& report);
 
 }  // namespace diascope
