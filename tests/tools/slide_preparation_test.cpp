@@ -57,8 +57,12 @@ TEST(PrepareSlides, ReportsInTheGivenOrderAndNamesTheFirstFailure) {
 // payload, for a picture that codes shorter and for one that does not.
 TEST(CodeAhead, WritesTheSamePayloadAsCodingWhileWriting) {
   PayloadContent content;
-  PictureFile flat{BlobType::Bitmap, std::vector<uint8_t>(5000, 7)};
-  PictureFile noise{BlobType::Jpeg, std::vector<uint8_t>(5000)};
+  PictureFile flat;
+  flat.type = BlobType::Bitmap;
+  flat.bytes.assign(5000, 7);
+  PictureFile noise;
+  noise.type = BlobType::Jpeg;
+  noise.bytes.resize(5000);
   uint32_t state = 12345;
   for (uint8_t& byte : noise.bytes) byte = uint8_t((state = state * 1103515245u + 12345u) >> 24);
   content.title = flat;

@@ -3,14 +3,15 @@
 
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <unordered_set>
 
 #include "platform/bmp_decoder.h"
 #include "platform/exception.h"
 #include "tools/lib/bmp_writer.h"
+#include "tools/lib/imaging_library.h"
 #include "tools/lib/picture_convert.h"
+#include "tools/lib/picture_file.h"
 
 namespace diascope {
 
@@ -39,20 +40,6 @@ struct TjFree {
 struct TjDestroy {
   void operator()(void* handle) const { tjDestroy(handle); }
 };
-
-void StartLibrary() {
-  static std::once_flag started;
-  std::call_once(started, [] {
-    if (VIPS_INIT("diascope-pack") != 0) throw std::runtime_error("the imaging library did not start");
-    vips_cache_set_max(0);  // each picture is read once
-    // Its warnings repeat what its errors say; the packer reports those.
-    g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {},
-                      nullptr);
-  });
-}
-
-bool IsJpeg(const std::vector<uint8_t>& b) { return b.size() >= 2 && b[0] == 0xFF && b[1] == 0xD8; }
-bool IsBmp(const std::vector<uint8_t>& b) { return b.size() >= 2 && b[0] == 'B' && b[1] == 'M'; }
 
 std::vector<uint8_t> Bytes(const void* data, size_t size) {
   const uint8_t* p = static_cast<const uint8_t*>(data);
@@ -101,30 +88,21 @@ std::optional<std::vector<uint8_t>> TurnLosslessly(const std::vector<uint8_t>& j
 // The picture upright, in 8-bit sRGB with three bands, transparency on black,
 // fitted when asked. Only a picture in other colours goes through colour
 // management: for sRGB pixels it would shift them a little.
-VImage Normalised(const std::vector<uint8_t>& bytes, const ConvertOptions& options, bool foreign_colours) {
+// bitmap: the picture as the player's BMP reader decoded it, else null.
+VImage Normalised(const std::vector<uint8_t>& bytes, const DecodedBmp* bitmap, const ConvertOptions& options,
+                  bool foreign_colours) {
   const int box_width = options.fit_width > 0 ? options.fit_width : VIPS_MAX_COORD;
   const int box_height = options.fit_height > 0 ? options.fit_height : VIPS_MAX_COORD;
   VImage image;
   // A picture cut short is refused, not packed with made-up rows.
-  auto fit = VImage::option()->set("height", box_height)->set("size", VIPS_SIZE_DOWN)->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
-  fit = fit->set("option_string", "fail_on=truncated");
+  auto fit = VImage::option()
+                 ->set("height", box_height)
+                 ->set("size", VIPS_SIZE_DOWN)
+                 ->set("option_string", "fail_on=truncated");
   if (foreign_colours) fit = fit->set("export_profile", "srgb");
-  if (IsBmp(bytes)) {
+  if (bitmap) {
     // The imaging library has no BMP reader; the player's own gives the pixels.
-    const DecodedBmp bmp = DecodeBmp(bytes.data(), bytes.size());
-    std::vector<uint8_t> rgb(size_t(bmp.image.width) * size_t(bmp.image.height) * 3);
-    for (size_t i = 0; i < bmp.image.pixels.size(); ++i) {
-      const uint32_t c = bmp.image.pixels[i];
-      rgb[3 * i] = uint8_t(c >> 16);
-      rgb[3 * i + 1] = uint8_t(c >> 8);
-      rgb[3 * i + 2] = uint8_t(c);
-    }
-    // Copied into the library's own memory before rgb goes.
-    VipsImage* copy = vips_image_new_from_memory_copy(rgb.data(), rgb.size(), bmp.image.width, bmp.image.height, 3,
-                                                      VIPS_FORMAT_UCHAR);
-    if (!copy) throw VError();
-    image = VImage(copy).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
-                .thumbnail_image(box_width, fit);
+    image = ImageToVips(bitmap->image).thumbnail_image(box_width, fit);
   } else {
     BlobOwner blob(vips_blob_new(nullptr, bytes.data(), bytes.size()));
     image = VImage::thumbnail_buffer(blob.get(), box_width, fit);
@@ -149,7 +127,7 @@ std::optional<Image> FewColourPixels(const VImage& image, bool always) {
   std::unordered_set<uint32_t> colours;
   for (size_t i = 0; i < count; ++i) {
     const uint32_t pixel = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
-    if (!always && colours.size() <= 256 && colours.insert(pixel).second && colours.size() > 256) return std::nullopt;
+    if (!always && colours.insert(pixel).second && colours.size() > 256) return std::nullopt;
     out.pixels.push_back(pixel);
   }
   return out;
@@ -171,17 +149,18 @@ std::string Describe(const std::string& from, int width, int height, const VImag
 }  // namespace
 
 PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions& options) {
-  StartLibrary();
-  const bool jpeg = IsJpeg(bytes);
-  const bool bmp = IsBmp(bytes);
+  StartImagingLibrary();
+  const bool jpeg = IsJpegData(bytes);
+  const bool bmp = IsBmpData(bytes);
   try {
     int width = 0, height = 0, orientation = 1;
     bool foreign_colours = false;
     std::string from = "BMP";
+    std::optional<DecodedBmp> bitmap;
     if (bmp) {
-      const DecodedBmp decoded = DecodeBmp(bytes.data(), bytes.size());
-      width = decoded.image.width;
-      height = decoded.image.height;
+      bitmap = DecodeBmp(bytes.data(), bytes.size());
+      width = bitmap->image.width;
+      height = bitmap->image.height;
     } else {
       const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
       if (!loader) {
@@ -217,9 +196,9 @@ PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions&
     }
     if (bmp && !fit && options.format != SlideFormat::Jpeg) return {std::move(bytes), ""};
 
-    const VImage image = Normalised(bytes, options, foreign_colours);
+    const VImage image = Normalised(bytes, bitmap ? &*bitmap : nullptr, options, foreign_colours);
     const bool force_bmp = options.format == SlideFormat::Bmp;
-    const std::vector<uint8_t> as_jpeg = force_bmp ? std::vector<uint8_t>{} : Jpeg(image, options.jpeg_quality);
+    std::vector<uint8_t> as_jpeg = force_bmp ? std::vector<uint8_t>{} : Jpeg(image, options.jpeg_quality);
     if (options.format != SlideFormat::Jpeg) {
       if (const std::optional<Image> pixels = FewColourPixels(image, force_bmp)) {
         std::vector<uint8_t> as_bmp = EncodeBmp(*pixels);
@@ -228,7 +207,7 @@ PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions&
         }
       }
     }
-    return {as_jpeg, Describe(from, width, height, image, "JPEG")};
+    return {std::move(as_jpeg), Describe(from, width, height, image, "JPEG")};
   } catch (const VError& e) {
     std::string message = e.what();
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();

@@ -1,4 +1,5 @@
 #include "tools/lib/picture_convert.h"
+#include "tools/lib/picture_file.h"
 
 #include <stdexcept>
 
@@ -11,9 +12,7 @@ const char kFormatRule[] = "";
 bool ConversionAvailable() { return false; }
 
 PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions& options) {
-  const bool jpeg = bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
-  const bool bmp = bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
-  if (!jpeg && !bmp) {
+  if (!IsJpegData(bytes) && !IsBmpData(bytes)) {
     throw std::runtime_error("not a BMP or JPEG file (other formats need the native build of diascope-pack)");
   }
   if (options.fit_width > 0 || options.format != SlideFormat::Auto) {

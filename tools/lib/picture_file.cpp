@@ -12,12 +12,12 @@ namespace diascope {
 
 CheckedPicture CheckPictureBytes(std::vector<uint8_t> bytes) {
   CheckedPicture checked;
-  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
+  if (IsBmpData(bytes)) {
     const DecodedBmp bmp = DecodeBmp(bytes.data(), bytes.size());
     checked.width = bmp.image.width;
     checked.height = bmp.image.height;
     checked.file.type = BlobType::Bitmap;
-  } else if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
+  } else if (IsJpegData(bytes)) {
     // The player decodes only when the slide is first shown, so decode fully now:
     // damage found here is damage the viewer never sees.
     const Image image = DecodeJpeg(bytes.data(), bytes.size(), &checked.damage);

@@ -20,6 +20,10 @@ struct CheckedPicture {
   uint64_t DecodedBytes() const { return uint64_t(width) * uint64_t(height) * 4; }
 };
 
+// What a file's first bytes say it is.
+inline bool IsJpegData(const std::vector<uint8_t>& b) { return b.size() >= 2 && b[0] == 0xFF && b[1] == 0xD8; }
+inline bool IsBmpData(const std::vector<uint8_t>& b) { return b.size() >= 2 && b[0] == 'B' && b[1] == 'M'; }
+
 // Turns a file's bytes into the bytes to pack; throws std::runtime_error with
 // the reason when it cannot.
 using PictureConversion = std::function<std::vector<uint8_t>(std::vector<uint8_t>)>;

@@ -11,6 +11,7 @@
 #include "saver/slide_placement.h"
 #include "saver/slide_show_source.h"
 #include "saver/transition_effects.h"
+#include "tools/lib/imaging_library.h"
 #include "tools/lib/pack_options.h"
 #include "tools/lib/show_preview.h"
 
@@ -37,20 +38,6 @@ class SeededRandom : public RandomSource {
   std::mt19937 engine_;
 };
 
-// The canvas's pixels as an 8-bit RGB picture of the imaging library.
-VImage ToVips(const Image& image) {
-  std::vector<uint8_t> rgb(image.pixels.size() * 3);
-  for (size_t i = 0; i < image.pixels.size(); ++i) {
-    rgb[3 * i] = uint8_t(image.pixels[i] >> 16);
-    rgb[3 * i + 1] = uint8_t(image.pixels[i] >> 8);
-    rgb[3 * i + 2] = uint8_t(image.pixels[i]);
-  }
-  VipsImage* copy =
-      vips_image_new_from_memory_copy(rgb.data(), rgb.size(), image.width, image.height, 3, VIPS_FORMAT_UCHAR);
-  if (!copy) throw vips::VError();
-  return VImage(copy).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-}
-
 VImage Scaled(const VImage& image, int width) {
   return image.resize(double(width) / image.width(), VImage::option()->set("kernel", VIPS_KERNEL_LANCZOS3));
 }
@@ -69,7 +56,7 @@ class FrameRecorder : public Sleeper {
   int64_t NowMs() override { return now_; }
   // The canvas as it stands, shown for `hold` ms more than waited since the last frame.
   void Take(int hold = 0) {
-    VImage frame = ToVips(canvas_.Pixels());
+    VImage frame = ImageToVips(canvas_.Pixels());
     frames_.push_back(frame.width() == width_ ? frame : Scaled(frame, width_));
     delays_.push_back(std::max(waited_, kFrameMs) + hold);
     waited_ = 0;
@@ -122,7 +109,7 @@ std::string Number(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 std::vector<std::string> WriteShowPreview(const std::string& packed, const std::string& directory,
                                           const PreviewOptions& options) {
-  if (VIPS_INIT("diascope-pack") != 0) throw std::runtime_error("the imaging library did not start");
+  StartImagingLibrary();
   std::vector<std::string> written;
   try {
     LoadPayloadFrom(packed, true);
@@ -148,7 +135,7 @@ std::vector<std::string> WriteShowPreview(const std::string& packed, const std::
       canvas.StretchDraw(picture, Place(picture, options, scaling, random),
                          Rect{0, 0, options.screen_width, options.screen_height});
       picture.ReleasePixels();
-      VImage tile = ToVips(canvas.Pixels());
+      VImage tile = ImageToVips(canvas.Pixels());
       if (tile.width() > kThumbnailWidth) tile = Scaled(tile, kThumbnailWidth);
       const VImage label = VImage::text(("<b>" + std::to_string(n) + "</b>").c_str(),
                                         VImage::option()->set("dpi", 110)->set("font", "sans"));
