@@ -43,10 +43,6 @@ std::unique_ptr<Form> gMainForm;
 
 bool IsTabStop(ControlKind kind) { return kind != ControlKind::Label && kind != ControlKind::Image; }
 
-bool HasFixedText(ControlKind kind) {
-  return kind == ControlKind::Label || kind == ControlKind::RadioButton || kind == ControlKind::Button;
-}
-
 bool IsPushButton(HWND control) {
   char name[16] = {};
   ::GetClassNameA(control, name, sizeof(name));
@@ -588,6 +584,10 @@ LRESULT Form::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       break;
   }
   return ::DefWindowProcA(hwnd_, msg, wparam, lparam);
+}
+
+bool HasFixedText(ControlKind kind) {
+  return kind == ControlKind::Label || kind == ControlKind::RadioButton || kind == ControlKind::Button;
 }
 
 void SetMainForm(std::unique_ptr<Form> form) {

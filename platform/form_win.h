@@ -17,6 +17,9 @@ namespace diascope {
 // control's edges.
 enum class ControlKind { Label, Edit, PasswordEdit, Button, DropDownList, RadioButton, TrackBar, Image };
 
+// Labels, radio buttons and push buttons show the text they were made with.
+bool HasFixedText(ControlKind kind);
+
 // Enter clicks the Default button (or the focused button), Esc the Cancel one.
 enum class ControlRole { None, Default, Cancel };
 

@@ -352,20 +352,20 @@ int Pack(int argc, char** argv) {
   output.Write(host);
   output.Write(LeadingRecords(request.content));
   if (!request.title_path) output.Write(NoPictureRecord());
-  Progress progress(request, jobs.size());
-  PrepareSlides(jobs, request.jobs, request.strict, [&](size_t index, PreparedSlide& slide) {
-    progress.Done(index, jobs[index].path, slide);
-    output.Write(PictureRecord(slide.picture.file));
-    // The player addresses its file with 32-bit offsets.
+  // The player addresses its file with 32-bit offsets.
+  const auto write = [&output](const std::vector<uint8_t>& records) {
+    output.Write(records);
     if (output.Written() > UINT32_MAX) {
       throw std::runtime_error("the packed file would exceed 4 GiB, which the player cannot address");
     }
+  };
+  Progress progress(request, jobs.size());
+  PrepareSlides(jobs, request.jobs, request.strict, [&](size_t index, PreparedSlide& slide) {
+    progress.Done(index, jobs[index].path, slide);
+    write(slide.record);
   });
   progress.Clear();
-  output.Write(TrailingRecords(request.content));
-  if (output.Written() > UINT32_MAX) {
-    throw std::runtime_error("the packed file would exceed 4 GiB, which the player cannot address");
-  }
+  write(TrailingRecords(request.content));
   if (request.sign_pkcs12) {
     // Signed after the payload is joined, so the signature covers the pictures.
     const std::string password = request.sign_password_file ? ReadFirstLine(*request.sign_password_file)

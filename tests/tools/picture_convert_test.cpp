@@ -152,7 +152,9 @@ TEST_F(PictureConvertTest, FormatsAuthorsHaveBecomeWhatThePlayerReads) {
     SCOPED_TRACE(c.name);
     const PreparedPicture prepared = PreparePicture(c.bytes, ConvertOptions{});
     ASSERT_GE(prepared.bytes.size(), 2u);
-    if (c.stored) EXPECT_EQ(char(prepared.bytes[0]), c.stored);
+    if (c.stored) {
+      EXPECT_EQ(char(prepared.bytes[0]), c.stored);
+    }
     EXPECT_NE(prepared.change, "");
     const Image shown = Shown(prepared.bytes);
     if (!c.corners.empty()) ExpectCorners(shown, c.corners);
@@ -161,7 +163,9 @@ TEST_F(PictureConvertTest, FormatsAuthorsHaveBecomeWhatThePlayerReads) {
   for (size_t i = 0; i < 3; ++i) {
     const int shift = 16 - 8 * int(i);  // red, green, blue
     for (int other : {0, 8, 16}) {
-      if (other != shift) EXPECT_GT((printed[i] >> shift) & 0xFF, (printed[i] >> other) & 0xFF) << "corner " << i;
+      if (other != shift) {
+        EXPECT_GT((printed[i] >> shift) & 0xFF, (printed[i] >> other) & 0xFF) << "corner " << i;
+      }
     }
   }
   for (int shift : {0, 8, 16}) EXPECT_GT((printed[3] >> shift) & 0xFF, 200u);

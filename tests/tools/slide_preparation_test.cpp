@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/platform/jpeg_test_encoder.h"
+#include "tools/lib/bmp_writer.h"
 #include "tools/lib/file_bytes.h"
 
 namespace diascope {
@@ -53,26 +54,34 @@ TEST(PrepareSlides, ReportsInTheGivenOrderAndNamesTheFirstFailure) {
   std::system(("rm -rf " + dir).c_str());
 }
 
-// Coding ahead on the preparing threads decides as the writer would: the same
-// payload, for a picture that codes shorter and for one that does not.
-TEST(CodeAhead, WritesTheSamePayloadAsCodingWhileWriting) {
-  PayloadContent content;
-  PictureFile flat;
-  flat.type = BlobType::Bitmap;
-  flat.bytes.assign(5000, 7);
-  PictureFile noise;
-  noise.type = BlobType::Jpeg;
-  noise.bytes.resize(5000);
+// The record made on the preparing thread is the writer's own: coded for a
+// picture that codes shorter, as it is for one that does not, and the payload
+// joined from such records is the one the writer makes.
+TEST(PrepareSlides, MakesEachPicturesRecordAsTheWriterWould) {
+  const std::string dir = ::testing::TempDir() + "records-" + std::to_string(::getpid()) + "/";
+  ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+  Image flat{100, 50, std::vector<uint32_t>(5000, 0x336699)};
+  Image noise{50, 40, {}};
   uint32_t state = 12345;
-  for (uint8_t& byte : noise.bytes) byte = uint8_t((state = state * 1103515245u + 12345u) >> 24);
-  content.title = flat;
-  content.slides = {noise, flat};
-  const std::vector<uint8_t> written = WritePayloadRecords(content, nullptr);
-  CodeAhead(*content.title);
-  for (PictureFile& slide : content.slides) CodeAhead(slide);
-  EXPECT_FALSE(content.title->coded.empty());
-  EXPECT_TRUE(content.slides[0].coded.empty());
-  EXPECT_EQ(WritePayloadRecords(content, nullptr), written);
+  for (int i = 0; i < 2000; ++i) noise.pixels.push_back((state = state * 1103515245u + 12345u) >> 8);
+  WriteFileBytes(dir + "flat.bmp", EncodeBmp(flat));
+  WriteFileBytes(dir + "noise.bmp", EncodeBmp(noise));
+  std::vector<PreparedSlide> slides;
+  PrepareSlides({{dir + "flat.bmp", ConvertOptions{}}, {dir + "noise.bmp", ConvertOptions{}}}, 2, false,
+                [&](size_t, PreparedSlide& slide) { slides.push_back(std::move(slide)); });
+  ASSERT_EQ(slides.size(), 2u);
+  PayloadContent content;
+  content.slides = {slides[0].picture.file, slides[1].picture.file};
+  EXPECT_LT(slides[0].record.size(), kBlobHeaderSize + content.slides[0].bytes.size());
+  EXPECT_EQ(slides[1].record.size(), kBlobHeaderSize + content.slides[1].bytes.size());
+  std::vector<uint8_t> joined = LeadingRecords(content);
+  const std::vector<uint8_t> no_title = NoPictureRecord();
+  joined.insert(joined.end(), no_title.begin(), no_title.end());
+  for (const PreparedSlide& slide : slides) joined.insert(joined.end(), slide.record.begin(), slide.record.end());
+  const std::vector<uint8_t> trailing = TrailingRecords(content);
+  joined.insert(joined.end(), trailing.begin(), trailing.end());
+  EXPECT_EQ(joined, WritePayloadRecords(content));
+  std::system(("rm -rf " + dir).c_str());
 }
 
 }  // namespace

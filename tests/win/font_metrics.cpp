@@ -36,11 +36,6 @@ class SelectedFont {
   HGDIOBJ old_;
 };
 
-bool HasFixedText(ControlKind kind) {
-  return kind == ControlKind::Label || kind == ControlKind::RadioButton ||
-         kind == ControlKind::Button;
-}
-
 void DescribeFont(const Form& form) {
   HWND first = form.Control(form.Controls()[0].id);
   HFONT font = reinterpret_cast<HFONT>(::SendMessageA(first, WM_GETFONT, 0, 0));

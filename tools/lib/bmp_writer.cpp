@@ -91,8 +91,7 @@ std::vector<uint8_t> IndexRows(const Image& image, const std::unordered_map<uint
   return rows;
 }
 
-}  // namespace
-
+// The number of distinct colours, counted up to limit + 1.
 size_t CountColours(const Image& image, size_t limit) {
   std::unordered_set<uint32_t> seen;
   for (uint32_t pixel : image.pixels) {
@@ -100,6 +99,8 @@ size_t CountColours(const Image& image, size_t limit) {
   }
   return seen.size();
 }
+
+}  // namespace
 
 std::vector<uint8_t> EncodeBmp(const Image& image) {
   if (image.width <= 0 || image.height <= 0) throw std::invalid_argument("empty picture");

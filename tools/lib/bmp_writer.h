@@ -9,9 +9,6 @@
 
 namespace diascope {
 
-// The number of distinct colours, counted up to limit + 1.
-size_t CountColours(const Image& image, size_t limit);
-
 // image.pixels hold 0x00RRGGBB.
 std::vector<uint8_t> EncodeBmp(const Image& image);
 

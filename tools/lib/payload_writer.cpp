@@ -9,7 +9,20 @@ namespace diascope {
 
 namespace {
 
-void AppendStored(std::vector<uint8_t>& out, uint8_t type, size_t size, const uint8_t* stored, size_t stored_size) {
+// The coded form of data when it is the shorter one; empty for the data as it is.
+std::vector<uint8_t> CodedIfShorter(const uint8_t* data, size_t size) {
+  if (size == 0) return {};
+  std::vector<uint8_t> coded = EncodeBlob(data, size);
+  if (!ShouldStoreCoded(coded.size(), size)) coded.clear();
+  return coded;
+}
+
+// One record of size bytes, stored coded when `coded` holds the shorter form.
+void AppendStored(std::vector<uint8_t>& out, uint8_t type, const uint8_t* data, size_t size,
+                  const std::vector<uint8_t>& coded) {
+  if (size > UINT32_MAX) throw std::runtime_error("record larger than 4 GiB");
+  const uint8_t* stored = coded.empty() ? data : coded.data();
+  const size_t stored_size = coded.empty() ? size : coded.size();
   uint8_t raw[kBlobHeaderSize];
   FormatBlobHeader(BlobHeader{kBlobMagic, type, uint32_t(size), uint32_t(stored_size)}, raw);
   out.insert(out.end(), raw, raw + kBlobHeaderSize);
@@ -18,21 +31,8 @@ void AppendStored(std::vector<uint8_t>& out, uint8_t type, size_t size, const ui
 
 }  // namespace
 
-void CodeAhead(PictureFile& picture) {
-  if (picture.coding_decided) return;
-  if (!picture.bytes.empty()) {
-    std::vector<uint8_t> coded = EncodeBlob(picture.bytes.data(), picture.bytes.size());
-    if (ShouldStoreCoded(coded.size(), picture.bytes.size())) picture.coded = std::move(coded);
-  }
-  picture.coding_decided = true;
-}
-
 void AppendRecord(std::vector<uint8_t>& out, uint8_t type, const uint8_t* data, size_t size, bool allow_coding) {
-  if (size > UINT32_MAX) throw std::runtime_error("record larger than 4 GiB");
-  std::vector<uint8_t> coded;
-  if (allow_coding && size > 0) coded = EncodeBlob(data, size);
-  const bool use_coded = allow_coding && size > 0 && ShouldStoreCoded(coded.size(), size);
-  AppendStored(out, type, size, use_coded ? coded.data() : data, use_coded ? coded.size() : size);
+  AppendStored(out, type, data, size, allow_coding ? CodedIfShorter(data, size) : std::vector<uint8_t>{});
 }
 
 void AppendStringRecord(std::vector<uint8_t>& out, const std::optional<std::string>& text) {
@@ -55,14 +55,7 @@ std::vector<uint8_t> LeadingRecords(const PayloadContent& content) {
 
 std::vector<uint8_t> PictureRecord(const PictureFile& picture) {
   std::vector<uint8_t> out;
-  if (!picture.coding_decided) {
-    AppendRecord(out, uint8_t(picture.type), picture.bytes.data(), picture.bytes.size());
-  } else if (picture.bytes.size() > UINT32_MAX) {
-    throw std::runtime_error("record larger than 4 GiB");
-  } else {
-    const std::vector<uint8_t>& stored = picture.coded.empty() ? picture.bytes : picture.coded;
-    AppendStored(out, uint8_t(picture.type), picture.bytes.size(), stored.data(), stored.size());
-  }
+  AppendRecord(out, uint8_t(picture.type), picture.bytes.data(), picture.bytes.size());
   return out;
 }
 
@@ -78,21 +71,11 @@ std::vector<uint8_t> TrailingRecords(const PayloadContent& content) {
   return out;
 }
 
-std::vector<uint8_t> WritePayloadRecords(const PayloadContent& content, const PackProgress& progress) {
+std::vector<uint8_t> WritePayloadRecords(const PayloadContent& content) {
   std::vector<uint8_t> out = LeadingRecords(content);
-  const size_t pictures = content.slides.size() + (content.title ? 1 : 0);
-  size_t done = 0;
   auto append = [&](const std::vector<uint8_t>& record) { out.insert(out.end(), record.begin(), record.end()); };
-  auto append_picture = [&](const PictureFile& picture) {
-    if (progress) progress(++done, pictures);
-    append(PictureRecord(picture));
-  };
-  if (content.title) {
-    append_picture(*content.title);
-  } else {
-    append(NoPictureRecord());
-  }
-  for (const PictureFile& slide : content.slides) append_picture(slide);
+  append(content.title ? PictureRecord(*content.title) : NoPictureRecord());
+  for (const PictureFile& slide : content.slides) append(PictureRecord(slide));
   append(TrailingRecords(content));
   return out;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // Writes the record chain that the player reads after its own image.
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,14 +18,7 @@ void AppendStringRecord(std::vector<uint8_t>& out, const std::optional<std::stri
 struct PictureFile {
   BlobType type = BlobType::None;  // Bitmap or Jpeg
   std::vector<uint8_t> bytes;
-  // Filled by CodeAhead: the coded bytes when they are the shorter form, so
-  // that pictures can be coded on several threads before the payload is joined.
-  bool coding_decided = false;
-  std::vector<uint8_t> coded;
 };
-
-// Decides, as the payload writer would, whether the picture is stored coded.
-void CodeAhead(PictureFile& picture);
 
 struct PayloadContent {
   PayloadDefaults defaults;
@@ -36,11 +28,8 @@ struct PayloadContent {
   std::optional<std::string> web_address;
 };
 
-// Called before each picture record is coded: (index from 1, count of pictures).
-using PackProgress = std::function<void(size_t, size_t)>;
-
 // The records in the player's order: defaults, name, title, slides, end, address.
-std::vector<uint8_t> WritePayloadRecords(const PayloadContent& content, const PackProgress& progress = {});
+std::vector<uint8_t> WritePayloadRecords(const PayloadContent& content);
 
 // The same records in pieces, for writing a payload picture by picture:
 // defaults and name; a picture's record (or the empty title); end and address.

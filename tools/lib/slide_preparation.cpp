@@ -31,7 +31,6 @@ PreparedSlide PrepareSlide(const PictureJob& job, bool strict) {
   });  // then decodes it as the player will
   const auto load_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
-  CodeAhead(slide.picture.file);  // on this thread, beside the other pictures
   const CheckedPicture& checked = slide.picture;
   if (!checked.damage.empty()) {
     if (strict) throw std::runtime_error(job.path + ": " + checked.damage + " (refused by --strict)");
@@ -44,6 +43,7 @@ PreparedSlide PrepareSlide(const PictureJob& job, bool strict) {
                              " ms to load here each time it comes; larger than a 3840 x 2160 screen, fitted to "
                              "the screen it shows the same and costs far less (1920 x 1080: 8 MiB; --fit)");
   }
+  slide.record = PictureRecord(checked.file);  // on this thread, beside the other pictures
   return slide;
 }
 

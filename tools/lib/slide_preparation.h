@@ -18,6 +18,8 @@ struct PreparedSlide {
   CheckedPicture picture;
   std::string change;                 // what the conversion did; empty for none
   std::vector<std::string> warnings;  // each starts with the path
+  // The picture's payload record, coded (when shorter) on the preparing thread.
+  std::vector<uint8_t> record;
 };
 
 // Converts each picture and decodes the result as the player will. Damage the
