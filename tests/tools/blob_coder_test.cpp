@@ -145,6 +145,61 @@ TEST(EncodeBlob, RoundTripsVariedData) {
   }
 }
 
+Bytes CodedIfShorterByFullSearch(const Bytes& data) {
+  Bytes coded = EncodeBlob(data.data(), data.size());
+  return coded.size() < data.size() ? coded : Bytes{};
+}
+
+TEST(EncodeBlobIfShorter, DecidesAsTheFullSearchDoes) {
+  // Unrepeated bytes whose escape bytes cost about as much as a few planted
+  // copies save, so the decision falls both ways; copies sit at the window's
+  // edge and just beyond it too.
+  std::mt19937 rng(17);
+  int coded_cases = 0, plain_cases = 0;
+  for (int round = 0; round < 48; ++round) {
+    Bytes data(70000);
+    for (auto& x : data) x = uint8_t(rng() % 0xDF);
+    for (int k = 20 + rng() % 60; k > 0; --k) data[rng() % data.size()] = 0xDF;
+    const int planted = round % 12;
+    for (int k = 0; k < planted; ++k) {
+      const size_t length = 4 + rng() % 16;
+      const size_t distance = k == 0 ? 2047 + round % 2 : 1 + rng() % 2047;
+      const size_t at = distance + rng() % (data.size() - distance - length);
+      std::copy_n(data.begin() + (at - distance), length, data.begin() + at);
+    }
+    const Bytes expected = CodedIfShorterByFullSearch(data);
+    ASSERT_EQ(EncodeBlobIfShorter(data.data(), data.size()), expected) << "round " << round;
+    ++(expected.empty() ? plain_cases : coded_cases);
+  }
+  EXPECT_GT(coded_cases, 5);
+  EXPECT_GT(plain_cases, 5);
+
+  // One 19-byte copy saves 16 bytes; escape bytes elsewhere cost one each, so
+  // with 15 of them coding is one byte shorter and with 16 it is not.
+  for (const size_t distance : {size_t(19), size_t(2047), size_t(2048)}) {
+    for (const int escapes : {15, 16}) {
+      Bytes data(70000);
+      for (auto& x : data) x = uint8_t(rng() % 0xDF);  // no escape bytes yet
+      for (size_t k = 1; k < data.size(); ++k) if (data[k] == data[k - 1]) data[k] ^= 1;
+      const size_t at = 30000;
+      std::copy_n(data.begin() + (at - distance), 19, data.begin() + at);
+      for (int k = 0; k < escapes; ++k) data[100 + 500 * k] = 0xDF;
+      const bool shorter = distance <= 2047 && escapes == 15;
+      const Bytes expected = CodedIfShorterByFullSearch(data);
+      ASSERT_EQ(!expected.empty(), shorter) << distance << " " << escapes;
+      EXPECT_EQ(EncodeBlobIfShorter(data.data(), data.size()), expected) << distance << " " << escapes;
+    }
+  }
+
+  // Repetitive data, where the quick look gives way to the full search.
+  std::string text;
+  const char* words[] = {"slide ", "show ", "picture ", "screen ", "saver\r\n"};
+  while (text.size() < 80000) text += words[rng() % 5];
+  const Bytes cases[] = {Bytes(text.begin(), text.end()), ClipArtRows(rng, 320, 80), Bytes(70000, 0xDF), Bytes{1, 2, 3},
+                         Bytes{}};
+  for (const Bytes& data : cases) EXPECT_EQ(EncodeBlobIfShorter(data.data(), data.size()), CodedIfShorterByFullSearch(data));
+}
+
 TEST(ShouldStoreCoded, OnlyStrictlyShorterCodingIsStored) {
   EXPECT_TRUE(ShouldStoreCoded(3, 127));
   EXPECT_TRUE(ShouldStoreCoded(99, 100));

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "payload/blob_format.h"
@@ -121,6 +122,77 @@ void PutSequence(std::vector<uint8_t>& out, uint8_t n, uint8_t v) {
   out.push_back(v);
 }
 
+// cost[i]: the fewest coded bytes for data[i..size), given the longest copy
+// (0, or 4..19 bytes) that each position offers, asked for i = size - 1 down
+// to 0. Every sequence costs 3 bytes, so only the best cost among the
+// positions it can reach matters; they lie at most 127 on, so cost may be a
+// ring of 128 or more entries (mask its size - 1), or hold every position
+// (mask all ones). Returns cost[0].
+template <class LongestCopy>
+uint32_t FillCodedCosts(const uint8_t* data, size_t size, LongestCopy&& longest_copy, uint32_t* cost, size_t mask) {
+  cost[size & mask] = 0;
+  size_t run = 0;  // equal bytes from i on
+  for (size_t i = size; i-- > 0;) {
+    run = (i + 1 < size && data[i + 1] == data[i]) ? run + 1 : 1;
+    uint32_t best = cost[(i + 1) & mask] + (data[i] == kEscapeByte ? 2 : 1);
+    // A run of one never beats the literal, so runs start at 2.
+    const size_t run_max = std::min(run, kMaxRun);
+    uint32_t reach = std::numeric_limits<uint32_t>::max();
+    for (size_t k = 2; k <= run_max; ++k) reach = std::min(reach, cost[(i + k) & mask]);
+    const size_t copy_max = longest_copy(i);
+    for (size_t k = std::max(kMinCopy, run_max + 1); k <= copy_max; ++k) reach = std::min(reach, cost[(i + k) & mask]);
+    if (reach != std::numeric_limits<uint32_t>::max()) best = std::min<uint32_t>(best, reach + kSequenceCost);
+    cost[i & mask] = best;
+  }
+  return cost[0];
+}
+
+// The coded size EncodeBlob would reach, found by following only the places
+// where an earlier equal 4-byte start lies within the window, through one
+// small hash chain. Photos and other packed data have few such places;
+// nullopt when there are more than `limit` (or four times as many links to
+// follow), where the match finder is the cheaper way.
+std::optional<size_t> QuickCodedSize(const uint8_t* data, size_t size, size_t limit) {
+  struct Copy {
+    size_t at;
+    size_t length;
+  };
+  std::vector<Copy> copies;
+  constexpr unsigned kBits = 17;
+  constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+  constexpr size_t kRing = 2048;  // holds the window: a link is read only while its start is in it
+  std::vector<uint32_t> head(size_t(1) << kBits, kNone);
+  std::vector<uint32_t> previous(kRing, kNone);
+  size_t steps = 0;
+  for (size_t i = 0; i + kMinCopy <= size; ++i) {
+    uint32_t word;
+    std::memcpy(&word, data + i, 4);
+    uint32_t& bucket = head[(word * 0x9E3779B1u) >> (32 - kBits)];
+    uint32_t j = bucket;
+    previous[i & (kRing - 1)] = j;
+    bucket = uint32_t(i);
+    const size_t avail = std::min(size - i, kMaxCopy);
+    size_t best = 0;
+    for (; j != kNone && i - j <= kWindow && best < avail; j = previous[j & (kRing - 1)]) {
+      if (++steps > 4 * limit) return std::nullopt;
+      size_t length = 0;
+      while (length < avail && data[j + length] == data[i + length]) ++length;
+      best = std::max(best, length);
+    }
+    if (best >= kMinCopy) copies.push_back({i, best});
+    if (copies.size() > limit) return std::nullopt;
+  }
+  std::array<uint32_t, 256> ring;
+  size_t next_copy = copies.size();
+  return FillCodedCosts(
+      data, size,
+      [&](size_t i) -> size_t {
+        if (next_copy == 0 || copies[next_copy - 1].at != i) return 0;
+        return copies[--next_copy].length;
+      },
+      ring.data(), ring.size() - 1);
+}
+
 }  // namespace
 
 std::vector<uint8_t> EncodeBlob(const uint8_t* data, size_t size) {
@@ -135,27 +207,12 @@ std::vector<uint8_t> EncodeBlob(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < size; ++i) copies[i] = finder.FindAndInsert(i);
   }
 
-  // cost[i]: the fewest coded bytes for data[i..size). Every sequence costs 3
-  // bytes, so only the best cost among the positions it can reach matters.
   std::vector<uint32_t> cost(size + 1);
-  cost[size] = 0;
-  size_t run = 0;  // equal bytes from i on
-  for (size_t i = size; i-- > 0;) {
-    run = (i + 1 < size && data[i + 1] == data[i]) ? run + 1 : 1;
-    uint32_t best = cost[i + 1] + (data[i] == kEscapeByte ? 2 : 1);
-    // A run of one never beats the literal, so runs start at 2.
-    const size_t run_max = std::min(run, kMaxRun);
-    const uint32_t* next = &cost[i];
-    uint32_t reach = std::numeric_limits<uint32_t>::max();
-    for (size_t k = 2; k <= run_max; ++k) reach = std::min(reach, next[k]);
-    const size_t copy_max = copies[i] ? (copies[i] >> 11) + kMinCopy : 0;
-    for (size_t k = std::max(kMinCopy, run_max + 1); k <= copy_max; ++k) reach = std::min(reach, next[k]);
-    if (reach != std::numeric_limits<uint32_t>::max()) best = std::min<uint32_t>(best, reach + kSequenceCost);
-    cost[i] = best;
-  }
+  FillCodedCosts(
+      data, size, [&](size_t i) -> size_t { return copies[i] ? (copies[i] >> 11) + kMinCopy : 0; }, cost.data(),
+      std::numeric_limits<size_t>::max());
 
   out.reserve(cost[0]);
-  run = 0;
   size_t run_end = 0;  // end of the equal bytes that start at or before i
   for (size_t i = 0; i < size;) {
     if (run_end <= i) {
@@ -184,6 +241,20 @@ std::vector<uint8_t> EncodeBlob(const uint8_t* data, size_t size) {
     }
   }
   return out;
+}
+
+std::vector<uint8_t> EncodeBlobIfShorter(const uint8_t* data, size_t size) {
+  if (size >= (size_t(1) << 31)) throw std::length_error("record too large to code");
+  if (size == 0) return {};
+  // Below this the full search costs less than the quick look's table.
+  constexpr size_t kQuickLookFrom = size_t(1) << 16;
+  if (size >= kQuickLookFrom) {
+    const std::optional<size_t> coded_size = QuickCodedSize(data, size, size / 64);
+    if (coded_size && !ShouldStoreCoded(*coded_size, size)) return {};
+  }
+  std::vector<uint8_t> coded = EncodeBlob(data, size);
+  if (!ShouldStoreCoded(coded.size(), size)) coded.clear();
+  return coded;
 }
 
 }  // namespace diascope

@@ -12,6 +12,11 @@ namespace diascope {
 // Throws std::length_error for inputs of 2 GiB or more.
 std::vector<uint8_t> EncodeBlob(const uint8_t* data, size_t size);
 
+// The coded form when it is strictly shorter than the data, else empty. Data
+// that does not code shorter (photos, other packed data) is recognised at a
+// fraction of EncodeBlob's cost.
+std::vector<uint8_t> EncodeBlobIfShorter(const uint8_t* data, size_t size);
+
 // Equal sizes mean uncoded data, so a record is stored coded only when the
 // coded form is strictly shorter.
 constexpr bool ShouldStoreCoded(size_t coded_size, size_t size) { return coded_size < size; }

@@ -9,14 +9,6 @@ namespace diascope {
 
 namespace {
 
-// The coded form of data when it is the shorter one; empty for the data as it is.
-std::vector<uint8_t> CodedIfShorter(const uint8_t* data, size_t size) {
-  if (size == 0) return {};
-  std::vector<uint8_t> coded = EncodeBlob(data, size);
-  if (!ShouldStoreCoded(coded.size(), size)) coded.clear();
-  return coded;
-}
-
 // One record of size bytes, stored coded when `coded` holds the shorter form.
 void AppendStored(std::vector<uint8_t>& out, uint8_t type, const uint8_t* data, size_t size,
                   const std::vector<uint8_t>& coded) {
@@ -32,7 +24,7 @@ void AppendStored(std::vector<uint8_t>& out, uint8_t type, const uint8_t* data, 
 }  // namespace
 
 void AppendRecord(std::vector<uint8_t>& out, uint8_t type, const uint8_t* data, size_t size, bool allow_coding) {
-  AppendStored(out, type, data, size, allow_coding ? CodedIfShorter(data, size) : std::vector<uint8_t>{});
+  AppendStored(out, type, data, size, allow_coding ? EncodeBlobIfShorter(data, size) : std::vector<uint8_t>{});
 }
 
 void AppendStringRecord(std::vector<uint8_t>& out, const std::optional<std::string>& text) {
