@@ -456,6 +456,10 @@ int main(int argc, char** argv) {
   // page by page for each picture.
   mallopt(M_MMAP_THRESHOLD, 256 << 20);
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  // One heap for every thread: a buffer one picture's thread gives back serves
+  // the next picture on any thread, where a heap per thread would each keep
+  // its own peak. Allocations are few and large, so sharing costs no time.
+  mallopt(M_ARENA_MAX, 1);
 #endif
   try {
     if (argc >= 2 && std::strcmp(argv[1], "inspect") == 0) {

@@ -6,6 +6,7 @@
 #include <vips/vips8>
 
 #include <cstdlib>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -129,6 +130,22 @@ TEST_F(PictureConvertTest, FormatsAuthorsHaveBecomeWhatThePlayerReads) {
                                          VImage::xyz(64, 48)[0] * 2})
                            .cast(VIPS_FORMAT_UCHAR)
                            .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+  // Colours that a look at the top rows alone would miss, and a tall picture of
+  // few colours (speckled, so that its BMP is the smaller).
+  const VImage photo_below_band =
+      (VImage::black(64, 80, VImage::option()->set("bands", 3)) + std::vector<double>{10, 20, 30})
+          .cast(VIPS_FORMAT_UCHAR)
+          .join(photo, VIPS_DIRECTION_VERTICAL)
+          .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+  std::vector<uint8_t> speckles(64 * 400 * 3);
+  std::mt19937 rng(8);
+  for (size_t i = 0; i < speckles.size(); i += 3) {
+    const uint32_t c = std::vector<uint32_t>{kRed, kGreen, kBlue, kWhite}[rng() % 4];
+    speckles[i] = uint8_t(c >> 16), speckles[i + 1] = uint8_t(c >> 8), speckles[i + 2] = uint8_t(c);
+  }
+  const VImage tall_speckles = VImage::new_from_memory(speckles.data(), speckles.size(), 64, 400, 3,
+                                                            VIPS_FORMAT_UCHAR)
+                                   .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
   // 16 bits per sample.
   const VImage deep = (Quarters(32, 32).cast(VIPS_FORMAT_USHORT) * 257)
                           .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16));
@@ -145,6 +162,8 @@ TEST_F(PictureConvertTest, FormatsAuthorsHaveBecomeWhatThePlayerReads) {
       {"WebP photo", Save(photo, ".webp[lossless]"), char(0xFF), {}},
       {"HEIC photo", Save(photo, ".heic[Q=90]"), char(0xFF), {}},
       {"AVIF photo", Save(photo, ".avif[Q=90]"), char(0xFF), {}},
+      {"PNG photo below a flat band", Save(photo_below_band, ".png"), char(0xFF), {}},
+      {"tall PNG of four colours in speckles", Save(tall_speckles, ".png"), 'B', {}},
       // Printers' colours do not come back exactly; the corners keep their hue.
       {"CMYK JPEG", Save(Quarters(32, 32).colourspace(VIPS_INTERPRETATION_CMYK), ".jpg[Q=95]"), 0, {}},
   };
@@ -159,7 +178,7 @@ TEST_F(PictureConvertTest, FormatsAuthorsHaveBecomeWhatThePlayerReads) {
     const Image shown = Shown(prepared.bytes);
     if (!c.corners.empty()) ExpectCorners(shown, c.corners);
   }
-  const std::vector<uint32_t> printed = Corners(Shown(PreparePicture(cases[6].bytes, ConvertOptions{}).bytes));
+  const std::vector<uint32_t> printed = Corners(Shown(PreparePicture(cases[8].bytes, ConvertOptions{}).bytes));
   for (size_t i = 0; i < 3; ++i) {
     const int shift = 16 - 8 * int(i);  // red, green, blue
     for (int other : {0, 8, 16}) {

@@ -22,6 +22,9 @@ struct PreparedPicture {
   std::vector<uint8_t> bytes;  // a JPEG or BMP the player reads
   // What was done, for the author; empty when the bytes are the file's own.
   std::string change;
+  // Encoded here from pixels, so not damaged: a check need only show that the
+  // player's decoder takes it.
+  bool encoded = false;
 };
 
 // False in the Windows build, which takes JPEG and BMP files as they are.

@@ -1,6 +1,7 @@
 #include <turbojpeg.h>
 #include <vips/vips8>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -86,7 +87,8 @@ std::optional<std::vector<uint8_t>> TurnLosslessly(const std::vector<uint8_t>& j
 }
 
 // The picture upright, in 8-bit sRGB with three bands, transparency on black,
-// fitted when asked. Only a picture in other colours goes through colour
+// fitted when asked, as a pipeline that computes its pixels when they are
+// read, once. Only a picture in other colours goes through colour
 // management: for sRGB pixels it would shift them a little.
 // bitmap: the picture as the player's BMP reader decoded it, else null.
 VImage Normalised(const std::vector<uint8_t>& bytes, const DecodedBmp* bitmap, const ConvertOptions& options,
@@ -111,8 +113,25 @@ VImage Normalised(const std::vector<uint8_t>& bytes, const DecodedBmp* bitmap, c
   image = image.colourspace(VIPS_INTERPRETATION_sRGB);
   if (image.bands() > 3) image = image.extract_band(0, VImage::option()->set("n", 3));
   if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
-  // Read once: both encoders take the pixels, and a loader reads its file in order.
-  return image.copy_memory();
+  return image;
+}
+
+constexpr size_t kMostBmpColours = 256;
+
+// Whether the top rows of the normalised picture alone hold more colours than
+// a BMP slide may have: then it is a JPEG, and its pixels can stream from the
+// decoder through the encoder without being held. A photo shows it in a few
+// rows, decoded from the first few of its file.
+bool TopRowsHaveManyColours(const VImage& pipeline) {
+  constexpr int kRows = 64;
+  const VImage top = pipeline.extract_area(0, 0, pipeline.width(), std::min(pipeline.height(), kRows)).copy_memory();
+  const uint8_t* rgb = static_cast<const uint8_t*>(top.data());
+  std::unordered_set<uint32_t> colours;
+  for (size_t i = 0, count = size_t(top.width()) * size_t(top.height()); i < count; ++i) {
+    colours.insert(uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2]);
+    if (colours.size() > kMostBmpColours) return true;
+  }
+  return false;
 }
 
 // The picture's pixels when it has at most 256 colours (all of them when
@@ -127,7 +146,7 @@ std::optional<Image> FewColourPixels(const VImage& image, bool always) {
   std::unordered_set<uint32_t> colours;
   for (size_t i = 0; i < count; ++i) {
     const uint32_t pixel = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
-    if (!always && colours.insert(pixel).second && colours.size() > 256) return std::nullopt;
+    if (!always && colours.insert(pixel).second && colours.size() > kMostBmpColours) return std::nullopt;
     out.pixels.push_back(pixel);
   }
   return out;
@@ -196,18 +215,24 @@ PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions&
     }
     if (bmp && !fit && options.format != SlideFormat::Jpeg) return {std::move(bytes), ""};
 
-    const VImage image = Normalised(bytes, bitmap ? &*bitmap : nullptr, options, foreign_colours);
+    const auto pipeline = [&] { return Normalised(bytes, bitmap ? &*bitmap : nullptr, options, foreign_colours); };
     const bool force_bmp = options.format == SlideFormat::Bmp;
+    if (options.format == SlideFormat::Jpeg || (!force_bmp && TopRowsHaveManyColours(pipeline()))) {
+      const VImage image = pipeline();
+      return {Jpeg(image, options.jpeg_quality), Describe(from, width, height, image, "JPEG"), true};
+    }
+    // Read once: both encoders take the pixels, and a loader reads its file in order.
+    const VImage image = pipeline().copy_memory();
     std::vector<uint8_t> as_jpeg = force_bmp ? std::vector<uint8_t>{} : Jpeg(image, options.jpeg_quality);
     if (options.format != SlideFormat::Jpeg) {
       if (const std::optional<Image> pixels = FewColourPixels(image, force_bmp)) {
         std::vector<uint8_t> as_bmp = EncodeBmp(*pixels);
         if (force_bmp || as_bmp.size() < as_jpeg.size()) {
-          return {std::move(as_bmp), Describe(from, width, height, image, "BMP")};
+          return {std::move(as_bmp), Describe(from, width, height, image, "BMP"), true};
         }
       }
     }
-    return {std::move(as_jpeg), Describe(from, width, height, image, "JPEG")};
+    return {std::move(as_jpeg), Describe(from, width, height, image, "JPEG"), true};
   } catch (const VError& e) {
     std::string message = e.what();
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();

@@ -10,7 +10,7 @@
 
 namespace diascope {
 
-CheckedPicture CheckPictureBytes(std::vector<uint8_t> bytes) {
+CheckedPicture CheckPictureBytes(std::vector<uint8_t> bytes, bool encoded_here) {
   CheckedPicture checked;
   if (IsBmpData(bytes)) {
     const DecodedBmp bmp = DecodeBmp(bytes.data(), bytes.size());
@@ -18,11 +18,13 @@ CheckedPicture CheckPictureBytes(std::vector<uint8_t> bytes) {
     checked.height = bmp.image.height;
     checked.file.type = BlobType::Bitmap;
   } else if (IsJpegData(bytes)) {
-    // The player decodes only when the slide is first shown, so decode fully now:
+    // The player decodes only when the slide is first shown, so decode now:
     // damage found here is damage the viewer never sees.
-    const Image image = DecodeJpeg(bytes.data(), bytes.size(), &checked.damage);
-    checked.width = image.width;
-    checked.height = image.height;
+    const JpegInfo info = ReadJpegHeader(bytes.data(), bytes.size());
+    const DecodeControl smallest{nullptr, encoded_here ? 1 : 0, encoded_here ? 1 : 0};
+    DecodeJpeg(bytes.data(), bytes.size(), smallest, &checked.damage);
+    checked.width = info.width;
+    checked.height = info.height;
     checked.file.type = BlobType::Jpeg;
   } else {
     throw EPictureError("not a BMP or JPEG file");
@@ -34,8 +36,13 @@ CheckedPicture CheckPictureBytes(std::vector<uint8_t> bytes) {
 CheckedPicture LoadCheckedPicture(const std::string& path, const PictureConversion& convert) {
   std::vector<uint8_t> bytes = ReadFileBytes(path);
   try {
-    if (convert) bytes = convert(std::move(bytes));
-    return CheckPictureBytes(std::move(bytes));
+    bool encoded_here = false;
+    if (convert) {
+      PreparedPicture prepared = convert(std::move(bytes));
+      bytes = std::move(prepared.bytes);
+      encoded_here = prepared.encoded;
+    }
+    return CheckPictureBytes(std::move(bytes), encoded_here);
   } catch (const Exception& e) {
     throw std::runtime_error(path + ": " + e.Message());
   } catch (const std::bad_alloc&) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/lib/payload_writer.h"
+#include "tools/lib/picture_convert.h"
 
 namespace diascope {
 
@@ -26,14 +27,16 @@ inline bool IsBmpData(const std::vector<uint8_t>& b) { return b.size() >= 2 && b
 
 // Turns a file's bytes into the bytes to pack; throws std::runtime_error with
 // the reason when it cannot.
-using PictureConversion = std::function<std::vector<uint8_t>(std::vector<uint8_t>)>;
+using PictureConversion = std::function<PreparedPicture(std::vector<uint8_t>)>;
 
 // Throws std::runtime_error("PATH: reason") when the file cannot be read or
 // converted, is neither a BMP nor a JPEG, the player's decoder refuses it, or it
 // cannot get the memory to decode.
 CheckedPicture LoadCheckedPicture(const std::string& path, const PictureConversion& convert = nullptr);
 
-// The same checks on bytes already in memory.
-CheckedPicture CheckPictureBytes(std::vector<uint8_t> bytes);
+// The same checks on bytes already in memory. A JPEG encoded here is decoded
+// at an eighth of its size: every coefficient is still read by the player's
+// decoder, at a fraction of the cost.
+CheckedPicture CheckPictureBytes(std::vector<uint8_t> bytes, bool encoded_here = false);
 
 }  // namespace diascope

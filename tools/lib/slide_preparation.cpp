@@ -27,7 +27,7 @@ PreparedSlide PrepareSlide(const PictureJob& job, bool strict) {
   slide.picture = LoadCheckedPicture(job.path, [&](std::vector<uint8_t> bytes) {
     PreparedPicture prepared = PreparePicture(std::move(bytes), job.options);
     slide.change = prepared.change;
-    return std::move(prepared.bytes);
+    return prepared;
   });  // then decodes it as the player will
   const auto load_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
