@@ -15,10 +15,10 @@ photo="$work/photo-4000x3000.jpg"
 rm -f "$work/photos/"*
 for i in $(seq -w 1 "$count"); do ln -s "$photo" "$work/photos/p$i.jpg"; done
 
-seconds() { # command... ; prints wall seconds, keeps GNU time's peak in $work/peak
+seconds() { # command... ; prints wall seconds, keeps GNU time's peak and CPU share in $work/peak
   local start end
   start=$(date +%s.%N)
-  /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null 2>&1
+  /usr/bin/time -f "%M %P" -o "$work/peak" "$@" >/dev/null 2>&1
   end=$(date +%s.%N)
   echo "$end - $start" | bc
 }
@@ -26,7 +26,7 @@ seconds() { # command... ; prints wall seconds, keeps GNU time's peak in $work/p
 for jobs in 1 2; do
   packer=$(seconds "$root/build/bench/diascope-pack" -q -j "$jobs" --fit 3840x2160 --quality 90 \
     -p "$root/build/win64/diascope.exe" -o "$work/show.exe" "$work/photos/"*.jpg)
-  peak_kb=$(cat "$work/peak")
+  read -r peak_kb cpu_share <"$work/peak"
   # vipsthumbnail is one thread per picture; with two jobs, two of it share the photos.
   if [ "$jobs" = 1 ]; then
     thumbs=$(seconds vipsthumbnail -s 3840x2160 -o "$work/thumbs/%s.jpg[Q=90,strip,optimize_coding]" \
@@ -35,7 +35,7 @@ for jobs in 1 2; do
     thumbs=$(seconds bash -c "ls $work/photos/*.jpg | xargs -n $(((count + 1) / 2)) -P 2 \
       vipsthumbnail -s 3840x2160 -o '$work/thumbs/%s.jpg[Q=90,strip,optimize_coding]'")
   fi
-  awk -v j="$jobs" -v n="$count" -v p="$packer" -v t="$thumbs" -v m="$peak_kb" 'BEGIN {
-    printf "--jobs %d, %d photos: packer %.3f s per photo, vipsthumbnail %.3f s per photo, ratio %.2f (goal: at most 1.2); packer peak memory %.0f MB (goal: under 300 MB)\n",
-      j, n, p / n, t / n, p / t, m / 1024 }'
+  awk -v j="$jobs" -v n="$count" -v p="$packer" -v t="$thumbs" -v m="$peak_kb" -v c="$cpu_share" 'BEGIN {
+    printf "--jobs %d, %d photos: packer %.3f s per photo, vipsthumbnail %.3f s per photo, ratio %.2f (goal: at most 1.2); packer peak memory %.0f MB (goal: under 300 MB), CPU %s of one core\n",
+      j, n, p / n, t / n, p / t, m / 1024, c }'
 done
