@@ -217,7 +217,8 @@ PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions&
 
     const auto pipeline = [&] { return Normalised(bytes, bitmap ? &*bitmap : nullptr, options, foreign_colours); };
     const bool force_bmp = options.format == SlideFormat::Bmp;
-    if (options.format == SlideFormat::Jpeg || (!force_bmp && TopRowsHaveManyColours(pipeline()))) {
+    // Only a JPEG's decoder gives its first rows without decoding the rest.
+    if (options.format == SlideFormat::Jpeg || (jpeg && !force_bmp && TopRowsHaveManyColours(pipeline()))) {
       const VImage image = pipeline();
       return {Jpeg(image, options.jpeg_quality), Describe(from, width, height, image, "JPEG"), true};
     }
