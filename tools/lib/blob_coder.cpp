@@ -246,8 +246,8 @@ std::vector<uint8_t> EncodeBlob(const uint8_t* data, size_t size) {
 std::vector<uint8_t> EncodeBlobIfShorter(const uint8_t* data, size_t size) {
   if (size >= (size_t(1) << 31)) throw std::length_error("record too large to code");
   if (size == 0) return {};
-  // Below this the full search costs less than the quick look's table.
-  constexpr size_t kQuickLookFrom = size_t(1) << 16;
+  // Below this the full search takes only microseconds.
+  constexpr size_t kQuickLookFrom = size_t(1) << 10;
   if (size >= kQuickLookFrom) {
     const std::optional<size_t> coded_size = QuickCodedSize(data, size, size / 64);
     if (coded_size && !ShouldStoreCoded(*coded_size, size)) return {};
