@@ -72,7 +72,7 @@ void BM_Photo(benchmark::State& state, bool quick) {
   for (auto _ : state) {
     const std::vector<uint8_t> out =
         quick ? EncodeBlobIfShorter(data.data(), data.size()) : EncodeBlob(data.data(), data.size());
-    coded = ShouldStoreCoded(out.size(), data.size()) ? out.size() : data.size();
+    coded = !out.empty() && ShouldStoreCoded(out.size(), data.size()) ? out.size() : data.size();
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["stored_ratio"] = double(coded) / double(data.size());
