@@ -174,6 +174,7 @@ PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions&
   try {
     int width = 0, height = 0, orientation = 1;
     bool foreign_colours = false;
+    bool rows_in_order = false;  // its decoder gives the first rows without decoding the rest
     std::string from = "BMP";
     std::optional<DecodedBmp> bitmap;
     if (bmp) {
@@ -200,6 +201,8 @@ PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions&
       orientation = Orientation(header);
       if (orientation < 1 || orientation > 8) orientation = 1;
       foreign_colours = HasForeignProfile(header) || header.interpretation() == VIPS_INTERPRETATION_CMYK;
+      // Other decoders (HEIC, WebP, a progressive JPEG's) read the whole picture first.
+      rows_in_order = jpeg && !(header.get_typeof("interlaced") && header.get_int("interlaced"));
       from = loader;
       // "VipsForeignLoadPngBuffer" -> "Png"
       if (from.rfind("VipsForeignLoad", 0) == 0) from = from.substr(15);
@@ -217,8 +220,7 @@ PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions&
 
     const auto pipeline = [&] { return Normalised(bytes, bitmap ? &*bitmap : nullptr, options, foreign_colours); };
     const bool force_bmp = options.format == SlideFormat::Bmp;
-    // Only a JPEG's decoder gives its first rows without decoding the rest.
-    if (options.format == SlideFormat::Jpeg || (jpeg && !force_bmp && TopRowsHaveManyColours(pipeline()))) {
+    if (options.format == SlideFormat::Jpeg || (rows_in_order && !force_bmp && TopRowsHaveManyColours(pipeline()))) {
       const VImage image = pipeline();
       return {Jpeg(image, options.jpeg_quality), Describe(from, width, height, image, "JPEG"), true};
     }
