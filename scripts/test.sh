@@ -42,8 +42,27 @@ run_fuzzer() {  # name
     { tail -40 "build/fuzz-$name.log"; return 1; }
 }
 
-for binary in build/fuzz/*_fuzz; do
-  step "fuzz $(basename "$binary")" run_fuzzer "$(basename "$binary")"
+finish_fuzzer() {  # pid, output file
+  local rc=0
+  wait "$1" || rc=$?
+  cat "$2"
+  return "$rc"
+}
+
+# Two fuzzers at a time, one per core: each runs for a set time on one thread.
+fuzzers=(build/fuzz/*_fuzz)
+for ((i = 0; i < ${#fuzzers[@]}; i += 2)); do
+  pids=()
+  names=()
+  for binary in "${fuzzers[@]:i:2}"; do
+    name=$(basename "$binary")
+    run_fuzzer "$name" >"build/fuzz-$name.out" 2>&1 &
+    pids+=("$!")
+    names+=("$name")
+  done
+  for k in "${!pids[@]}"; do
+    step "fuzz ${names[k]}" finish_fuzzer "${pids[k]}" "build/fuzz-${names[k]}.out"
+  done
 done
 
 step "parser coverage by the kept corpus" scripts/fuzz-coverage.sh
