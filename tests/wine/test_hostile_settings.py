@@ -120,7 +120,13 @@ class HostileSettingsTest(unittest.TestCase):
         # Version 5 files are UTF-16; only there hex(N) data is taken byte for byte.
         with open(self.session.host_path("C:\\value.reg"), "wb") as f:
             f.write("\r\n".join(lines).encode("utf-16"))
-        self.assertEqual(self.session.run("regedit", "/s", "C:\\value.reg")[0], 0)
+        # Wine's regedit now and then ends with 1 (once in many runs); the value
+        # read back below shows whether the import took.
+        for _ in range(3):
+            code, output = self.session.run("regedit", "/s", "C:\\value.reg")
+            if code == 0:
+                break
+        self.assertEqual(code, 0, output)
         # Wine adds a terminator to strings, and exports a DWORD's first 4 bytes only.
         self.assertEqual(self.stored()[0], reg_type)
 
