@@ -5,10 +5,9 @@
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
-
-#include <algorithm>
 #include <random>
 #include <stdexcept>
 #include <vector>

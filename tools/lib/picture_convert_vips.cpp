@@ -118,22 +118,6 @@ VImage Normalised(const std::vector<uint8_t>& bytes, const DecodedBmp* bitmap, c
 
 constexpr size_t kMostBmpColours = 256;
 
-// Whether the top rows of the normalised picture alone hold more colours than
-// a BMP slide may have: then it is a JPEG, and its pixels can stream from the
-// decoder through the encoder without being held. A photo shows it in a few
-// rows, decoded from the first few of its file.
-bool TopRowsHaveManyColours(const VImage& pipeline) {
-  constexpr int kRows = 64;
-  const VImage top = pipeline.extract_area(0, 0, pipeline.width(), std::min(pipeline.height(), kRows)).copy_memory();
-  const uint8_t* rgb = static_cast<const uint8_t*>(top.data());
-  std::unordered_set<uint32_t> colours;
-  for (size_t i = 0, count = size_t(top.width()) * size_t(top.height()); i < count; ++i) {
-    colours.insert(uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2]);
-    if (colours.size() > kMostBmpColours) return true;
-  }
-  return false;
-}
-
 // The picture's pixels when it has at most 256 colours (all of them when
 // `always`), counted on the library's own copy so that a photo stops early.
 std::optional<Image> FewColourPixels(const VImage& image, bool always) {
@@ -150,6 +134,16 @@ std::optional<Image> FewColourPixels(const VImage& image, bool always) {
     out.pixels.push_back(pixel);
   }
   return out;
+}
+
+// Whether the top rows of the normalised picture alone hold more colours than
+// a BMP slide may have: then it is a JPEG, and its pixels can stream from the
+// decoder through the encoder without being held. A photo shows it in a few
+// rows, decoded from the first few of its file.
+bool TopRowsHaveManyColours(const VImage& pipeline) {
+  constexpr int kRows = 64;
+  return !FewColourPixels(
+      pipeline.extract_area(0, 0, pipeline.width(), std::min(pipeline.height(), kRows)).copy_memory(), false);
 }
 
 std::vector<uint8_t> Jpeg(const VImage& image, int quality) {

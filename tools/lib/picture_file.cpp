@@ -9,7 +9,10 @@
 #include "tools/lib/file_bytes.h"
 
 namespace diascope {
+namespace {
 
+// A JPEG encoded here is decoded at an eighth of its size: every coefficient
+// is still read by the player's decoder, at a fraction of the cost.
 CheckedPicture CheckPictureBytes(std::vector<uint8_t> bytes, bool encoded_here) {
   CheckedPicture checked;
   if (IsBmpData(bytes)) {
@@ -21,8 +24,8 @@ CheckedPicture CheckPictureBytes(std::vector<uint8_t> bytes, bool encoded_here) 
     // The player decodes only when the slide is first shown, so decode now:
     // damage found here is damage the viewer never sees.
     const JpegInfo info = ReadJpegHeader(bytes.data(), bytes.size());
-    const DecodeControl smallest{nullptr, encoded_here ? 1 : 0, encoded_here ? 1 : 0};
-    DecodeJpeg(bytes.data(), bytes.size(), smallest, &checked.damage);
+    const int least_side = encoded_here ? 1 : 0;  // 0: full size
+    DecodeJpeg(bytes.data(), bytes.size(), DecodeControl{nullptr, least_side, least_side}, &checked.damage);
     checked.width = info.width;
     checked.height = info.height;
     checked.file.type = BlobType::Jpeg;
@@ -32,6 +35,8 @@ CheckedPicture CheckPictureBytes(std::vector<uint8_t> bytes, bool encoded_here) 
   checked.file.bytes = std::move(bytes);
   return checked;
 }
+
+}  // namespace
 
 CheckedPicture LoadCheckedPicture(const std::string& path, const PictureConversion& convert) {
   std::vector<uint8_t> bytes = ReadFileBytes(path);

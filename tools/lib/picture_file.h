@@ -34,9 +34,4 @@ using PictureConversion = std::function<PreparedPicture(std::vector<uint8_t>)>;
 // cannot get the memory to decode.
 CheckedPicture LoadCheckedPicture(const std::string& path, const PictureConversion& convert = nullptr);
 
-// The same checks on bytes already in memory. A JPEG encoded here is decoded
-// at an eighth of its size: every coefficient is still read by the player's
-// decoder, at a fraction of the cost.
-CheckedPicture CheckPictureBytes(std::vector<uint8_t> bytes, bool encoded_here = false);
-
 }  // namespace diascope
