@@ -1,16 +1,68 @@
 #!/usr/bin/env bash
-# Every test: installs what is missing, builds every build, runs the native unit
-# tests, replays the kept corpus and briefly runs each fuzzer, measures the
-# parsers' coverage by that corpus, and runs the Windows program (and the fuzz
-# targets' replays) under Wine. Leaves build/win64/diascope.exe and build/native/diascope-pack.
+# Every test, or one part of them for development; see usage below. Installs
+# what is missing and builds only what the chosen parts run. With no part it
+# leaves build/win64/diascope.exe and the packer users run,
+# build/release/diascope-pack.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 
+usage() {
+  cat <<'EOF'
+usage: scripts/test.sh [native] [fuzz] [wine [MODULE...]]
+
+With no part, every test, as CI runs it: builds native (ASan/UBSan), release,
+win64, win64-fuzz and fuzz, then
+  native   the native unit tests (ctest in build/native)
+  fuzz     each fuzzer replays its seeds and kept corpus (fuzz/corpus/) and
+           fuzzes briefly (FUZZ_SECONDS, default 20); then the parsers' line
+           coverage by the kept corpus, failing below 90%
+  wine     the Windows program under Wine on a virtual display (tests/wine/),
+           including the kept corpus replayed through the Windows fuzz targets;
+           MODULE names one module of tests/wine, e.g. `wine test_saver`
+Each part builds only what it runs. The run ends with `steps: N passed, N failed`.
+EOF
+}
+
+parts=()
+modules=()
+for arg in "$@"; do
+  case "$arg" in
+    -h|--help) usage; exit 0 ;;
+    native|fuzz|wine) parts+=("$arg") ;;
+    test_*) [[ " ${parts[*]} " == *" wine "* ]] || { usage >&2; exit 2; }
+            [ -f "tests/wine/${arg%.py}.py" ] || { echo "test.sh: no module tests/wine/${arg%.py}.py" >&2; exit 2; }
+            modules+=("${arg%.py}") ;;
+    *) echo "test.sh: unknown part '$arg'" >&2; usage >&2; exit 2 ;;
+  esac
+done
+all=0
+((${#parts[@]})) || { all=1; parts=(native fuzz wine); }
+has() { [[ " ${parts[*]} " == *" $1 "* ]]; }
+
 scripts/setup.sh || exit 1
-scripts/fetch-bmp-suite.sh || exit 1
-scripts/build.sh native win64 win64-fuzz fuzz || exit 1
+if ((all)); then
+  scripts/fetch-bmp-suite.sh || exit 1
+  scripts/build.sh native release win64 win64-fuzz fuzz || exit 1
+else
+  builds=()
+  if has native; then
+    scripts/fetch-bmp-suite.sh || exit 1
+    builds+=(native)
+  else
+    # The fuzz seeds and the Wine tests pack with the tests' own packer.
+    builds+=(native:diascope-pack)
+  fi
+  has fuzz && builds+=(fuzz)
+  if has wine; then
+    builds+=(win64)
+    if ((!${#modules[@]})) || [[ " ${modules[*]} " == *" test_fuzz_replay "* ]]; then
+      builds+=(win64-fuzz)
+    fi
+  fi
+  scripts/build.sh "${builds[@]}" || exit 1
+fi
 
 passed=0
 failed=0
@@ -25,8 +77,6 @@ step() {  # name, command...
     failures+=("$name")
   fi
 }
-
-step "native unit tests" ctest --test-dir build/native --output-on-failure -j 2 --timeout 300
 
 run_fuzzer() {  # name
   local name=$1 corpus="build/fuzz-corpus/$1" seeds="build/fuzz-seeds/$1" kept="fuzz/corpus/${1%_fuzz}"
@@ -49,25 +99,36 @@ finish_fuzzer() {  # pid, output file
   return "$rc"
 }
 
-# Two fuzzers at a time, one per core: each runs for a set time on one thread.
-fuzzers=(build/fuzz/*_fuzz)
-for ((i = 0; i < ${#fuzzers[@]}; i += 2)); do
-  pids=()
-  names=()
-  for binary in "${fuzzers[@]:i:2}"; do
-    name=$(basename "$binary")
-    run_fuzzer "$name" >"build/fuzz-$name.out" 2>&1 &
-    pids+=("$!")
-    names+=("$name")
+fuzz_all() {
+  # Two fuzzers at a time, one per core: each runs for a set time on one thread.
+  local fuzzers=(build/fuzz/*_fuzz) i k binary name pids names
+  for ((i = 0; i < ${#fuzzers[@]}; i += 2)); do
+    pids=()
+    names=()
+    for binary in "${fuzzers[@]:i:2}"; do
+      name=$(basename "$binary")
+      run_fuzzer "$name" >"build/fuzz-$name.out" 2>&1 &
+      pids+=("$!")
+      names+=("$name")
+    done
+    for k in "${!pids[@]}"; do
+      step "fuzz ${names[k]}" finish_fuzzer "${pids[k]}" "build/fuzz-${names[k]}.out"
+    done
   done
-  for k in "${!pids[@]}"; do
-    step "fuzz ${names[k]}" finish_fuzzer "${pids[k]}" "build/fuzz-${names[k]}.out"
-  done
-done
+  step "parser coverage by the kept corpus" scripts/fuzz-coverage.sh
+}
 
-step "parser coverage by the kept corpus" scripts/fuzz-coverage.sh
-
-step "wine tests" python3 -m unittest discover -s tests/wine -p 'test_*.py' -v
+has native && step "native unit tests" ctest --test-dir build/native --output-on-failure -j 2 --timeout 300
+has fuzz && fuzz_all
+if has wine; then
+  if ((${#modules[@]})); then
+    for m in "${modules[@]}"; do
+      step "wine $m" python3 -m unittest discover -s tests/wine -p "$m.py" -v
+    done
+  else
+    step "wine tests" python3 -m unittest discover -s tests/wine -p 'test_*.py' -v
+  fi
+fi
 
 echo
 for f in "${failures[@]}"; do echo "FAILED: $f"; done
