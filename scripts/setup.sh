@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the demo and the tests use. Idempotent:
-# does nothing when all are present already.
+# Installs every Debian package the build, the demo, the tests and the
+# benchmarks use. Idempotent: does nothing when all are present already.
 set -euo pipefail
 
 packages=(
@@ -11,6 +11,8 @@ packages=(
   clang llvm
   osslsigncode openssl
   wine wine64 fonts-wine xvfb xserver-xephyr xdotool x11-utils imagemagick python3
+  # The benchmarks' references and measuring tools.
+  libvips-tools time bc
 )
 
 missing=()
