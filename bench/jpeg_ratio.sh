@@ -7,7 +7,8 @@
 # Builds nothing. Needs build/bench/jpeg_decode_bench and
 # build/win64/jpeg_decode_bench_win.exe (override with NATIVE_DIR, WIN_DIR), and
 # uses WINEPREFIX as set. The picture is made once with ImageMagick and cjpeg
-# (override with JPEG_FILE).   bench/jpeg_ratio.sh [ROUNDS]
+# (override with JPEG_FILE). A side that fails is named, and no ratio is
+# printed against it.   bench/jpeg_ratio.sh [ROUNDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 native=${NATIVE_DIR:-$root/build/bench}/jpeg_decode_bench
@@ -25,31 +26,60 @@ winfile=$(winepath -w "$file" 2>/dev/null || echo "$file")
 samples=$(mktemp -d)
 trap 'rm -rf "$samples"' EXIT
 
-for _ in $(seq "$rounds"); do
+native_decodes() {
   # One iteration per repetition: each decode takes far longer than min_time.
   DIASCOPE_JPEG_BENCH_FILE="$file" "$native" --benchmark_repetitions=3 --benchmark_min_time=0.001 \
-    --benchmark_format=csv 2>/dev/null |
-    awk -F, '/^"BM_/ && !/_(mean|median|stddev|cv)"/ {print $3}' >>"$samples/native"
-  WINEDEBUG=-all wine "$win" "$winfile" 3 | tr -d '\r' |
-    awk '/^runs_ms/ {for (i = 2; i <= NF; i++) print $i}' >>"$samples/windows"
+    --benchmark_format=csv |
+    awk -F, '/^"BM_/ && !/_(mean|median|stddev|cv)"/ {print $3}'
+}
+windows_decodes() {
+  WINEDEBUG=-all wine "$win" "$winfile" 3 | tr -d '\r' | awk '/^runs_ms/ {for (i = 2; i <= NF; i++) print $i}'
+}
+djpeg_decodes() {
+  local start
   for _ in 1 2 3; do
     start=$(date +%s%N)
-    djpeg -bmp -outfile /dev/null "$file"
-    echo "scale=3; ($(date +%s%N) - $start) / 1000000" | bc >>"$samples/djpeg"
+    djpeg -bmp -outfile /dev/null "$file" || return
+    echo "scale=3; ($(date +%s%N) - $start) / 1000000" | bc
   done
+}
+
+# A side that fails is not run again, and no ratio is printed against it.
+sides=(native windows djpeg)
+for _ in $(seq "$rounds"); do
+  for side in "${sides[@]}"; do
+    [ -e "$samples/$side.failed" ] && continue
+    rc=0
+    "${side}_decodes" >>"$samples/$side" 2>"$samples/$side.err" || rc=$?
+    ((rc == 0)) || echo "exit status $rc: $(head -n 1 "$samples/$side.err")" >"$samples/$side.failed"
+  done
+done
+for side in "${sides[@]}"; do
+  [ -s "$samples/$side" ] || [ -e "$samples/$side.failed" ] || echo "no decode times in its output" >"$samples/$side.failed"
 done
 
 stats() {  # file -> "median min"
   sort -g "$1" | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)], v[1]}'
 }
-read -r n_med n_min < <(stats "$samples/native")
-read -r w_med w_min < <(stats "$samples/windows")
-read -r d_med d_min < <(stats "$samples/djpeg")
-
+declare -A med least labels=([native]="native DecodeJpeg" [windows]="windows DecodeJpeg (wine)"
+                             [djpeg]="djpeg (whole process)")
 echo "file: $file ($(stat -c %s "$file") bytes), $((rounds * 3)) decodes each"
 printf '%-28s %9s %9s\n' "" "median ms" "min ms"
-printf '%-28s %9.2f %9.2f\n' "native DecodeJpeg" "$n_med" "$n_min" \
-  "windows DecodeJpeg (wine)" "$w_med" "$w_min" "djpeg (whole process)" "$d_med" "$d_min"
-awk -v wm="$w_med" -v wn="$w_min" -v nm="$n_med" -v nn="$n_min" -v dm="$d_med" -v dn="$d_min" 'BEGIN {
-  printf "windows/native: median %.3f, min %.3f (target <= 1.25)\n", wm / nm, wn / nn
-  printf "ours/djpeg:     median %.3f, min %.3f\n", nm / dm, nn / dn }'
+for side in "${sides[@]}"; do
+  if [ -e "$samples/$side.failed" ]; then
+    echo "${labels[$side]}: failed ($(cat "$samples/$side.failed"))"
+  else
+    read -r "med[$side]" "least[$side]" < <(stats "$samples/$side")
+    printf '%-28s %9.2f %9.2f\n' "${labels[$side]}" "${med[$side]}" "${least[$side]}"
+  fi
+done
+ratio() {  # label, over, under, note
+  local over=$2 under=$3
+  for side in "$over" "$under"; do
+    [ -e "$samples/$side.failed" ] && { echo "$1 no ratio: $side failed"; return; }
+  done
+  awk -v l="$1" -v om="${med[$over]}" -v on="${least[$over]}" -v um="${med[$under]}" -v un="${least[$under]}" \
+    -v note="$4" 'BEGIN { printf "%s median %.3f, min %.3f%s\n", l, om / um, on / un, note }'
+}
+ratio "windows/native:" windows native " (target <= 1.25)"
+ratio "ours/djpeg:    " native djpeg ""

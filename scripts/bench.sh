@@ -4,12 +4,12 @@
 # (Windows against native, ours against djpeg), effect steps under Wine, the
 # show's peak memory and timing, the packer's record coding of a photo, and
 # packing against vipsthumbnail. Benchmarks are measurements, not tests:
-# nothing here fails on a figure.
+# nothing here fails on a figure, and one that fails does not stop the others.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/setup.sh
-scripts/build.sh bench win64
+scripts/build.sh bench win64:diascope,expand_blob_bench_win,jpeg_decode_bench_win,effect_step_bench_win
 
 prefix="$root/build/wine/bench-prefix"
 python3 - "$prefix" <<'PY'
@@ -23,18 +23,25 @@ PY
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
-echo "== record expansion, native (ratios: ExpandBlob/memcpy, ExpandBlob/byte loop)"
-build/bench/expand_blob_bench --benchmark_counters_tabular=true
-echo "== record expansion, Windows build under Wine"
-wine build/win64/expand_blob_bench_win.exe 21 | tr -d '\r'
-echo "== payload loading, native (100 JPEG slides)"
-build/bench/payload_load_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
-echo "== JPEG decode"
-bench/jpeg_ratio.sh 3
-bench/show_bench.sh 3
-echo "== show timing, native (gap between 12-megapixel slides, scaled decodes, CPU over a sustain)"
-build/bench/show_timing_bench 60
-echo "== record coding of a photo's JPEG: the full search against the quick look that finds it no shorter"
-build/bench/blob_coder_bench --benchmark_filter=Photo
-echo "== packing 12-megapixel photos with --fit 3840x2160 against vipsthumbnail, and the packer's peak memory"
-bench/pack_bench.sh 100
+bench() {  # title, command...: a benchmark that fails is said to, and the others still run
+  echo "== $1"
+  shift
+  local rc=0
+  "$@" || rc=$?
+  ((rc == 0)) || echo "(this benchmark failed, exit status $rc)"
+}
+expand_under_wine() { wine build/win64/expand_blob_bench_win.exe 21 | tr -d '\r'; }
+
+bench "record expansion, native (ratios: ExpandBlob/memcpy, ExpandBlob/byte loop)" \
+  build/bench/expand_blob_bench --benchmark_counters_tabular=true
+bench "record expansion, Windows build under Wine" expand_under_wine
+bench "payload loading, native (100 JPEG slides)" \
+  build/bench/payload_load_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+bench "JPEG decode" bench/jpeg_ratio.sh 3
+bench "show drawing and memory" bench/show_bench.sh 3
+bench "show timing, native (gap between 12-megapixel slides, scaled decodes, CPU over a sustain)" \
+  build/bench/show_timing_bench 60
+bench "record coding of a photo's JPEG: the full search against the quick look that finds it no shorter" \
+  build/bench/blob_coder_bench --benchmark_filter=Photo
+bench "packing 12-megapixel photos with --fit 3840x2160 against vipsthumbnail, and the packer's peak memory" \
+  bench/pack_bench.sh 100
