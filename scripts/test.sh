@@ -42,18 +42,15 @@ all=0
 has() { [[ " ${parts[*]} " == *" $1 "* ]]; }
 
 scripts/setup.sh || exit 1
+if has native || has fuzz; then
+  scripts/fetch-bmp-suite.sh || exit 1  # BMP unit tests and fuzz seeds
+fi
 if ((all)); then
-  scripts/fetch-bmp-suite.sh || exit 1
-  scripts/build.sh native release win64 win64-fuzz fuzz || exit 1
+  builds=(native release win64 win64-fuzz fuzz)
 else
-  builds=()
-  if has native; then
-    scripts/fetch-bmp-suite.sh || exit 1
-    builds+=(native)
-  else
-    # The fuzz seeds and the Wine tests pack with the tests' own packer.
-    builds+=(native:diascope-pack)
-  fi
+  # The fuzz seeds and the Wine tests pack with the tests' own packer.
+  builds=(native:diascope-pack)
+  has native && builds=(native)
   has fuzz && builds+=(fuzz)
   if has wine; then
     builds+=(win64)
@@ -61,8 +58,8 @@ else
       builds+=(win64-fuzz)
     fi
   fi
-  scripts/build.sh "${builds[@]}" || exit 1
 fi
+scripts/build.sh "${builds[@]}" || exit 1
 
 passed=0
 failed=0
