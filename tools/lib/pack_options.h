@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tools/lib/picture_convert.h"
 
@@ -23,5 +24,14 @@ std::optional<SlideFormat> ParseSlideFormat(const std::string& text);
 
 extern const char* const kEffectNames[9];
 extern const char* const kScalingNames[4];
+
+// What a valid value looks like, for the messages of the command line and of
+// show files: "expected ..." follows the option or key.
+enum class ValueKind { Effect, Scaling, Order, Key, Fit, Format, Quality, Transition, Sustain, CodePage, Jobs };
+std::string Expected(ValueKind kind);
+
+// The candidate nearest to `text` when it is close enough to be a slip of the
+// keyboard (a few letters off); empty when none is.
+std::string NearestName(const std::string& text, const std::vector<std::string>& candidates);
 
 }  // namespace diascope
