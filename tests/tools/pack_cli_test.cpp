@@ -256,6 +256,8 @@ TEST_F(PackCliTest, NameAndAddressInTheChosenCodePage) {
       {"--codepage 1251 -n 'Привет'", 0, "\xCF\xF0\xE8\xE2\xE5\xF2", ""},
       {"-n 'Ωmega →'", 2, "", "the name: code page 1252 has no \"Ω\" (U+03A9) and \"→\" (U+2192)"},
       {"-u 'http://例.jp/'", 2, "", "the web address: code page 1252 has no \"例\" (U+4F8B)"},
+      {"-n 'Show 😀'", 2, "", "the name: code page 1252 has no \"😀\" (U+1F600)"},
+      {"-n \"$(printf 'Sh\\351')\"", 2, "", "the name: the text is not UTF-8"},
       // 13 characters, 26 bytes: the installer counts bytes.
       {"--codepage 932 -n 'あいうえおかきくけこさしす'", 0, "", "(\"Name cannot exceed 25 characters.\")"},
       {"-n 'ÄÖÜäöüßÀÉÈÊËÎÏÔÙÛÇàéèêëî'", 0, "\xC4\xD6\xDC\xE4\xF6\xFC\xDF\xC0\xC9\xC8\xCA\xCB\xCE\xCF\xD4\xD9\xDB\xC7\xE0\xE9\xE8\xEA\xEB\xEE", ""},

@@ -48,6 +48,8 @@ sustain = 8
 fit = "1920x1080"
 quality = 85
 output = "out/Harbour.exe"
+codepage = 1251
+allow_extra = true
 slides = ["photos/a.jpg", { path = "/abs/map.png", format = "bmp", fit = "800x600" }]
 )"));
   EXPECT_EQ(show.name, "Harbour");
@@ -60,6 +62,8 @@ slides = ["photos/a.jpg", { path = "/abs/map.png", format = "bmp", fit = "800x60
   EXPECT_EQ(show.transition, 15);
   EXPECT_EQ(show.sustain, 8);
   EXPECT_EQ(show.output, dir_ + "out/Harbour.exe");
+  EXPECT_EQ(show.code_page, 1251);
+  EXPECT_EQ(show.allow_extra, true);
   EXPECT_FALSE(show.player);
   ASSERT_EQ(show.slides.size(), 2u);
   EXPECT_EQ(show.slides[0].path, dir_ + "photos/a.jpg");
