@@ -166,6 +166,7 @@ TEST_F(PackCliTest, MoreThanAHundredSlidesNeedAllowExtra) {
 // picture is converted, and the file stays as it was.
 TEST_F(PackCliTest, NeverReplacesAnAuthorsFile) {
   WriteFileBytes(dir_ + "notes.txt", {'k', 'e', 'e', 'p'});
+  WriteFileBytes(dir_ + "b.jpg", jpeg_);
   ASSERT_EQ(::symlink((dir_ + "a.jpg").c_str(), (dir_ + "link.exe").c_str()), 0);
   ASSERT_EQ(::link((dir_ + "a.jpg").c_str(), (dir_ + "hard.exe").c_str()), 0);
   const std::string show = "name = \"S\"\nplayer = \"player.exe\"\noutput = \"show.toml\"\nslides = [\"a.jpg\"]\n";
@@ -177,6 +178,7 @@ TEST_F(PackCliTest, NeverReplacesAnAuthorsFile) {
     const char* message;
   } cases[] = {
       // "-o photos/*.jpg": the first picture became the output.
+      {player + "-o " + dir_ + "a.jpg " + dir_ + "b.jpg", "a.jpg", "a.jpg has a picture's or a show file's extension"},
       {player + "-o " + dir_ + "a.jpg " + dir_ + "a.jpg", "a.jpg", "a.jpg is also an input"},
       {player + "-o " + dir_ + "other.png " + dir_ + "a.jpg", "", "other.png has a picture's or a show file's extension"},
       {player + "-o " + dir_ + "link.exe " + dir_ + "a.jpg", "a.jpg", "link.exe is also an input"},
