@@ -195,8 +195,7 @@ T Require(std::optional<T> value, const char* option, const std::string& text, V
 }
 
 int RequireCodePage(const std::string& text) {
-  const int code_page = Require(ParseIntInRange(text, 1, 65535), "--codepage", text, ValueKind::CodePage);
-  return IsAnsiCodePage(code_page) ? code_page : Require(std::optional<int>(), "--codepage", text, ValueKind::CodePage);
+  return Require(ParseCodePage(text), "--codepage", text, ValueKind::CodePage);
 }
 
 // Options without a letter.

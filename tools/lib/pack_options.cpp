@@ -56,6 +56,12 @@ std::optional<SlideFormat> ParseSlideFormat(const std::string& text) {
   return std::nullopt;
 }
 
+std::optional<int32_t> ParseCodePage(const std::string& text) {
+  const auto number = ParseIntInRange(text, 1, 65535);
+  if (!number || !IsAnsiCodePage(*number)) return std::nullopt;
+  return number;
+}
+
 std::optional<uint8_t> ParseEffect(const std::string& text) { return ByNameOrNumber(text, kEffectNames); }
 std::optional<uint8_t> ParseScaling(const std::string& text) { return ByNameOrNumber(text, kScalingNames); }
 

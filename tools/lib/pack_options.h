@@ -21,6 +21,8 @@ std::optional<int32_t> ParseIntInRange(const std::string& text, int32_t low, int
 // "WIDTHxHEIGHT", each 1..65535.
 std::optional<std::pair<int32_t, int32_t>> ParseFit(const std::string& text);
 std::optional<SlideFormat> ParseSlideFormat(const std::string& text);
+// One of the Windows ANSI code pages, by number.
+std::optional<int32_t> ParseCodePage(const std::string& text);
 
 extern const char* const kEffectNames[9];
 extern const char* const kScalingNames[4];

@@ -3,7 +3,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tools/lib/code_page.h"
 #include "tools/lib/file_system.h"
 #include "tools/lib/pack_options.h"
 #include "tools/lib/show_file.h"
@@ -83,12 +82,6 @@ class ShowFileReader {
     return int32_t(number->get());
   }
 
-  int32_t CodePage(const Entry& entry) const {
-    const auto* number = entry.node.as_integer();
-    if (!number || !IsAnsiCodePage(int(number->get()))) Expecting(entry, Expected(ValueKind::CodePage));
-    return int32_t(number->get());
-  }
-
   bool Boolean(const Entry& entry) const {
     const auto* value = entry.node.as_boolean();
     if (!value) Expecting(entry, "expected true or false");
@@ -155,7 +148,7 @@ class ShowFileReader {
       else if (k == "order") show.order = Parsed(entry, ParseOrder, ValueKind::Order);
       else if (k == "transition") show.transition = Number(entry, 0, 50, ValueKind::Transition);
       else if (k == "sustain") show.sustain = Number(entry, 1, 60, ValueKind::Sustain);
-      else if (k == "codepage") show.code_page = CodePage(entry);
+      else if (k == "codepage") show.code_page = Parsed(entry, ParseCodePage, ValueKind::CodePage);
       else if (k == "allow_extra") show.allow_extra = Boolean(entry);
       else if (k == "slides") show.slides = Slides(entry);
       else if (!Conversion(entry, show.convert)) Unknown(entry, kKeys, "");
