@@ -20,10 +20,14 @@
 
 #include "payload/blob_res.h"
 #include "platform/module_path.h"
+#include "setup/saver_name.h"
+#include "tools/lib/code_page.h"
 #include "tools/lib/code_signing.h"
 #include "tools/lib/file_bytes.h"
+#include "tools/lib/file_system.h"
 #include "tools/lib/host_stamp.h"
 #include "tools/lib/pack_options.h"
+#include "tools/lib/pack_paths.h"
 #include "tools/lib/payload_inspect.h"
 #include "tools/lib/payload_writer.h"
 #include "tools/lib/picture_convert.h"
@@ -31,6 +35,7 @@
 #include "tools/lib/show_file.h"
 #include "tools/lib/show_preview.h"
 #include "tools/lib/slide_preparation.h"
+#include "tools/lib/usage_error.h"
 
 namespace diascope {
 namespace {
@@ -38,12 +43,13 @@ namespace {
 const char kUsage[] =
     "usage: diascope-pack [OPTIONS] -o OUTPUT.exe SLIDE...\n"
     "       diascope-pack [OPTIONS] SHOW.toml\n"
-    "       diascope-pack inspect FILE\n"
+    "       diascope-pack inspect FILE [--codepage N]\n"
     "       diascope-pack preview FILE [-o DIR] [--screen WxH] [--effect EFFECT|all]\n"
     "                                  [--width PIXELS]\n"
     "\n"
     "Packs pictures into a self-installing screen saver. Run OUTPUT.exe on Windows\n"
-    "to install it; the player shows at most 100 slides.\n"
+    "to install it; the player shows at most 100 slides. Every input is checked\n"
+    "before any picture is converted.\n"
     "\n"
     "%s"
     "\n"
@@ -52,12 +58,24 @@ const char kUsage[] =
     "to it, each with its own fit, format and quality if need be); options given\n"
     "on the command line win over it. See the README for its keys.\n"
     "\n"
-    "  -o, --output FILE         the file to write (name it *.exe)\n"
+    "  -o, --output FILE         the file to write (name it *.exe); its folder is\n"
+    "                            made when missing. It may not be one of the\n"
+    "                            inputs or have a picture's extension, and an\n"
+    "                            existing file is replaced only when it is a saver\n"
+    "                            made by diascope-pack\n"
+    "      --force               replace an existing output of any kind\n"
     "  -p, --player FILE         the player to build on (default: diascope.exe in\n"
     "                            ../win64 beside this program)\n"
     "  -n, --name TEXT           default screen saver name offered by the installer\n"
-    "  -t, --title FILE          title picture shown by the installer (BMP or JPEG)\n"
+    "                            (it takes at most 25 characters: letters, digits,\n"
+    "                            blanks, - and _, not starting with SS)\n"
+    "  -t, --title FILE          title picture shown by the installer, at most\n"
+    "                            600 x 300 pixels; %s\n"
     "  -u, --url ADDRESS         web address opened by the web-jump key\n"
+    "      --codepage N          the Windows code page of the name and address\n"
+    "                            (the player shows them in its system's): 874,\n"
+    "                            932, 936, 949, 950, 1250..1258 (default 1252,\n"
+    "                            Western European); TEXT is read %s\n"
     "  -k, --web-jump-key KEY    a letter or digit, F1..F24, SPACE, ENTER, TAB, HOME,\n"
     "                            END, INSERT, DELETE, PAUSE, NONE, or a key code of\n"
     "                            two or more digits (default NONE)\n"
@@ -89,23 +107,34 @@ const char kUsage[] =
     "                            (default 90)\n"
     "  -j, --jobs N              pictures converted at a time, 1..64 (default: the\n"
     "                            number of processors)\n"
-    "  -q, --quiet               no progress or warnings\n"
+    "      --allow-extra         pack more than 100 slides (the player shows the\n"
+    "                            first 100); refused without it\n"
+    "  -q, --quiet               no progress or warnings, but for slides packed\n"
+    "                            past the 100th\n"
     "  -h, --help                this text\n"
+    "      --version             the version of this program\n"
     "\n"
     "preview draws what a packed FILE shows, with the player's own placement and\n"
     "effects, into DIR (default .): contact-sheet.png with every slide placed on a\n"
     "WxH screen (default 1920x1080), and slide-NN.gif with each slide's way in, a\n"
     "rest and its way out for the show's effect or the one given, PIXELS wide\n"
     "(default 640); with --effect all, effect-N-NAME.gif for each effect on the\n"
-    "first slide (not in the Windows build).\n"
+    "first slide (not in the Windows build). DIR is made when missing.\n"
     "\n"
-    "Exit status: 0 written (or listed); 1 a picture, the player, the output or\n"
-    "the signing failed, and no file was written; 2 the command line is wrong.\n";
+    "inspect lists a packed FILE's records, each slide's format, pixel size and\n"
+    "stored size, and its name and address read in code page N (default 1252).\n"
+    "\n"
+    "Exit status: 0 written (or listed); 1 an input cannot be read, a picture,\n"
+    "the player, the output or the signing failed, or the packed file is damaged,\n"
+    "and no file was written; 2 the command line or the show file is wrong\n"
+    "(including an output that would replace an input or another program's file,\n"
+    "and more than 100 slides without --allow-extra), and nothing was converted.\n";
 
 struct PackRequest {
   std::string output;
   std::string player;
-  PayloadContent content;
+  std::optional<std::string> show_file;
+  PayloadContent content;  // name and address as given, until converted
   std::optional<std::string> title_path;
   std::vector<PictureJob> slides;
   bool quiet = false;
@@ -114,12 +143,14 @@ struct PackRequest {
   std::optional<std::string> sign_password_file;
   ConvertOptions convert;
   int jobs = 1;
+  int code_page = kDefaultCodePage;
+  bool force = false;
+  bool allow_extra = false;
 };
 
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+// The installer's dialog shows the title at its own size.
+constexpr int kTitleWidth = 600;
+constexpr int kTitleHeight = 300;
 
 // The build puts the Windows packer beside the player, the native one in a
 // tree of its own beside the Windows build.
@@ -136,7 +167,13 @@ std::string DefaultPlayerPath(const char* argv0) {
 #endif
 }
 
+void PrintVersion() {
+  std::printf("diascope-pack %s (%s build)\n", DIASCOPE_VERSION, ConversionAvailable() ? "native" : "Windows");
+}
+
 void PrintUsage() {
+  const char* title_fit = ConversionAvailable() ? "larger ones are shrunk (warning)" : "larger ones show cut (warning)";
+  const char* code_page_input = ConversionAvailable() ? "as UTF-8" : "in the system's";
   const std::string conversions =
       ConversionAvailable()
           ? std::string("Slides and the title may be JPEG, BMP, PNG, GIF (the first frame), WebP, TIFF,\n"
@@ -149,17 +186,24 @@ void PrintUsage() {
           : "This Windows build takes JPEG and BMP slides and titles as they are; the native\n"
             "build also reads PNG, GIF, WebP, TIFF, HEIC and AVIF, turns photos upright by\n"
             "their EXIF orientation, and has --fit, --format and --quality.\n";
-  std::printf(kUsage, conversions.c_str());
+  std::printf(kUsage, conversions.c_str(), title_fit, code_page_input);
 }
 
 template <typename T>
-T Require(std::optional<T> value, const char* option, const std::string& text) {
-  if (!value) throw UsageError(std::string("invalid value for ") + option + ": '" + text + "'");
+T Require(std::optional<T> value, const char* option, const std::string& text, ValueKind kind) {
+  if (!value) throw UsageError(std::string(option) + ": " + Expected(kind) + "; not '" + text + "'");
   return *value;
 }
 
+int RequireCodePage(const std::string& text) {
+  return Require(ParseCodePage(text), "--codepage", text, ValueKind::CodePage);
+}
+
 // Options without a letter.
-enum LongOption : int { kOrder = 1000, kTransition, kSustain, kStrict, kSign, kSignPasswordFile, kFit, kFormat, kQuality };
+enum LongOption : int {
+  kOrder = 1000, kTransition, kSustain, kStrict, kSign, kSignPasswordFile, kFit, kFormat, kQuality, kForce,
+  kAllowExtra, kCodePage, kVersion
+};
 
 bool IsShowFile(const std::string& path) {
   if (path.size() < 5) return false;
@@ -185,6 +229,8 @@ void ApplyShowFile(const ShowFile& show, const std::set<int>& given, PackRequest
   take(kOrder, show.order, [&](uint8_t v) { d.SetOrder(v); });
   take(kTransition, show.transition, [&](int32_t v) { d.SetTransitionTime(v); });
   take(kSustain, show.sustain, [&](int32_t v) { d.SetSustainTime(v); });
+  take(kCodePage, show.code_page, [&](int32_t v) { request.code_page = v; });
+  take(kAllowExtra, show.allow_extra, [&](bool v) { request.allow_extra = v; });
   ConvertOverrides file_wide = show.convert;
   if (given.count(kFit)) file_wide.fit.reset();
   if (given.count(kFormat)) file_wide.format.reset();
@@ -204,7 +250,9 @@ PackRequest ParseArguments(int argc, char** argv) {
       {"sign", required_argument, nullptr, kSign}, {"sign-password-file", required_argument, nullptr, kSignPasswordFile},
       {"fit", required_argument, nullptr, kFit},   {"format", required_argument, nullptr, kFormat},
       {"quality", required_argument, nullptr, kQuality}, {"jobs", required_argument, nullptr, 'j'},
-      {"quiet", no_argument, nullptr, 'q'},
+      {"quiet", no_argument, nullptr, 'q'},         {"force", no_argument, nullptr, kForce},
+      {"allow-extra", no_argument, nullptr, kAllowExtra}, {"codepage", required_argument, nullptr, kCodePage},
+      {"version", no_argument, nullptr, kVersion},
       {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0}};
 
   PackRequest request;
@@ -231,36 +279,57 @@ PackRequest ParseArguments(int argc, char** argv) {
       case 'n': request.content.name = value; break;
       case 't': request.title_path = value; break;
       case 'u': request.content.web_address = value; break;
-      case 'k': d.SetWebJumpKey(Require(ParseKey(value), "--web-jump-key", value)); break;
-      case 'e': d.SetEffect(Require(ParseEffect(value), "--effect", value)); break;
-      case 's': d.SetScaling(Require(ParseScaling(value), "--scaling", value)); break;
-      case kOrder: d.SetOrder(Require(ParseOrder(value), "--order", value)); break;
-      case kTransition: d.SetTransitionTime(Require(ParseIntInRange(value, 0, 50), "--transition", value)); break;
-      case kSustain: d.SetSustainTime(Require(ParseIntInRange(value, 1, 60), "--sustain", value)); break;
+      case 'k': d.SetWebJumpKey(Require(ParseKey(value), "--web-jump-key", value, ValueKind::Key)); break;
+      case 'e': d.SetEffect(Require(ParseEffect(value), "--effect", value, ValueKind::Effect)); break;
+      case 's': d.SetScaling(Require(ParseScaling(value), "--scaling", value, ValueKind::Scaling)); break;
+      case kOrder: d.SetOrder(Require(ParseOrder(value), "--order", value, ValueKind::Order)); break;
+      case kTransition:
+        d.SetTransitionTime(Require(ParseIntInRange(value, 0, 50), "--transition", value, ValueKind::Transition));
+        break;
+      case kSustain:
+        d.SetSustainTime(Require(ParseIntInRange(value, 1, 60), "--sustain", value, ValueKind::Sustain));
+        break;
       case kStrict: request.strict = true; break;
       case kSign: request.sign_pkcs12 = value; break;
       case kSignPasswordFile: request.sign_password_file = value; break;
       case kFit: {
-        const auto fit = ParseFit(value);
-        request.convert.fit_width = Require(fit, "--fit", value).first;
-        request.convert.fit_height = fit->second;
+        const auto fit = Require(ParseFit(value), "--fit", value, ValueKind::Fit);
+        request.convert.fit_width = fit.first;
+        request.convert.fit_height = fit.second;
         converting = true;
         break;
       }
-      case kFormat: request.convert.format = Require(ParseSlideFormat(value), "--format", value); converting = true; break;
-      case kQuality: request.convert.jpeg_quality = Require(ParseIntInRange(value, 1, 100), "--quality", value); converting = true; break;
-      case 'j': request.jobs = Require(ParseIntInRange(value, 1, 64), "--jobs", value); break;
+      case kFormat:
+        request.convert.format = Require(ParseSlideFormat(value), "--format", value, ValueKind::Format);
+        converting = true;
+        break;
+      case kQuality:
+        request.convert.jpeg_quality = Require(ParseIntInRange(value, 1, 100), "--quality", value, ValueKind::Quality);
+        converting = true;
+        break;
+      case 'j': request.jobs = Require(ParseIntInRange(value, 1, 64), "--jobs", value, ValueKind::Jobs); break;
+      case kForce: request.force = true; break;
+      case kAllowExtra: request.allow_extra = true; break;
+      case kCodePage: request.code_page = RequireCodePage(value); break;
+      case kVersion: PrintVersion(); std::exit(0);
       case 'q': request.quiet = true; break;
       case 'h': PrintUsage(); std::exit(0);
-      default:
-        throw UsageError(optopt ? std::string("unknown or incomplete option -") + char(optopt)
-                                : std::string("unknown option ") + argv[optind - 1]);
+      default: {
+        if (optopt > 0 && optopt < 128) throw UsageError(std::string("unknown or incomplete option -") + char(optopt));
+        const std::string given_option = argv[optind - 1];
+        std::vector<std::string> names;
+        for (const option* o = kOptions; o->name; ++o) names.push_back(std::string("--") + o->name);
+        const std::string nearest = NearestName(given_option.substr(0, given_option.find('=')), names);
+        throw UsageError("unknown or incomplete option " + given_option +
+                         (nearest.empty() ? "" : "; did you mean " + nearest + "?"));
+      }
     }
   }
   std::vector<std::string> paths(argv + optind, argv + argc);
   if (paths.size() == 1 && IsShowFile(paths[0])) {
     if (!ShowFilesAvailable()) throw UsageError("show files need the native build of diascope-pack");
     ApplyShowFile(LoadShowFile(paths[0]), given, request);
+    request.show_file = paths[0];
   } else {
     for (const std::string& path : paths) request.slides.push_back({path, request.convert});
   }
@@ -280,6 +349,19 @@ PackRequest ParseArguments(int argc, char** argv) {
 
 void Warn(const PackRequest& request, const std::string& text) {
   if (!request.quiet) std::fprintf(stderr, "diascope-pack: warning: %s\n", text.c_str());
+}
+
+void WarnAboutTitle(const std::string& path, PreparedSlide& title) {
+  const int width = title.picture.width, height = title.picture.height;
+  const std::string area = std::to_string(kTitleWidth) + " x " + std::to_string(kTitleHeight);
+  if (title.fitted) {
+    title.warnings.push_back(path + ": larger than the installer's title area of " + area + "; shrunk to " +
+                             std::to_string(width) + " x " + std::to_string(height));
+  } else if (width > kTitleWidth || height > kTitleHeight) {
+    title.warnings.push_back(path + ": " + std::to_string(width) + " x " + std::to_string(height) +
+                             " is larger than the installer's title area of " + area +
+                             " and shows cut; shrink it first, or pack with the native build, which does");
+  }
 }
 
 // Progress on a terminal is one bar, redrawn; elsewhere a line per picture.
@@ -319,8 +401,50 @@ class Progress {
   bool shown_ = false;
 };
 
+// The name and address in the player's code page; the name as the installer
+// will judge it when it offers it.
+void ConvertTexts(PackRequest& request) {
+  std::optional<std::string>& name = request.content.name;
+  std::optional<std::string>& address = request.content.web_address;
+  if (name) name = ToCodePage(*name, request.code_page, "the name");
+  if (address) address = ToCodePage(*address, request.code_page, "the web address");
+  if (!name) return;
+  // An empty name leaves the installer's field for the user to fill.
+  const std::string trimmed = TrimSaverName(*name);
+  std::string rule;
+  if (!trimmed.empty() && ValidateSaverName(trimmed, rule)) {
+    Warn(request, "the installer refuses the name \"" + FromCodePage(*name, request.code_page) + "\" as it stands (\"" +
+                      FromCodePage(rule, request.code_page) + "\"); the user must type another");
+  }
+}
+
+// Everything the command asks for is checked before the first picture is
+// converted: a mistake found late throws away minutes of work.
+void CheckBeforeConverting(const PackRequest& request) {
+  if (request.slides.size() > kMaxSlides && !request.allow_extra) {
+    throw UsageError(std::to_string(request.slides.size()) + " slides given; the player shows at most " +
+                     std::to_string(kMaxSlides) + " (give --allow-extra to pack the others all the same)");
+  }
+  std::vector<std::string> inputs{request.player};
+  if (request.title_path) inputs.push_back(*request.title_path);
+  for (const PictureJob& slide : request.slides) inputs.push_back(slide.path);
+  if (request.sign_pkcs12) inputs.push_back(*request.sign_pkcs12);
+  if (request.sign_password_file) inputs.push_back(*request.sign_password_file);
+  std::vector<std::string> protected_files = inputs;
+  if (request.show_file) protected_files.push_back(*request.show_file);
+  CheckOutputPath(request.output, protected_files, request.force);
+  CheckInputsReadable(inputs);
+}
+
 int Pack(int argc, char** argv) {
   PackRequest request = ParseArguments(argc, argv);
+  ConvertTexts(request);
+  CheckBeforeConverting(request);
+  if (request.slides.size() > kMaxSlides) {
+    // Said even with --quiet: the viewer never sees these.
+    std::fprintf(stderr, "diascope-pack: warning: %zu slides packed; the player shows only the first %zu\n",
+                 request.slides.size(), kMaxSlides);
+  }
 
   std::vector<uint8_t> player = ReadFileBytes(request.player);
   uint32_t host_end = 0;
@@ -329,21 +453,15 @@ int Pack(int argc, char** argv) {
   }
   player.resize(host_end);  // drop a payload packed into it before
 
-  // The title keeps its size: the installer fits its dialog around it.
   std::vector<PictureJob> jobs;
   if (request.title_path) {
     ConvertOptions title_options = request.convert;
-    title_options.fit_width = title_options.fit_height = 0;
+    title_options.fit_width = ConversionAvailable() ? kTitleWidth : 0;
+    title_options.fit_height = ConversionAvailable() ? kTitleHeight : 0;
     jobs.push_back({*request.title_path, title_options});
   }
   jobs.insert(jobs.end(), request.slides.begin(), request.slides.end());
-  if (request.slides.size() > kMaxSlides) {
-    Warn(request, std::to_string(request.slides.size()) + " slides given; the player shows only the first " +
-                      std::to_string(kMaxSlides));
-  }
-  if (request.content.name && request.content.name->size() > 25) {
-    Warn(request, "the name is longer than the installer's 25 characters");
-  }
+  MakeParentFolders(request.output);
 
   // Written record by record as the pictures are ready, so that memory holds
   // only the pictures in hand; put in place only when all went well.
@@ -361,6 +479,7 @@ int Pack(int argc, char** argv) {
   };
   Progress progress(request, jobs.size());
   PrepareSlides(jobs, request.jobs, request.strict, [&](size_t index, PreparedSlide& slide) {
+    if (index == 0 && request.title_path) WarnAboutTitle(jobs[0].path, slide);
     progress.Done(index, jobs[index].path, slide);
     write(slide.record);
   });
@@ -384,6 +503,21 @@ int Pack(int argc, char** argv) {
   return 0;
 }
 
+// A packed file's records, or the reason it is not one, in the words both
+// inspect and preview use.
+PayloadInfo ReadPackedFile(const std::string& path) {
+  try {
+    return InspectPayload(ReadFileBytes(path));
+  } catch (const std::runtime_error& e) {
+    const std::string why = e.what();
+    throw std::runtime_error(why.rfind("cannot ", 0) == 0 ? why : path + ": " + why);
+  }
+}
+
+std::string DamageMessage(const std::string& path, const PayloadInfo& info) {
+  return path + ": damaged payload: " + info.error;
+}
+
 int Preview(int argc, char** argv) {
   if (!PreviewAvailable()) throw UsageError("preview needs the native build of diascope-pack");
   PreviewOptions options;
@@ -396,15 +530,17 @@ int Preview(int argc, char** argv) {
       directory = argv[++i];
     } else if (arg == "--screen" && has_value) {
       const std::string value = argv[++i];
-      const auto size = Require(ParseFit(value), "--screen", value);
+      const auto size = Require(ParseFit(value), "--screen", value, ValueKind::Fit);
       options.screen_width = size.first;
       options.screen_height = size.second;
     } else if (arg == "--width" && has_value) {
       const std::string value = argv[++i];
-      options.animation_width = Require(ParseIntInRange(value, 16, 3840), "--width", value);
+      const auto width = ParseIntInRange(value, 16, 3840);
+      if (!width) throw UsageError("--width: expected a whole number of pixels from 16 to 3840; not '" + value + "'");
+      options.animation_width = *width;
     } else if (arg == "--effect" && has_value) {
       const std::string value = argv[++i];
-      options.effect = value == "all" ? 0 : Require(ParseEffect(value), "--effect", value);
+      options.effect = value == "all" ? 0 : Require(ParseEffect(value), "--effect", value, ValueKind::Effect);
       if (options.effect == 0 && value != "all") options.effect = -1;  // "random": the show's own way
     } else if (packed.empty() && !arg.empty() && arg[0] != '-') {
       packed = arg;
@@ -413,21 +549,42 @@ int Preview(int argc, char** argv) {
     }
   }
   if (packed.empty()) throw UsageError("preview takes a packed file");
+  // Damage is found before anything is drawn, and named as inspect names it.
+  const PayloadInfo info = ReadPackedFile(packed);
+  if (!info.error.empty()) throw std::runtime_error(DamageMessage(packed, info));
+  if (!directory.empty() && directory != ".") {
+    if (KindOf(directory) != PathKind::Folder) MakeParentFolders(directory + "/contact-sheet.png");
+  }
   for (const std::string& path : WriteShowPreview(packed, directory, options)) {
     std::fprintf(stderr, "wrote %s\n", path.c_str());
   }
   return 0;
 }
 
-int Inspect(const std::string& path) {
-  const PayloadInfo info = InspectPayload(ReadFileBytes(path));
+int Inspect(int argc, char** argv) {
+  std::string path;
+  int code_page = kDefaultCodePage;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--codepage" && i + 1 < argc) {
+      code_page = RequireCodePage(argv[++i]);
+    } else if (path.empty() && !arg.empty() && arg[0] != '-') {
+      path = arg;
+    } else {
+      throw UsageError("unknown or incomplete inspect option " + arg);
+    }
+  }
+  if (path.empty()) throw UsageError("inspect takes one packed file");
+  const PayloadInfo info = ReadPackedFile(path);
   std::printf("%s: %llu bytes, payload at %u\n", path.c_str(), (unsigned long long)info.file_size,
               info.payload_offset);
   if (info.records.empty() && info.error.empty()) std::printf("no payload\n");
   for (const RecordInfo& r : info.records) {
     std::printf("  %-14s type %u %-8s size %10u  stored %10u", r.role.c_str(), r.type, BlobTypeName(r.type), r.size,
                 r.stored_size);
-    if (r.type == uint8_t(BlobType::String)) std::printf("  \"%s\"", r.text.c_str());
+    if (r.type == uint8_t(BlobType::String)) std::printf("  \"%s\"", FromCodePage(r.text, code_page).c_str());
+    if (r.width > 0) std::printf("  %d x %d pixels", r.width, r.height);
+    if (!r.picture_error.empty()) std::printf("  (the player cannot read it: %s)", r.picture_error.c_str());
     std::printf("\n");
   }
   if (info.defaults) {
@@ -440,7 +597,8 @@ int Inspect(const std::string& path) {
   }
   if (info.trailing_bytes) std::printf("%llu bytes after the payload\n", (unsigned long long)info.trailing_bytes);
   if (!info.error.empty()) {
-    std::fprintf(stderr, "diascope-pack: %s: damaged payload: %s\n", path.c_str(), info.error.c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "diascope-pack: %s\n", DamageMessage(path, info).c_str());
     return 1;
   }
   return 0;
@@ -462,10 +620,7 @@ int main(int argc, char** argv) {
   mallopt(M_ARENA_MAX, 1);
 #endif
   try {
-    if (argc >= 2 && std::strcmp(argv[1], "inspect") == 0) {
-      if (argc != 3) throw diascope::UsageError("inspect takes one file");
-      return diascope::Inspect(argv[2]);
-    }
+    if (argc >= 2 && std::strcmp(argv[1], "inspect") == 0) return diascope::Inspect(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "preview") == 0) return diascope::Preview(argc, argv);
     return diascope::Pack(argc, argv);
   } catch (const diascope::UsageError& e) {

@@ -21,8 +21,9 @@ struct Result {
   std::string output;  // stdout and stderr
 };
 
+// Without the test run's leak suppressions: the packer must carry its own.
 Result RunPacker(const std::string& arguments) {
-  const std::string command = std::string(DIASCOPE_PACKER) + " " + arguments + " 2>&1";
+  const std::string command = std::string("env -u LSAN_OPTIONS ") + DIASCOPE_PACKER + " " + arguments + " 2>&1";
   std::FILE* pipe = ::popen(command.c_str(), "r");
   Result result{-1, {}};
   char buffer[4096];
@@ -73,6 +74,7 @@ TEST_F(PackCliTest, PacksWhatThePlayerLoadsAndInspectListsIt) {
   const Result listed = RunPacker("inspect " + dir_ + "out.exe");
   EXPECT_EQ(listed.status, 0) << listed.output;
   EXPECT_NE(listed.output.find("slide 2        type 4 jpeg"), std::string::npos) << listed.output;
+  EXPECT_NE(listed.output.find("  64 x 48 pixels\n"), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("effect 8 (zoom)"), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("\"http://example.com/\""), std::string::npos) << listed.output;
 
@@ -90,25 +92,32 @@ TEST_F(PackCliTest, RefusesWhatThePlayerCouldNotShowAndWritesNothing) {
   std::vector<uint8_t> png = ReadFileBytes(dir_ + "whole.png");
   png.resize(png.size() / 2);
   WriteFileBytes(dir_ + "cut.png", png);
+  WriteFileBytes(dir_ + "empty.png", {});
+  WriteFileBytes(dir_ + "no-image.jpg", {0xFF, 0xD8, 0xFF, 0xD9});
   const struct {
     std::string arguments;
     int status;
     const char* message;
   } cases[] = {
-      {Pack(dir_ + "notes.txt"), 1, "notes.txt: not a picture format this packer reads"},
-      {Pack(dir_ + "cut.jpg"), 1, "cut.jpg: Invalid JPEG file structure: missing SOS marker"},
-      {Pack(dir_ + "missing.jpg"), 1, "cannot open"},
-      {Pack("-t " + dir_ + "notes.txt " + dir_ + "a.jpg"), 1, "notes.txt: not a picture format"},
-      {Pack(dir_ + "a.jpg " + dir_ + "cut.png " + dir_ + "a.jpg"), 1, "cut.png: "},
-      {Pack("--fit 1920 " + dir_ + "a.jpg"), 2, "invalid value for --fit"},
-      {Pack("--fit 0x1080 " + dir_ + "a.jpg"), 2, "invalid value for --fit"},
-      {Pack("--format gif " + dir_ + "a.jpg"), 2, "invalid value for --format"},
-      {Pack("--quality 101 " + dir_ + "a.jpg"), 2, "invalid value for --quality"},
+      {Pack(dir_ + "notes.txt"), 1, "notes.txt: not a picture this packer reads: its first bytes are not those of"},
+      {Pack(dir_ + "empty.png"), 1, "empty.png: the file is empty"},
+      {Pack(dir_ + "cut.jpg"), 1, "cut.jpg: the JPEG data ends before its picture begins; the file is cut short"},
+      {Pack(dir_ + "no-image.jpg"), 1, "no-image.jpg: the JPEG holds no picture"},
+      {Pack(dir_ + "missing.jpg"), 1, "missing.jpg: no such file"},
+      {Pack("-t " + dir_ + "notes.txt " + dir_ + "a.jpg"), 1, "notes.txt: not a picture this packer reads"},
+      {Pack(dir_ + "a.jpg " + dir_ + "cut.png " + dir_ + "a.jpg"), 1, "cut.png: the PNG data ends early"},
+      {Pack("--fit 1920 " + dir_ + "a.jpg"), 2, "--fit: expected WIDTHxHEIGHT such as 1920x1080, each 1 to 65535; not '1920'"},
+      {Pack("--fit 0x1080 " + dir_ + "a.jpg"), 2, "--fit: expected WIDTHxHEIGHT"},
+      {Pack("--format gif " + dir_ + "a.jpg"), 2, "--format: expected auto, jpeg or bmp; not 'gif'"},
+      {Pack("--quality 101 " + dir_ + "a.jpg"), 2, "--quality: expected a whole number from 1 to 100"},
       {"-p " + dir_ + "a.jpg -o " + dir_ + "out.exe " + dir_ + "a.jpg", 1, "not a stamped player"},
-      {Pack("--sustain 0 " + dir_ + "a.jpg"), 2, "invalid value for --sustain"},
-      {Pack("--transition 51 " + dir_ + "a.jpg"), 2, "invalid value for --transition"},
-      {Pack("-e sparkle " + dir_ + "a.jpg"), 2, "invalid value for --effect"},
-      {Pack("--frobnicate " + dir_ + "a.jpg"), 2, "unknown option"},
+      {Pack("--sustain 0 " + dir_ + "a.jpg"), 2, "--sustain: expected seconds, a whole number from 1 to 60"},
+      {Pack("--transition 51 " + dir_ + "a.jpg"), 2, "--transition: expected tenths of a second"},
+      {Pack("-e sparkle " + dir_ + "a.jpg"), 2, "--effect: expected one of random, cut, wipe-left-right,"},
+      {Pack("--frobnicate " + dir_ + "a.jpg"), 2, "unknown or incomplete option --frobnicate\n"},
+      {Pack("--sustian 8 " + dir_ + "a.jpg"), 2, "unknown or incomplete option --sustian; did you mean --sustain?"},
+      {Pack("--fit"), 2, "unknown or incomplete option --fit"},
+      {Pack("--codepage 65001 " + dir_ + "a.jpg"), 2, "--codepage: expected a Windows code page: 874, 932"},
       {Pack(""), 2, "no slides given"},
       {"-p " + dir_ + "player.exe " + dir_ + "a.jpg", 2, "no output file"},
       {Pack("--sign-password-file " + dir_ + "a.jpg " + dir_ + "a.jpg"), 2, "--sign-password-file without --sign"},
@@ -122,13 +131,223 @@ TEST_F(PackCliTest, RefusesWhatThePlayerCouldNotShowAndWritesNothing) {
   }
 }
 
-TEST_F(PackCliTest, WarnsPastAHundredSlides) {
-  std::string slides;
-  for (int i = 0; i < 101; ++i) slides += " " + dir_ + "a.jpg";
-  const Result result = RunPacker(Pack(slides));
-  EXPECT_EQ(result.status, 0);
-  EXPECT_NE(result.output.find("101 slides given; the player shows only the first 100"), std::string::npos)
+// The player shows 100 slides: more are refused unless the author says so,
+// and said either way, even with --quiet.
+TEST_F(PackCliTest, MoreThanAHundredSlidesNeedAllowExtra) {
+  const auto slides = [&](int count) {
+    std::string list;
+    for (int i = 0; i < count; ++i) list += " " + dir_ + "a.jpg";
+    return list;
+  };
+  const struct {
+    std::string arguments;
+    int status;
+    const char* message;  // empty: no line about the count
+  } cases[] = {
+      {"-q" + slides(100), 0, ""},
+      {"-q" + slides(101), 2, "101 slides given; the player shows at most 100 (give --allow-extra"},
+      {"-q --allow-extra" + slides(101), 0, "warning: 101 slides packed; the player shows only the first 100"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.substr(0, 20));
+    std::remove((dir_ + "out.exe").c_str());
+    const Result result = RunPacker(Pack(c.arguments));
+    EXPECT_EQ(result.status, c.status) << result.output;
+    if (*c.message) {
+      EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+    } else {
+      EXPECT_EQ(result.output.find("slides"), std::string::npos) << result.output;
+    }
+    EXPECT_EQ(::access((dir_ + "out.exe").c_str(), F_OK) == 0, c.status == 0);
+  }
+}
+
+// An output that would replace the author's own files is refused before any
+// picture is converted, and the file stays as it was.
+TEST_F(PackCliTest, NeverReplacesAnAuthorsFile) {
+  WriteFileBytes(dir_ + "notes.txt", {'k', 'e', 'e', 'p'});
+  WriteFileBytes(dir_ + "b.jpg", jpeg_);
+  ASSERT_EQ(::symlink((dir_ + "a.jpg").c_str(), (dir_ + "link.exe").c_str()), 0);
+  ASSERT_EQ(::link((dir_ + "a.jpg").c_str(), (dir_ + "hard.exe").c_str()), 0);
+  const std::string show = "name = \"S\"\nplayer = \"player.exe\"\noutput = \"show.toml\"\nslides = [\"a.jpg\"]\n";
+  WriteFileBytes(dir_ + "show.toml", std::vector<uint8_t>(show.begin(), show.end()));
+  const std::string player = "-p " + dir_ + "player.exe ";
+  const struct {
+    std::string arguments;
+    std::string kept;
+    const char* message;
+  } cases[] = {
+      // "-o photos/*.jpg": the first picture became the output.
+      {player + "-o " + dir_ + "a.jpg " + dir_ + "b.jpg", "a.jpg", "a.jpg has a picture's or a show file's extension"},
+      {player + "-o " + dir_ + "a.jpg " + dir_ + "a.jpg", "a.jpg", "a.jpg is also an input"},
+      {player + "-o " + dir_ + "other.png " + dir_ + "a.jpg", "", "other.png has a picture's or a show file's extension"},
+      {player + "-o " + dir_ + "link.exe " + dir_ + "a.jpg", "a.jpg", "link.exe is also an input"},
+      {player + "-o " + dir_ + "hard.exe " + dir_ + "a.jpg", "a.jpg", "hard.exe is also an input"},
+      {player + "-o " + dir_ + "player.exe " + dir_ + "a.jpg", "player.exe", "player.exe is also an input"},
+      {player + "-o " + dir_ + "notes.txt " + dir_ + "a.jpg", "notes.txt",
+       "notes.txt exists and is not a screen saver made by diascope-pack; give --force"},
+      {dir_ + "show.toml", "show.toml", "show.toml is also an input"},
+      {player + "-o " + dir_ + " " + dir_ + "a.jpg", "", "is a folder; name the file to write in it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const std::vector<uint8_t> before = c.kept.empty() ? std::vector<uint8_t>{} : ReadFileBytes(dir_ + c.kept);
+    const Result result = RunPacker(c.arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("stored as it is"), std::string::npos) << result.output;
+    if (!c.kept.empty()) {
+      EXPECT_EQ(ReadFileBytes(dir_ + c.kept), before);
+    }
+  }
+
+  // A saver this packer wrote is replaced; another file only with --force.
+  ASSERT_EQ(RunPacker(Pack("-q " + dir_ + "a.jpg")).status, 0);
+  const Result again = RunPacker(Pack("-q -n Again " + dir_ + "a.jpg"));
+  EXPECT_EQ(again.status, 0) << again.output;
+  const Result forced = RunPacker(player + "-q --force -o " + dir_ + "notes.txt " + dir_ + "a.jpg");
+  EXPECT_EQ(forced.status, 0) << forced.output;
+  LoadPayloadFrom(dir_ + "notes.txt", true);
+  EXPECT_EQ(gSlideList.Count(), 1);
+}
+
+// Every input is looked at before the first conversion: all that are missing
+// are named at once, and none is converted.
+TEST_F(PackCliTest, MissingInputsAreAllNamedBeforeAnyConversion) {
+  ASSERT_EQ(std::system(("mkdir " + dir_ + "folder").c_str()), 0);
+  const Result result = RunPacker(Pack("-t " + dir_ + "title.png " + dir_ + "a.jpg " + dir_ + "gone.jpg " + dir_ +
+                                       "folder " + dir_ + "a.jpg"));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.output.find("3 inputs cannot be read; nothing was converted:\n  " + dir_ +
+                               "title.png: no such file\n  " + dir_ + "gone.jpg: no such file\n  " + dir_ +
+                               "folder: a folder, not a file"),
+            std::string::npos)
       << result.output;
+  EXPECT_EQ(result.output.find("a.jpg"), std::string::npos) << result.output;
+  EXPECT_NE(::access((dir_ + "out.exe").c_str(), F_OK), 0);
+}
+
+// Missing folders on the way to the output or the preview are made; one that
+// cannot be is named, not a temporary file.
+TEST_F(PackCliTest, MakesTheOutputsFolders) {
+  const std::string nested = dir_ + "new/deeper/show.exe";
+  const Result packed = RunPacker("-q -p " + dir_ + "player.exe -o " + nested + " " + dir_ + "a.jpg");
+  ASSERT_EQ(packed.status, 0) << packed.output;
+  EXPECT_EQ(::access(nested.c_str(), R_OK), 0);
+  const Result preview = RunPacker("preview " + nested + " --screen 64x48 --width 64 -o " + dir_ + "views/one");
+  EXPECT_EQ(preview.status, 0) << preview.output;
+  EXPECT_EQ(::access((dir_ + "views/one/contact-sheet.png").c_str(), R_OK), 0) << preview.output;
+
+  WriteFileBytes(dir_ + "file", {'x'});
+  const Result under_file = RunPacker("-q -p " + dir_ + "player.exe -o " + dir_ + "file/show.exe " + dir_ + "a.jpg");
+  EXPECT_EQ(under_file.status, 1);
+  EXPECT_NE(under_file.output.find("cannot make the folder " + dir_ + "file: "), std::string::npos) << under_file.output;
+  EXPECT_EQ(under_file.output.find(".part"), std::string::npos) << under_file.output;
+}
+
+// The name and address are stored in the player's code page; what it cannot
+// hold is named, and the installer's own rules judge the name as stored.
+TEST_F(PackCliTest, NameAndAddressInTheChosenCodePage) {
+  const struct {
+    std::string options;
+    int status;
+    std::string stored_name;  // as the player reads it
+    const char* message;
+  } cases[] = {
+      {"-n 'Nämé' -u 'http://example.com/café'", 0, "N\xE4m\xE9", ""},
+      {"--codepage 1251 -n 'Привет'", 0, "\xCF\xF0\xE8\xE2\xE5\xF2", ""},
+      {"-n 'Ωmega →'", 2, "", "the name: code page 1252 has no \"Ω\" (U+03A9) and \"→\" (U+2192)"},
+      {"-u 'http://例.jp/'", 2, "", "the web address: code page 1252 has no \"例\" (U+4F8B)"},
+      {"-n 'Show 😀'", 2, "", "the name: code page 1252 has no \"😀\" (U+1F600)"},
+      {"-n \"$(printf 'Sh\\351')\"", 2, "", "the name: the text is not UTF-8"},
+      // 13 characters, 26 bytes: the installer counts bytes.
+      {"--codepage 932 -n 'あいうえおかきくけこさしす'", 0, "", "(\"Name cannot exceed 25 characters.\")"},
+      {"-n 'ÄÖÜäöüßÀÉÈÊËÎÏÔÙÛÇàéèêëî'", 0, "\xC4\xD6\xDC\xE4\xF6\xFC\xDF\xC0\xC9\xC8\xCA\xCB\xCE\xCF\xD4\xD9\xDB\xC7\xE0\xE9\xE8\xEA\xEB\xEE", ""},
+      {"-n 'My.Show'", 0, "My.Show", "the installer refuses the name \"My.Show\" as it stands (\"Name cannot contain a \".\".\")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    std::remove((dir_ + "out.exe").c_str());
+    const Result result = RunPacker(Pack(c.options + " " + dir_ + "a.jpg"));
+    EXPECT_EQ(result.status, c.status) << result.output;
+    if (*c.message) {
+      EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+    } else {
+      EXPECT_EQ(result.output.find("warning"), std::string::npos) << result.output;
+    }
+    if (c.status != 0 || c.stored_name.empty()) continue;
+    LoadPayloadFrom(dir_ + "out.exe", true);
+    EXPECT_EQ(gSaverName, c.stored_name);
+  }
+  ASSERT_EQ(RunPacker(Pack("-n 'Nämé' -u 'http://example.com/café' " + dir_ + "a.jpg")).status, 0);
+  LoadPayloadFrom(dir_ + "out.exe", true);
+  EXPECT_EQ(gWebAddress, "http://example.com/caf\xE9");
+  const Result listed = RunPacker("inspect " + dir_ + "out.exe");
+  EXPECT_NE(listed.output.find("\"Nämé\""), std::string::npos) << listed.output;
+  EXPECT_NE(listed.output.find("\"http://example.com/café\""), std::string::npos) << listed.output;
+  EXPECT_NE(RunPacker("inspect " + dir_ + "out.exe --codepage 1251").output.find("\"N\xD0\xB4m\xD0\xB9\""),
+            std::string::npos);
+}
+
+// The installer shows the title at its own size: a larger one is shrunk to
+// its 600 x 300 area, with a warning; a smaller one goes in as it is.
+TEST_F(PackCliTest, TitleIsFittedToTheInstallersArea) {
+  ASSERT_EQ(std::system(("convert -size 2560x1600 gradient:navy-orange " + dir_ + "large.png").c_str()), 0);
+  const Result large = RunPacker(Pack("-t " + dir_ + "large.png " + dir_ + "a.jpg"));
+  ASSERT_EQ(large.status, 0) << large.output;
+  EXPECT_NE(large.output.find("warning: " + dir_ + "large.png: larger than the installer's title area of 600 x 300; "
+                              "shrunk to 480 x 300"),
+            std::string::npos)
+      << large.output;
+  const Result listed = RunPacker("inspect " + dir_ + "out.exe");
+  EXPECT_NE(listed.output.find("  480 x 300 pixels"), std::string::npos) << listed.output;
+
+  const Result small = RunPacker(Pack("-t " + dir_ + "a.jpg " + dir_ + "a.jpg"));
+  ASSERT_EQ(small.status, 0) << small.output;
+  EXPECT_EQ(small.output.find("warning"), std::string::npos) << small.output;
+  LoadPayloadFrom(dir_ + "out.exe", false);
+  ASSERT_TRUE(gTitlePicture);
+  EXPECT_EQ(gTitlePicture->Width(), 64);
+}
+
+// preview and inspect name the same damage in the same words, and a file that
+// is no saver as such; a sound file previews with status 0 (the sanitizer
+// build included, without the test run's suppressions).
+TEST_F(PackCliTest, PreviewAndInspectNameDamageAlike) {
+  ASSERT_EQ(RunPacker(Pack("-q " + dir_ + "a.jpg " + dir_ + "a.jpg")).status, 0);
+  std::vector<uint8_t> packed = ReadFileBytes(dir_ + "out.exe");
+  const Result whole = RunPacker("preview " + dir_ + "out.exe --screen 64x48 --width 64 -o " + dir_ + "view");
+  EXPECT_EQ(whole.status, 0) << whole.output;
+  packed.resize(packed.size() - jpeg_.size() / 2);
+  WriteFileBytes(dir_ + "cut.exe", packed);
+  const struct {
+    std::string file;
+    const char* message;
+  } cases[] = {
+      {"cut.exe", "cut.exe: damaged payload: slide 2: record cut off"},
+      {"a.jpg", "a.jpg: not a screen saver made by diascope-pack"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (const char* command : {"inspect ", "preview "}) {
+      const Result result = RunPacker(command + dir_ + c.file + (*command == 'p' ? " -o " + dir_ + "view" : ""));
+      EXPECT_EQ(result.status, 1) << command;
+      EXPECT_NE(result.output.find("diascope-pack: " + dir_ + c.message), std::string::npos) << result.output;
+    }
+  }
+}
+
+// The help text is put together from pieces: each lands in its place.
+TEST_F(PackCliTest, VersionAndHelp) {
+  const Result version = RunPacker("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, "diascope-pack 1.0.0 (native build)\n");
+  const Result help = RunPacker("--help");
+  EXPECT_EQ(help.status, 0);
+  for (const char* piece : {"Slides and the title may be JPEG", "600 x 300 pixels; larger ones are shrunk (warning)\n",
+                            "Western European); TEXT is read as UTF-8\n"}) {
+    EXPECT_NE(help.output.find(piece), std::string::npos) << piece;
+  }
 }
 
 TEST(PackOptions, ParsesNamesAndNumbers) {
@@ -174,6 +393,7 @@ TEST_F(PackCliTest, ConvertsAndFitsPicturesAsAuthorsHaveThem) {
   const Result listed = RunPacker("inspect " + dir_ + "out.exe");
   EXPECT_NE(listed.output.find("slide 1        type 3 bitmap"), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("slide 2        type 4 jpeg"), std::string::npos) << listed.output;
+  EXPECT_NE(listed.output.find("  400 x 300 pixels\n"), std::string::npos) << listed.output;
 }
 
 }  // namespace

@@ -241,13 +241,23 @@ TEST_F(PictureConvertTest, ForcedFormatsAndUnreadableInput) {
     PreparePicture(text, ConvertOptions{});
     ADD_FAILURE() << "text taken as a picture";
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "not a picture format this packer reads");
+    EXPECT_EQ(std::string(e.what()).rfind("not a picture this packer reads: its first bytes are not those of a JPEG", 0),
+              0u) << e.what();
   }
-  // Noise does not compress: the cut leaves half the rows.
+  // Noise does not compress: the cut leaves half the rows. Each library's own
+  // words become one sentence.
   const VImage noise = VImage::gaussnoise(128, 128).cast(VIPS_FORMAT_UCHAR);
-  std::vector<uint8_t> cut = Save(VImage::bandjoin({noise, noise, noise}), ".png");
-  cut.resize(cut.size() / 2);
-  EXPECT_THROW(PreparePicture(cut, as_jpeg), std::runtime_error);
+  for (const char* format : {".png", ".gif", ".webp", ".tif"}) {
+    SCOPED_TRACE(format);
+    std::vector<uint8_t> cut = Save(VImage::bandjoin({noise, noise, noise}), format);
+    cut.resize(cut.size() / 2);
+    try {
+      PreparePicture(cut, as_jpeg);
+      ADD_FAILURE() << "a cut file taken";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(" data ends early"), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST(BmpWriter, FewColoursRunLengthCodedManyAsTrueColourBothAsThePlayerReadsThem) {

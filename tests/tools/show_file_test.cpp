@@ -13,6 +13,7 @@
 #include "tests/platform/jpeg_test_encoder.h"
 #include "tests/support/stand_in_player.h"
 #include "tools/lib/file_bytes.h"
+#include "tools/lib/usage_error.h"
 
 namespace diascope {
 namespace {
@@ -47,6 +48,8 @@ sustain = 8
 fit = "1920x1080"
 quality = 85
 output = "out/Harbour.exe"
+codepage = 1251
+allow_extra = true
 slides = ["photos/a.jpg", { path = "/abs/map.png", format = "bmp", fit = "800x600" }]
 )"));
   EXPECT_EQ(show.name, "Harbour");
@@ -59,6 +62,8 @@ slides = ["photos/a.jpg", { path = "/abs/map.png", format = "bmp", fit = "800x60
   EXPECT_EQ(show.transition, 15);
   EXPECT_EQ(show.sustain, 8);
   EXPECT_EQ(show.output, dir_ + "out/Harbour.exe");
+  EXPECT_EQ(show.code_page, 1251);
+  EXPECT_EQ(show.allow_extra, true);
   EXPECT_FALSE(show.player);
   ASSERT_EQ(show.slides.size(), 2u);
   EXPECT_EQ(show.slides[0].path, dir_ + "photos/a.jpg");
@@ -84,16 +89,21 @@ TEST_F(ShowFileTest, NamesTheLineOfWhatIsWrong) {
     const char* text;
     const char* error;
   } cases[] = {
-      {"slides = [\"a.jpg\"]\nsustian = 8\n", "show.toml:2:11: unknown key 'sustian'"},
-      {"slides = [\"a.jpg\"]\nsustain = 61\n", "show.toml:2:11: a whole number from 1 to 60 is wanted"},
-      {"slides = [\"a.jpg\"]\nsustain = \"8\"\n", "show.toml:2:11: a whole number from 1 to 60 is wanted"},
-      {"slides = [\"a.jpg\"]\neffect = \"sparkle\"\n", "show.toml:2:10: invalid value 'sparkle'"},
-      {"slides = [\"a.jpg\"]\nname = 5\n", "show.toml:2:8: a text in quotes is wanted"},
-      {"slides = [{ format = \"bmp\" }]\n", "show.toml:1:11: a slide without a path"},
-      {"slides = [{ path = \"a.jpg\", size = 3 }]\n", "unknown key 'size' in a slide"},
-      {"slides = [5]\n", "a slide is a path or a table with a path"},
-      {"slides = \"a.jpg\"\n", "slides must be a list"},
-      {"name = \"no slides\"\n", "no slides"},
+      {"slides = [\"a.jpg\"]\nsustian = 8\n", "show.toml:2:1: unknown key 'sustian'; did you mean 'sustain'?"},
+      {"slides = [\"a.jpg\"]\nsustain = 61\n", "show.toml:2:1: sustain: expected seconds, a whole number from 1 to 60"},
+      {"slides = [\"a.jpg\"]\nsustain = \"8\"\n", "show.toml:2:1: sustain: expected seconds"},
+      {"slides = [\"a.jpg\"]\n  effect = \"sparkle\"\n",
+       "show.toml:2:3: effect: expected one of random, cut, wipe-left-right, wipe-top-bottom, zigzag-tiles, "
+       "random-tiles, slide-left-right, slide-top-bottom, zoom, or 0 to 8"},
+      {"slides = [\"a.jpg\"]\nfit = \"1920\"\n", "show.toml:2:1: fit: expected WIDTHxHEIGHT such as 1920x1080"},
+      {"slides = [\"a.jpg\"]\ncodepage = 65001\n", "show.toml:2:1: codepage: expected a Windows code page"},
+      {"slides = [\"a.jpg\"]\nallow_extra = 1\n", "show.toml:2:1: allow_extra: expected true or false"},
+      {"slides = [\"a.jpg\"]\nname = 5\n", "show.toml:2:1: name: expected a text in quotes"},
+      {"slides = [{ format = \"bmp\" }]\n", "show.toml:1:11: slides: a slide without a path"},
+      {"slides = [{ path = \"a.jpg\", qualty = 3 }]\n", "show.toml:1:29: unknown key 'qualty' in a slide; did you mean 'quality'?"},
+      {"slides = [5]\n", "slides: expected a path in quotes or a table with a path"},
+      {"slides = \"a.jpg\"\n", "show.toml:1:1: slides: expected a list such as"},
+      {"name = \"no slides\"\n", "slides: none listed"},
       {"name = \"unclosed\n", "show.toml:1:"},
   };
   for (const auto& c : cases) {
@@ -102,9 +112,16 @@ TEST_F(ShowFileTest, NamesTheLineOfWhatIsWrong) {
     try {
       LoadShowFile(path);
       ADD_FAILURE() << "accepted";
-    } catch (const std::runtime_error& e) {
+    } catch (const UsageError& e) {
       EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
     }
+  }
+  // A key like none of the known ones gets no guess.
+  try {
+    LoadShowFile(Write("show.toml", "slides = [\"a.jpg\"]\ncolour = 8\n"));
+    ADD_FAILURE() << "accepted";
+  } catch (const UsageError& e) {
+    EXPECT_EQ(std::string(e.what()), dir_ + "show.toml:2:1: unknown key 'colour'");
   }
 }
 
@@ -138,7 +155,10 @@ slides = ["photos/a.jpg", { path = "photos/b.png", format = "jpeg" }]
   size_t differences = 0;
   for (size_t i = 0; i < cut.size(); ++i) differences += cut[i] != first[i];
   EXPECT_EQ(differences, 1u);
+  // A picture that is not there fails the packing (1); a mistake in the file is
+  // one of the author's, as on the command line (2).
   EXPECT_EQ(RunPacker(Write("bad.toml", "slides = [\"photos/missing.jpg\"]\noutput = \"bad.exe\"\nplayer = \"player.exe\"\n")), 1);
+  EXPECT_EQ(RunPacker(Write("bad.toml", "slides = [\"photos/a.jpg\"]\noutput = \"bad.exe\"\neffect = \"sparkle\"\n")), 2);
   EXPECT_NE(::access((dir_ + "bad.exe").c_str(), F_OK), 0);
 }
 

@@ -1,6 +1,8 @@
 """The packer's Windows build under Wine: the same command line packs the same
-bytes as the native packer, the result runs as a screen saver, and what the
-Windows build cannot do (signing) is refused with a message and no file."""
+bytes as the native packer (a name beyond ASCII included: Windows hands the
+program its arguments in the system's code page), the result runs as a screen
+saver, what the Windows build cannot do (signing) is refused with a message and
+no file, and the author's own files are never its output."""
 import os
 import subprocess
 import unittest
@@ -10,7 +12,7 @@ from payload_files import fixture_path, make_picture
 from test_saver import RED, SaverSession
 
 WIN_PACKER = os.path.join(WIN_BUILD, "diascope-pack.exe")
-OPTIONS = ["-n", "Windows Show", "-u", "http://example.com/", "-e", "cut", "-s", "centered", "--transition", "0",
+OPTIONS = ["-n", "Wíndows Shöw", "-u", "http://example.com/", "-e", "cut", "-s", "centered", "--transition", "0",
            "--sustain", "60"]
 
 
@@ -18,12 +20,14 @@ class WindowsPackerTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.slides = [make_picture("red-320.bmp", "xc:red"), make_picture("blue-320.jpg", "xc:blue")]
+        cls.wide_title = make_picture("wide-title.bmp", "xc:green", size="800x200")
         cls.session = WineSession("windows-packer").__enter__()
         s = cls.session
         # The player beside the packer is its default.
         cls.packer = s.install(WIN_PACKER, "C:\\tools\\diascope-pack.exe")
         s.install(PLAYER, "C:\\tools\\diascope.exe")
         cls.inputs = [s.install(p, "C:\\pictures\\" + os.path.basename(p)) for p in cls.slides]
+        cls.title = s.install(cls.wide_title, "C:\\pictures\\wide-title.bmp")
         os.makedirs(s.host_path("C:\\out"), exist_ok=True)
 
     @classmethod
@@ -41,7 +45,7 @@ class WindowsPackerTest(unittest.TestCase):
 
         code, listed = s.run(self.packer, "inspect", "C:\\out\\show.exe")
         self.assertEqual(code, 0, listed)
-        self.assertIn('"Windows Show"', listed)
+        self.assertIn('"Wíndows Shöw"', listed)
         self.assertIn("slide 2", listed)
 
         saver = s.install(s.host_path("C:\\out\\show.exe"), "C:\\savers\\Show.scr")
@@ -63,6 +67,31 @@ class WindowsPackerTest(unittest.TestCase):
         self.assertEqual(code, 2, output)
         self.assertIn("not available in the Windows build", output)
         self.assertFalse(os.path.exists(s.host_path("C:\\out\\signed.exe")))
+
+
+    def test_refuses_an_output_that_is_an_authors_file(self):
+        s = self.session
+        host = s.host_path(self.inputs[0])
+        with open(host, "rb") as f:
+            before = f.read()
+        notes = s.install(__file__, "C:\\out\\notes.txt")
+        # The same file in another spelling; a file the packer did not write.
+        for output, message in [(self.inputs[0].upper(), "is also an input"),
+                                (notes, "is not a screen saver made by diascope-pack; give --force")]:
+            code, output_text = s.run(self.packer, "-q", "-o", output, self.inputs[0])
+            self.assertEqual(code, 2, output_text)
+            self.assertIn(message, output_text)
+        with open(host, "rb") as f:
+            self.assertTrue(f.read() == before, "an input was replaced")
+        code, output_text = s.run(self.packer, "-q", "--force", "-o", notes, self.inputs[0])
+        self.assertEqual(code, 0, output_text)
+
+    def test_a_title_larger_than_the_installers_area_is_packed_with_a_warning(self):
+        s = self.session
+        code, output = s.run(self.packer, "-o", "C:\\out\\titled.exe", "-t", self.title, self.inputs[0])
+        self.assertEqual(code, 0, output)
+        self.assertIn("wide-title.bmp: 800 x 200 is larger than the installer's title area of 600 x 300 and shows cut",
+                      output)
 
 
 if __name__ == "__main__":

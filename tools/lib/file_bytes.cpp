@@ -37,7 +37,7 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
 
 StagedFile::StagedFile(std::string path) : path_(std::move(path)), part_(path_ + ".part") {
   file_ = std::fopen(part_.c_str(), "wb");
-  if (!file_) Fail("create", part_);
+  if (!file_) Fail("write", path_);
 }
 
 StagedFile::~StagedFile() {
@@ -47,7 +47,7 @@ StagedFile::~StagedFile() {
 
 void StagedFile::Write(const std::vector<uint8_t>& bytes) {
   if (!file_) throw std::logic_error("write to a closed file");
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) Fail("write", part_);
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) Fail("write", path_);
   written_ += bytes.size();
 }
 
@@ -56,7 +56,7 @@ void StagedFile::Close() {
   const bool flushed = std::fflush(file_) == 0;
   const bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (!flushed || !closed) Fail("write", part_);
+  if (!flushed || !closed) Fail("write", path_);
 }
 
 void StagedFile::Commit() {

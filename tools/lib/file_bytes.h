@@ -13,7 +13,8 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // A file written piece by piece beside its target (PATH.part), so that a
 // failed or abandoned write never leaves half a file: Commit() puts it in
-// place; destroyed uncommitted it is removed. Each throws as above.
+// place; destroyed uncommitted it is removed. Each throws as above, naming
+// the target: the author never asked for the temporary name.
 class StagedFile {
  public:
   explicit StagedFile(std::string path);

@@ -1,7 +1,10 @@
 #include "tools/lib/pack_options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+
+#include "tools/lib/code_page.h"
 
 namespace diascope {
 
@@ -53,6 +56,12 @@ std::optional<SlideFormat> ParseSlideFormat(const std::string& text) {
   return std::nullopt;
 }
 
+std::optional<int32_t> ParseCodePage(const std::string& text) {
+  const auto number = ParseIntInRange(text, 1, 65535);
+  if (!number || !IsAnsiCodePage(*number)) return std::nullopt;
+  return number;
+}
+
 std::optional<uint8_t> ParseEffect(const std::string& text) { return ByNameOrNumber(text, kEffectNames); }
 std::optional<uint8_t> ParseScaling(const std::string& text) { return ByNameOrNumber(text, kScalingNames); }
 
@@ -61,6 +70,56 @@ std::optional<uint8_t> ParseOrder(const std::string& text) {
   if (lower == "sequential" || lower == "0") return uint8_t(0);
   if (lower == "random" || lower == "1") return uint8_t(1);
   return std::nullopt;
+}
+
+std::string Expected(ValueKind kind) {
+  const auto one_of = [](const auto& names, const char* numbers) {
+    std::string text = "expected one of";
+    for (const char* name : names) text += std::string(" ") + name + ",";
+    return text + " or " + numbers;
+  };
+  switch (kind) {
+    case ValueKind::Effect: return one_of(kEffectNames, "0 to 8");
+    case ValueKind::Scaling: return one_of(kScalingNames, "0 to 3");
+    case ValueKind::Order: return "expected sequential or random (or 0, 1)";
+    case ValueKind::Key:
+      return "expected a letter or digit, F1 to F24, SPACE, ENTER, TAB, HOME, END, INSERT, DELETE, PAUSE, NONE, "
+             "or a key code of two or three digits up to 255";
+    case ValueKind::Fit: return "expected WIDTHxHEIGHT such as 1920x1080, each 1 to 65535";
+    case ValueKind::Format: return "expected auto, jpeg or bmp";
+    case ValueKind::Quality: return "expected a whole number from 1 to 100";
+    case ValueKind::Transition: return "expected tenths of a second, a whole number from 0 to 50";
+    case ValueKind::Sustain: return "expected seconds, a whole number from 1 to 60";
+    case ValueKind::CodePage: return std::string("expected a Windows code page: ") + kAnsiCodePages;
+    case ValueKind::Jobs: return "expected a whole number from 1 to 64";
+  }
+  return "";
+}
+
+std::string NearestName(const std::string& text, const std::vector<std::string>& candidates) {
+  const std::string lower = Lower(text);
+  std::string best;
+  size_t best_distance = std::string::npos;
+  for (const std::string& candidate : candidates) {
+    // Edits (insert, delete, change, swap of neighbours) from one to the other.
+    const std::string& a = lower;
+    const std::string& b = candidate;
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+      for (size_t j = 1; j <= b.size(); ++j) {
+        d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+        if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+    if (d[a.size()][b.size()] < best_distance) {
+      best_distance = d[a.size()][b.size()];
+      best = candidate;
+    }
+  }
+  // A third of the word may be off, and at least one letter.
+  return best_distance <= std::max<size_t>(1, best.size() / 3) ? best : "";
 }
 
 std::optional<int16_t> ParseKey(const std::string& text) {

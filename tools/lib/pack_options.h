@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tools/lib/picture_convert.h"
 
@@ -20,8 +21,19 @@ std::optional<int32_t> ParseIntInRange(const std::string& text, int32_t low, int
 // "WIDTHxHEIGHT", each 1..65535.
 std::optional<std::pair<int32_t, int32_t>> ParseFit(const std::string& text);
 std::optional<SlideFormat> ParseSlideFormat(const std::string& text);
+// One of the Windows ANSI code pages, by number.
+std::optional<int32_t> ParseCodePage(const std::string& text);
 
 extern const char* const kEffectNames[9];
 extern const char* const kScalingNames[4];
+
+// What a valid value looks like, for the messages of the command line and of
+// show files: "expected ..." follows the option or key.
+enum class ValueKind { Effect, Scaling, Order, Key, Fit, Format, Quality, Transition, Sustain, CodePage, Jobs };
+std::string Expected(ValueKind kind);
+
+// The candidate nearest to `text` when it is close enough to be a slip of the
+// keyboard (a few letters off); empty when none is.
+std::string NearestName(const std::string& text, const std::vector<std::string>& candidates);
 
 }  // namespace diascope

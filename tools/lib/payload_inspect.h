@@ -16,6 +16,10 @@ struct RecordInfo {
   uint32_t size = 0;
   uint32_t stored_size = 0;
   std::string text;  // a string record's text
+  // A picture record's size in pixels, or why its picture cannot be read.
+  int width = 0;
+  int height = 0;
+  std::string picture_error;
 };
 
 struct PayloadInfo {
@@ -28,7 +32,8 @@ struct PayloadInfo {
 };
 
 // Never throws for damaged content: what was read stays listed and error says why
-// the walk stopped. Throws std::runtime_error only when the file is not a host.
+// the walk stopped. Throws std::runtime_error only when the file is not a host,
+// saying that it is not a saver made by this packer.
 PayloadInfo InspectPayload(const std::vector<uint8_t>& file);
 
 const char* BlobTypeName(uint8_t type);

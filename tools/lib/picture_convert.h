@@ -25,6 +25,8 @@ struct PreparedPicture {
   // Encoded here from pixels, so not damaged: a check need only show that the
   // player's decoder takes it.
   bool encoded = false;
+  // Shrunk to the fit asked for.
+  bool fitted = false;
 };
 
 // False in the Windows build, which takes JPEG and BMP files as they are.

@@ -13,6 +13,7 @@
 #include "tools/lib/imaging_library.h"
 #include "tools/lib/picture_convert.h"
 #include "tools/lib/picture_file.h"
+#include "tools/lib/picture_problem.h"
 
 namespace diascope {
 
@@ -154,6 +155,28 @@ std::vector<uint8_t> Jpeg(const VImage& image, int quality) {
   return Bytes(data, size);
 }
 
+// What the author knows the file as: by its first bytes where they are
+// plain, else by the library's reader ("VipsForeignLoadPngBuffer" -> "PNG"),
+// which for a damaged file may be a general one.
+std::string FormatName(const std::vector<uint8_t>& bytes, const char* loader) {
+  const auto starts = [&](size_t at, const char* text) {
+    const size_t n = std::strlen(text);
+    return bytes.size() >= at + n && std::memcmp(bytes.data() + at, text, n) == 0;
+  };
+  if (starts(0, "\x89PNG")) return "PNG";
+  if (starts(0, "GIF8")) return "GIF";
+  if (starts(0, "RIFF") && starts(8, "WEBP")) return "WebP";
+  if (starts(0, "II*") || starts(0, "MM")) return "TIFF";
+  if (starts(4, "ftypavif")) return "AVIF";
+  if (starts(4, "ftyp")) return "HEIC";
+  std::string name = loader;
+  if (name.rfind("VipsForeignLoad", 0) == 0) name = name.substr(15);
+  if (const size_t end = name.find("Buffer"); end != std::string::npos) name = name.substr(0, end);
+  if (const size_t end = name.find("Source"); end != std::string::npos) name = name.substr(0, end);
+  for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
 std::string Describe(const std::string& from, int width, int height, const VImage& out, const char* format) {
   return from + " " + std::to_string(width) + " x " + std::to_string(height) + " to " + format + " " +
          std::to_string(out.width()) + " x " + std::to_string(out.height());
@@ -165,11 +188,11 @@ PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions&
   StartImagingLibrary();
   const bool jpeg = IsJpegData(bytes);
   const bool bmp = IsBmpData(bytes);
+  std::string from = bmp ? "BMP" : "picture";
   try {
     int width = 0, height = 0, orientation = 1;
     bool foreign_colours = false;
     bool rows_in_order = false;  // its decoder gives the first rows without decoding the rest
-    std::string from = "BMP";
     std::optional<DecodedBmp> bitmap;
     if (bmp) {
       bitmap = DecodeBmp(bytes.data(), bytes.size());
@@ -179,8 +202,10 @@ PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions&
       const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
       if (!loader) {
         vips_error_clear();
-        throw std::runtime_error("not a picture format this packer reads");
+        throw std::runtime_error("not a picture this packer reads: its first bytes are not those of a JPEG, BMP, "
+                                 "PNG, GIF, WebP, TIFF, HEIC or AVIF file");
       }
+      from = FormatName(bytes, loader);
       VImage header;
       try {
         header = VImage::new_from_buffer(bytes.data(), bytes.size(), "");
@@ -197,12 +222,6 @@ PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions&
       foreign_colours = HasForeignProfile(header) || header.interpretation() == VIPS_INTERPRETATION_CMYK;
       // Other decoders (HEIC, WebP, a progressive JPEG's) read the whole picture first.
       rows_in_order = jpeg && !(header.get_typeof("interlaced") && header.get_int("interlaced"));
-      from = loader;
-      // "VipsForeignLoadPngBuffer" -> "Png"
-      if (from.rfind("VipsForeignLoad", 0) == 0) from = from.substr(15);
-      if (const size_t end = from.find("Buffer"); end != std::string::npos) from = from.substr(0, end);
-      if (const size_t end = from.find("Source"); end != std::string::npos) from = from.substr(0, end);
-      for (char& c : from) c = char(std::toupper(static_cast<unsigned char>(c)));
     }
     // Orientations 5 to 8 turn the picture a quarter: it shows height x width.
     const bool fit = orientation >= 5 ? NeedsFit(height, width, options) : NeedsFit(width, height, options);
@@ -216,7 +235,7 @@ PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions&
     const bool force_bmp = options.format == SlideFormat::Bmp;
     if (options.format == SlideFormat::Jpeg || (rows_in_order && !force_bmp && TopRowsHaveManyColours(pipeline()))) {
       const VImage image = pipeline();
-      return {Jpeg(image, options.jpeg_quality), Describe(from, width, height, image, "JPEG"), true};
+      return {Jpeg(image, options.jpeg_quality), Describe(from, width, height, image, "JPEG"), true, fit};
     }
     // Read once: both encoders take the pixels, and a loader reads its file in order.
     const VImage image = pipeline().copy_memory();
@@ -225,18 +244,17 @@ PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions&
       if (const std::optional<Image> pixels = FewColourPixels(image, force_bmp)) {
         std::vector<uint8_t> as_bmp = EncodeBmp(*pixels);
         if (force_bmp || as_bmp.size() < as_jpeg.size()) {
-          return {std::move(as_bmp), Describe(from, width, height, image, "BMP"), true};
+          return {std::move(as_bmp), Describe(from, width, height, image, "BMP"), true, fit};
         }
       }
     }
-    return {std::move(as_jpeg), Describe(from, width, height, image, "JPEG"), true};
+    return {std::move(as_jpeg), Describe(from, width, height, image, "JPEG"), true, fit};
   } catch (const VError& e) {
-    std::string message = e.what();
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    const std::string message = e.what();
     vips_error_clear();
-    throw std::runtime_error(message.empty() ? "the picture cannot be read" : message);
+    throw std::runtime_error(PictureProblem(from, message.empty() ? "no reason given" : message));
   } catch (const Exception& e) {
-    throw std::runtime_error(e.Message());
+    throw std::runtime_error(PictureProblem(from, e.Message()));
   }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/exception.h"
 #include "platform/jpeg_decoder.h"
 #include "tools/lib/file_bytes.h"
+#include "tools/lib/picture_problem.h"
 
 namespace diascope {
 namespace {
@@ -40,6 +41,8 @@ CheckedPicture CheckPictureBytes(std::vector<uint8_t> bytes, bool encoded_here) 
 
 CheckedPicture LoadCheckedPicture(const std::string& path, const PictureConversion& convert) {
   std::vector<uint8_t> bytes = ReadFileBytes(path);
+  if (bytes.empty()) throw std::runtime_error(path + ": the file is empty");
+  const char* format = "picture";
   try {
     bool encoded_here = false;
     if (convert) {
@@ -47,9 +50,10 @@ CheckedPicture LoadCheckedPicture(const std::string& path, const PictureConversi
       bytes = std::move(prepared.bytes);
       encoded_here = prepared.encoded;
     }
+    format = IsJpegData(bytes) ? "JPEG" : IsBmpData(bytes) ? "BMP" : format;
     return CheckPictureBytes(std::move(bytes), encoded_here);
   } catch (const Exception& e) {
-    throw std::runtime_error(path + ": " + e.Message());
+    throw std::runtime_error(path + ": " + PictureProblem(format, e.Message()));
   } catch (const std::bad_alloc&) {
     throw std::runtime_error(path + ": not enough memory to decode it");
   } catch (const std::runtime_error& e) {

@@ -9,6 +9,7 @@
 //   order = "sequential"             transition = 20     sustain = 8
 //   fit = "1920x1080"                format = "auto"     quality = 90
 //   output = "Harbour.exe"           player = "diascope.exe"
+//   codepage = 1252                  allow_extra = false
 //   slides = ["a.jpg", { path = "map.png", format = "bmp" }]
 //
 // Slides may also be [[slides]] tables; a slide's fit, format and quality
@@ -34,7 +35,8 @@ struct ShowFile {
   std::optional<std::string> output, player, name, title, url;
   std::optional<int16_t> web_jump_key;
   std::optional<uint8_t> effect, scaling, order;
-  std::optional<int32_t> transition, sustain;
+  std::optional<int32_t> transition, sustain, code_page;
+  std::optional<bool> allow_extra;
   ConvertOverrides convert;
   struct Slide {
     std::string path;
@@ -46,8 +48,10 @@ struct ShowFile {
 // False in the Windows build.
 bool ShowFilesAvailable();
 
-// Throws std::runtime_error("PATH:LINE:COLUMN: what") for a file that is not
-// TOML, a key this format does not have, or a value of the wrong kind.
+// Throws UsageError("PATH:LINE:COLUMN: what") for a file that is not TOML, a
+// key this format does not have (naming the nearest one), or a value of the
+// wrong kind (at its key, with what is expected); std::runtime_error when the
+// file cannot be read.
 ShowFile LoadShowFile(const std::string& path);
 
 }  // namespace diascope

@@ -1,17 +1,24 @@
 #include <toml++/toml.h>
 
-#include <set>
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/lib/file_system.h"
 #include "tools/lib/pack_options.h"
 #include "tools/lib/show_file.h"
+#include "tools/lib/usage_error.h"
 
 namespace diascope {
 
 bool ShowFilesAvailable() { return true; }
 
 namespace {
+
+const std::vector<std::string> kKeys = {"name",       "title",   "url",      "web_jump_key", "effect",
+                                        "scaling",    "order",   "transition", "sustain",    "fit",
+                                        "format",     "quality", "output",   "player",       "codepage",
+                                        "allow_extra", "slides"};
+const std::vector<std::string> kSlideKeys = {"path", "fit", "format", "quality"};
 
 class ShowFileReader {
  public:
@@ -21,72 +28,93 @@ class ShowFileReader {
   }
 
  private:
+  // A key, where it stands, and its value.
+  struct Entry {
+    std::string key;
+    toml::source_region where;
+    const toml::node& node;
+  };
+
   [[noreturn]] void Fail(const toml::source_region& where, const std::string& what) const {
     std::ostringstream text;
     text << path_ << ":" << where.begin.line << ":" << where.begin.column << ": " << what;
-    throw std::runtime_error(text.str());
+    throw UsageError(text.str());
+  }
+  [[noreturn]] void Expecting(const Entry& entry, const std::string& expected) const {
+    Fail(entry.where, entry.key + ": " + expected);
   }
 
-  std::string Text(const toml::node& node) const {
-    if (const auto* text = node.as_string()) return text->get();
-    Fail(node.source(), "a text in quotes is wanted");
+  [[noreturn]] void Unknown(const Entry& entry, const std::vector<std::string>& keys, const char* where) const {
+    const std::string nearest = NearestName(entry.key, keys);
+    Fail(entry.where, "unknown key '" + entry.key + "'" + where +
+                          (nearest.empty() ? "" : "; did you mean '" + nearest + "'?"));
+  }
+
+  std::string Text(const Entry& entry) const {
+    if (const auto* text = entry.node.as_string()) return text->get();
+    Expecting(entry, "expected a text in quotes");
   }
 
   // Relative paths are relative to the show file.
-  std::string Path(const toml::node& node) const {
-    const std::string path = Text(node);
-    if (path.empty()) Fail(node.source(), "an empty path");
+  std::string Path(const Entry& entry) const {
+    const std::string path = Text(entry);
+    if (path.empty()) Expecting(entry, "expected a path, not an empty text");
     return path[0] == '/' ? path : dir_ + path;
   }
 
   // A value given as text or as a whole number, read as the command line reads it.
   template <typename Parser>
-  auto Parsed(const toml::node& node, Parser parse) const {
+  auto Parsed(const Entry& entry, Parser parse, ValueKind kind) const {
     std::string text;
-    if (const auto* number = node.as_integer()) {
+    if (const auto* number = entry.node.as_integer()) {
       text = std::to_string(number->get());
-    } else {
-      text = Text(node);
+    } else if (const auto* string = entry.node.as_string()) {
+      text = string->get();
     }
     const auto value = parse(text);
-    if (!value) Fail(node.source(), "invalid value '" + text + "'");
+    if (!value) Expecting(entry, Expected(kind));
     return *value;
   }
 
-  int32_t Number(const toml::node& node, int32_t low, int32_t high) const {
-    const auto* number = node.as_integer();
-    if (!number || number->get() < low || number->get() > high) {
-      Fail(node.source(), "a whole number from " + std::to_string(low) + " to " + std::to_string(high) + " is wanted");
-    }
+  int32_t Number(const Entry& entry, int32_t low, int32_t high, ValueKind kind) const {
+    const auto* number = entry.node.as_integer();
+    if (!number || number->get() < low || number->get() > high) Expecting(entry, Expected(kind));
     return int32_t(number->get());
   }
 
+  bool Boolean(const Entry& entry) const {
+    const auto* value = entry.node.as_boolean();
+    if (!value) Expecting(entry, "expected true or false");
+    return value->get();
+  }
+
   // fit, format and quality; false for any other key.
-  bool Conversion(const std::string& key, const toml::node& node, ConvertOverrides& convert) const {
-    if (key == "fit") convert.fit = Parsed(node, ParseFit);
-    else if (key == "format") convert.format = Parsed(node, ParseSlideFormat);
-    else if (key == "quality") convert.quality = Number(node, 1, 100);
+  bool Conversion(const Entry& entry, ConvertOverrides& convert) const {
+    if (entry.key == "fit") convert.fit = Parsed(entry, ParseFit, ValueKind::Fit);
+    else if (entry.key == "format") convert.format = Parsed(entry, ParseSlideFormat, ValueKind::Format);
+    else if (entry.key == "quality") convert.quality = Number(entry, 1, 100, ValueKind::Quality);
     else return false;
     return true;
   }
 
-  std::vector<ShowFile::Slide> Slides(const toml::node& node) const {
-    const auto* list = node.as_array();
-    if (!list) Fail(node.source(), "slides must be a list");
+  std::vector<ShowFile::Slide> Slides(const Entry& entry) const {
+    const auto* list = entry.node.as_array();
+    if (!list) Expecting(entry, "expected a list such as [\"photo.jpg\", { path = \"map.png\", fit = \"1920x1080\" }]");
     std::vector<ShowFile::Slide> slides;
     for (const toml::node& item : *list) {
       ShowFile::Slide slide;
+      const Entry slide_entry{"slides", item.source(), item};
       if (item.is_string()) {
-        slide.path = Path(item);
+        slide.path = Path(slide_entry);
       } else if (const auto* table = item.as_table()) {
         for (const auto& [key, value] : *table) {
-          const std::string k(key.str());
-          if (k == "path") slide.path = Path(value);
-          else if (!Conversion(k, value, slide.convert)) Fail(value.source(), "unknown key '" + k + "' in a slide");
+          const Entry field{std::string(key.str()), key.source(), value};
+          if (field.key == "path") slide.path = Path(field);
+          else if (!Conversion(field, slide.convert)) Unknown(field, kSlideKeys, " in a slide");
         }
-        if (slide.path.empty()) Fail(item.source(), "a slide without a path");
+        if (slide.path.empty()) Expecting(slide_entry, "a slide without a path; expected { path = \"photo.jpg\" }");
       } else {
-        Fail(item.source(), "a slide is a path or a table with a path");
+        Expecting(slide_entry, "expected a path in quotes or a table with a path");
       }
       slides.push_back(std::move(slide));
     }
@@ -98,6 +126,7 @@ class ShowFileReader {
 
  public:
   ShowFile Read() {
+    if (KindOf(path_) != PathKind::File) throw std::runtime_error("cannot read the show file " + path_);
     toml::table root;
     try {
       root = toml::parse_file(path_);
@@ -106,22 +135,25 @@ class ShowFileReader {
     }
     ShowFile show;
     for (const auto& [key, node] : root) {
-      const std::string k(key.str());
-      if (k == "output") show.output = Path(node);
-      else if (k == "player") show.player = Path(node);
-      else if (k == "title") show.title = Path(node);
-      else if (k == "name") show.name = Text(node);
-      else if (k == "url") show.url = Text(node);
-      else if (k == "web_jump_key") show.web_jump_key = Parsed(node, ParseKey);
-      else if (k == "effect") show.effect = Parsed(node, ParseEffect);
-      else if (k == "scaling") show.scaling = Parsed(node, ParseScaling);
-      else if (k == "order") show.order = Parsed(node, ParseOrder);
-      else if (k == "transition") show.transition = Number(node, 0, 50);
-      else if (k == "sustain") show.sustain = Number(node, 1, 60);
-      else if (k == "slides") show.slides = Slides(node);
-      else if (!Conversion(k, node, show.convert)) Fail(node.source(), "unknown key '" + k + "'");
+      const Entry entry{std::string(key.str()), key.source(), node};
+      const std::string& k = entry.key;
+      if (k == "output") show.output = Path(entry);
+      else if (k == "player") show.player = Path(entry);
+      else if (k == "title") show.title = Path(entry);
+      else if (k == "name") show.name = Text(entry);
+      else if (k == "url") show.url = Text(entry);
+      else if (k == "web_jump_key") show.web_jump_key = Parsed(entry, ParseKey, ValueKind::Key);
+      else if (k == "effect") show.effect = Parsed(entry, ParseEffect, ValueKind::Effect);
+      else if (k == "scaling") show.scaling = Parsed(entry, ParseScaling, ValueKind::Scaling);
+      else if (k == "order") show.order = Parsed(entry, ParseOrder, ValueKind::Order);
+      else if (k == "transition") show.transition = Number(entry, 0, 50, ValueKind::Transition);
+      else if (k == "sustain") show.sustain = Number(entry, 1, 60, ValueKind::Sustain);
+      else if (k == "codepage") show.code_page = Parsed(entry, ParseCodePage, ValueKind::CodePage);
+      else if (k == "allow_extra") show.allow_extra = Boolean(entry);
+      else if (k == "slides") show.slides = Slides(entry);
+      else if (!Conversion(entry, show.convert)) Unknown(entry, kKeys, "");
     }
-    if (show.slides.empty()) Fail(root.source(), "no slides");
+    if (show.slides.empty()) Fail(root.source(), "slides: none listed; expected slides = [\"photo.jpg\", ...]");
     return show;
   }
 };

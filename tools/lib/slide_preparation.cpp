@@ -27,6 +27,7 @@ PreparedSlide PrepareSlide(const PictureJob& job, bool strict) {
   slide.picture = LoadCheckedPicture(job.path, [&](std::vector<uint8_t> bytes) {
     PreparedPicture prepared = PreparePicture(std::move(bytes), job.options);
     slide.change = prepared.change;
+    slide.fitted = prepared.fitted;
     return prepared;
   });  // then decodes it as the player will
   const auto load_ms =

@@ -17,6 +17,7 @@ struct PictureJob {
 struct PreparedSlide {
   CheckedPicture picture;
   std::string change;                 // what the conversion did; empty for none
+  bool fitted = false;                // shrunk to the fit asked for
   std::vector<std::string> warnings;  // each starts with the path
   // The picture's payload record, coded (when shorter) on the preparing thread.
   std::vector<uint8_t> record;

@@ -1,0 +1,35 @@
+#pragma once
+// Text for the player, which reads its name and web address as 8-bit Windows
+// ANSI text in the code page of the system it runs on.
+#include <optional>
+#include <string>
+
+namespace diascope {
+
+constexpr int kDefaultCodePage = 1252;
+// For messages and --help.
+extern const char kAnsiCodePages[];
+
+// The Windows ANSI code pages: 874, 932, 936, 949, 950, 1250..1258.
+bool IsAnsiCodePage(int code_page);
+
+// `text` as the packer was given it (UTF-8 natively, the system's ANSI code
+// page in the Windows build) in `code_page`. Throws UsageError starting with
+// `what` and naming every character the code page cannot hold.
+std::string ToCodePage(const std::string& text, int code_page, const std::string& what);
+
+// Stored text in `code_page` as the terminal shows it; a byte the code page
+// does not define shows as '?'.
+std::string FromCodePage(const std::string& stored, int code_page);
+
+// Each side's conversions, in and out of UTF-8.
+namespace code_page_side {
+// Throws UsageError starting with `what` when the text is not valid input.
+std::string InputToUtf8(const std::string& text, const std::string& what);
+// One character (its UTF-8 bytes) in the code page; nothing when it has none.
+std::optional<std::string> EncodeCharacter(const std::string& character, int code_page);
+std::string DecodeToUtf8(const std::string& stored, int code_page);
+std::string Utf8ToTerminal(const std::string& text);
+}  // namespace code_page_side
+
+}  // namespace diascope

@@ -1,0 +1,119 @@
+#include "tools/lib/pack_paths.h"
+
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+#include "payload/blob_format.h"
+#include "platform/file_reader.h"
+#include "tools/lib/file_system.h"
+#include "tools/lib/host_stamp.h"
+#include "tools/lib/usage_error.h"
+
+namespace diascope {
+namespace {
+
+#ifdef _WIN32
+constexpr const char* kSeparators = "\\/";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+
+std::string Extension(const std::string& path) {
+  const size_t dot = path.rfind('.');
+  const size_t separator = path.find_last_of(kSeparators);
+  if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return "";
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return extension;
+}
+
+// The files an author packs from; a forgotten output name makes the first of
+// them the output.
+bool IsAuthorsFileExtension(const std::string& extension) {
+  static const char* const kExtensions[] = {"jpg", "jpeg", "jpe", "jfif", "bmp", "dib", "png", "gif", "webp", "tif",
+                                            "tiff", "heic", "heif", "avif", "svg", "toml"};
+  for (const char* known : kExtensions) {
+    if (extension == known) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void CheckOutputPath(const std::string& output, const std::vector<std::string>& inputs, bool force) {
+  for (const std::string& input : inputs) {
+    if (SameFile(output, input)) {
+      throw UsageError("the output " + output + " is also an input (" + input +
+                       "); name a new file with -o, such as \"My Show.exe\"");
+    }
+  }
+  if (IsAuthorsFileExtension(Extension(output))) {
+    throw UsageError("the output " + output + " has a picture's or a show file's extension; name it *.exe "
+                     "(was -o given before the slides without a file name?)");
+  }
+  switch (KindOf(output)) {
+    case PathKind::Missing:
+      return;
+    case PathKind::Folder:
+      throw UsageError("the output " + output + " is a folder; name the file to write in it, such as " + output +
+                       (output.find_last_of(kSeparators) == output.size() - 1 ? "" : "/") + "My Show.exe");
+    case PathKind::File:
+    case PathKind::Other:
+      if (!force && !IsPackedSaver(output)) {
+        throw UsageError("the output " + output + " exists and is not a screen saver made by diascope-pack; "
+                         "give --force to replace it");
+      }
+  }
+}
+
+void CheckInputsReadable(const std::vector<std::string>& inputs) {
+  std::string problems;
+  size_t count = 0;
+  for (const std::string& input : inputs) {
+    std::string problem;
+    const PathKind kind = KindOf(input);
+    if (kind == PathKind::Missing) {
+      problem = "no such file";
+    } else if (kind == PathKind::Folder) {
+      problem = "a folder, not a file";
+    } else {
+      std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(input.c_str(), "rb"), std::fclose);
+      if (!file) problem = "cannot be read: " + LastSystemError();
+    }
+    if (problem.empty() || problems.find("\n  " + input + ": ") != std::string::npos) continue;
+    problems += "\n  " + input + ": " + problem;
+    ++count;
+  }
+  if (count == 0) return;
+  throw std::runtime_error((count == 1 ? std::string("an input cannot be read") : std::to_string(count) +
+                            " inputs cannot be read") + "; nothing was converted:" + problems);
+}
+
+void MakeParentFolders(const std::string& path) {
+  const size_t separator = path.find_last_of(kSeparators);
+  if (separator == std::string::npos || separator == 0) return;
+  const std::string parent = path.substr(0, separator);
+  if (KindOf(parent) == PathKind::Folder) return;
+  MakeParentFolders(parent);
+  if (!MakeFolder(parent)) throw std::runtime_error("cannot make the folder " + parent + ": " + LastSystemError());
+}
+
+bool IsPackedSaver(const std::string& path) {
+  FileReader file;
+  std::vector<uint8_t> head(kHostHeaderSize);
+  uint32_t got = 0;
+  uint64_t size = 0;
+  uint32_t payload = 0;
+  if (!file.Open(path) || !file.Size(size) || !file.Read(head.data(), uint32_t(head.size()), got) ||
+      got != head.size() || !ReadHostHeader(head, payload) || payload >= size) {
+    return false;
+  }
+  uint8_t raw[kBlobHeaderSize];
+  if (!file.Seek(payload) || !file.Read(raw, kBlobHeaderSize, got) || got != kBlobHeaderSize) return false;
+  const BlobHeader header = ParseBlobHeader(raw);
+  return header.magic == kBlobMagic && header.type == uint8_t(BlobType::Defaults);
+}
+
+}  // namespace diascope
