@@ -308,15 +308,19 @@ class InstallUninstallTest(InstallerTestCase):
     def test_install_twice_then_uninstall_twice(self):
         target = self.saver_file(self.NAME)
         value = self.NAME.upper()  # the value is named after the file, in capitals
-        self.set_value(value)
-        d = Dialog(self.session, self.exe)
-        self.session.key("Return")
-        self.assertEqual(d.box("Success"), [done_box(self.NAME)])
-        with open(target, "rb") as f, open(self.packed, "rb") as g:
-            self.assertTrue(f.read() == g.read(), "not a byte-for-byte copy")
-        self.assertIsNone(self.value(value))
-        d.answer()
-        self.assertEqual(d.run.wait(15), 0)
+
+        def install():
+            self.set_value(value)
+            d = Dialog(self.session, self.exe)
+            self.session.key("Return")
+            self.assertEqual(d.box("Success"), [done_box(self.NAME)])
+            with open(target, "rb") as f, open(self.packed, "rb") as g:
+                self.assertTrue(f.read() == g.read(), "not a byte-for-byte copy")
+            self.assertIsNone(self.value(value))
+            d.answer()
+            self.assertEqual(d.run.wait(15), 0)
+
+        install()
 
         # Again: refused, nothing changes, focus on Cancel.
         self.set_value(value)
@@ -350,14 +354,7 @@ class InstallUninstallTest(InstallerTestCase):
         self.assertEqual(d.run.wait(15), 0)
 
         # Installing again after the uninstall copies the file anew.
-        d = Dialog(self.session, self.exe)
-        self.session.key("Return")
-        self.assertEqual(d.box("Success"), [done_box(self.NAME)])
-        with open(target, "rb") as f, open(self.packed, "rb") as g:
-            self.assertTrue(f.read() == g.read(), "not a byte-for-byte copy")
-        self.assertIsNone(self.value(value))
-        d.answer()
-        self.assertEqual(d.run.wait(15), 0)
+        install()
 
     def test_blanks_around_the_name_and_a_broken_rule(self):
         d = Dialog(self.session, self.exe)
