@@ -17,7 +17,7 @@ import unittest
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import PLAYER, WIN_BUILD, WineSession, wait_until  # noqa: E402
+from harness import PLAYER, WIN_BUILD, WINE_DIR, WineSession, wait_until  # noqa: E402
 from payload_files import make_picture, pack  # noqa: E402
 
 PROBE = os.path.join(WIN_BUILD, "setup_probe.exe")
@@ -161,12 +161,15 @@ def slide():
 
 
 class InstallerTestCase(unittest.TestCase):
+    ENV = {}  # more environment for every Windows program of the class
+
     @classmethod
     def setUpClass(cls):
         for needed in (PLAYER, PROBE, MANIFEST, DESK_CPL, DESK_CPL_NO_INSTALL):
             if not os.path.exists(needed):
                 raise unittest.SkipTest(needed + " is not built")
         cls.session = WineSession(cls.__name__.lower()).__enter__()
+        cls.session.env.update(cls.ENV)
         # Each box's owner and style come from Wine's relay trace of this one call.
         cls.session.wine("reg", "add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/d",
                          "user32.MessageBoxA", "/f")
@@ -418,6 +421,43 @@ class InstallUninstallTest(InstallerTestCase):
             subprocess.run(["umount", "--lazy", path], check=True)
         with open("/proc/self/mounts") as f:
             self.assertNotIn(path, [line.split()[1] for line in f], "still mounted")
+
+
+class DoubleByteNameTest(InstallerTestCase):
+    """A Japanese system (ANSI code page 932): a letter whose second byte is
+    "\\" is part of the name, not a refused character."""
+
+    LOCALES = os.path.join(WINE_DIR, "locales")
+    ENV = {"LANG": "ja_JP.UTF-8", "LOCPATH": LOCALES}
+    NAME = "\x83\x5c\x95\x5c Show"  # two letters, each ending in 0x5C
+
+    @classmethod
+    def setUpClass(cls):
+        # Wine takes its code page from the C library's locale, which this
+        # machine may lack: it is made here.
+        os.makedirs(cls.LOCALES, exist_ok=True)
+        made = subprocess.run(["localedef", "-i", "ja_JP", "-f", "UTF-8", os.path.join(cls.LOCALES, "ja_JP.UTF-8")],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+        if made not in (0, 1) or not os.path.isdir(os.path.join(cls.LOCALES, "ja_JP.UTF-8")):
+            raise unittest.SkipTest("no Japanese locale here")
+        super().setUpClass()
+
+    def test_install_and_uninstall(self):
+        # The packer takes the name's bytes as they are.
+        packed = pack("inst-dbcs.exe", [slide()], "-n", os.fsdecode(self.NAME.encode("latin-1")))
+        exe = self.session.install(packed, "C:\\inst\\dbcs.exe")
+        target = self.saver_file(self.NAME.encode("latin-1").decode("cp932"))
+        d = Dialog(self.session, exe)
+        self.session.key("Return")
+        self.assertEqual([box[1:] for box in d.box("Success")], [("Success", MB_ICONINFORMATION)])
+        self.assertTrue(os.path.exists(target), os.listdir(os.path.dirname(target)))
+        d.answer()
+        self.assertEqual(d.run.wait(15), 0)
+        d = Dialog(self.session, exe)
+        d.click(UNINSTALL_BTN)
+        self.assertEqual(d.box("Success"), [REMOVED_BOX])
+        self.assertFalse(os.path.exists(target))
+        d.answer()
 
 
 class ControlPanelTest(InstallerTestCase):
