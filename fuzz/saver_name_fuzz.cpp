@@ -1,11 +1,48 @@
 // Any name typed into the installer, and any Windows directory: a name the
-// rules accept becomes exactly one file in exactly that directory; a refused
-// one always says why.
+// rules accept becomes exactly one file in exactly that directory, read in a
+// single-byte and in a double-byte code page; a refused one always says why.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "setup/saver_name.h"
+
+namespace {
+
+diascope::LeadBytes JapaneseLeadBytes() {
+  diascope::LeadBytes lead;
+  for (int b = 0x81; b <= 0x9F; ++b) lead.set(size_t(b));
+  for (int b = 0xE0; b <= 0xFC; ++b) lead.set(size_t(b));
+  return lead;
+}
+
+std::string Upper(const std::string& name) {
+  std::string upper;
+  for (char c : name) upper += (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+  return upper;
+}
+
+void CheckAccepted(const std::string& name, const diascope::LeadBytes& lead) {
+  if (name.empty() || name.size() > diascope::kMaxSaverNameLength) std::abort();
+  for (size_t i = 0; i < name.size(); ++i) {
+    const uint8_t c = uint8_t(name[i]);
+    if (lead[c]) {
+      // A whole character: its second byte is part of it, never the "." of ".scr".
+      if (++i == name.size()) std::abort();
+      continue;
+    }
+    // No path separators or reserved characters reach the file system.
+    if (c == '\\' || c == '/' || c == ':' || c < 32) std::abort();
+  }
+  const std::string upper = Upper(name);
+  if (upper == "NUL" || upper == "CON" || upper == "PRN" || upper == "AUX") std::abort();
+  if (upper.size() == 4 && (upper.compare(0, 3, "COM") == 0 || upper.compare(0, 3, "LPT") == 0) &&
+      upper[3] >= '1' && upper[3] <= '9') {
+    std::abort();
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   // Up to the first NUL the directory, the rest the typed name.
@@ -19,15 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   if (!name.empty() && (uint8_t(name.front()) <= 32 || uint8_t(name.back()) <= 32)) std::abort();
   if (diascope::TrimSaverName(name) != name) std::abort();
 
-  std::string message;
-  const bool refused = diascope::ValidateSaverName(name, message);
-  if (refused == message.empty()) std::abort();
-  if (refused) return 0;
-  if (name.empty() || name.size() > diascope::kMaxSaverNameLength) std::abort();
-  for (char c : name) {
-    // No path separators or reserved characters reach the file system.
-    if (c == '\\' || c == '/' || c == ':' || uint8_t(c) < 32) std::abort();
+  bool accepted_somewhere = false;
+  for (const diascope::LeadBytes& lead : {diascope::LeadBytes(), JapaneseLeadBytes()}) {
+    std::string message;
+    const bool refused = diascope::ValidateSaverName(name, message, lead);
+    if (refused == message.empty()) std::abort();
+    if (refused) continue;
+    CheckAccepted(name, lead);
+    accepted_somewhere = true;
   }
+  if (!accepted_somewhere) return 0;
   const std::string path = diascope::JoinSaverPath(directory, name);
   const std::string tail = "\\" + name + ".scr";
   if (path.size() < tail.size() || path.compare(path.size() - tail.size(), tail.size(), tail) != 0) std::abort();

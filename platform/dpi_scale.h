@@ -14,11 +14,17 @@ constexpr int ScaleToDpi(int designed, int dpi) {
   return static_cast<int>(product >= 0 ? (product + half) / kDesignDpi : -((-product + half) / kDesignDpi));
 }
 
-// The designed size that a size in pixels at `dpi` stands for.
+// The largest designed size that scales to at most `pixels`: a screen or frame
+// taken back to designed pixels never grows when scaled again (1081 pixels at
+// 192 DPI stand for 540, not the nearer 541 that scales to 1082). Exact for
+// every scaled size at 96 DPI and above.
 constexpr int UnscaleFromDpi(int pixels, int dpi) {
   const long long product = static_cast<long long>(pixels) * kDesignDpi;
-  const long long half = dpi / 2;
-  return static_cast<int>(product >= 0 ? (product + half) / dpi : -((-product + half) / dpi));
+  // Rounded down, also below zero; then at most a step either way.
+  long long designed = product >= 0 ? product / dpi : -((-product + dpi - 1) / dpi);
+  while (ScaleToDpi(static_cast<int>(designed + 1), dpi) <= pixels) ++designed;
+  while (ScaleToDpi(static_cast<int>(designed), dpi) > pixels) --designed;
+  return static_cast<int>(designed);
 }
 
 }  // namespace diascope

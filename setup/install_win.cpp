@@ -29,13 +29,20 @@ std::string WindowsDirectory() {
   return std::string(buffer.data(), length);
 }
 
+// The ANSI code page's lead bytes, for reading a typed name by character.
+LeadBytes SystemLeadBytes() {
+  LeadBytes lead;
+  for (unsigned b = 128; b < 256; ++b) lead[b] = ::IsDBCSLeadByte(BYTE(b)) != 0;
+  return lead;
+}
+
 }  // namespace
 
 bool SaverTargetPath(const Form& dialog, std::string& path, const std::string& name) {
   path.clear();
   const std::string trimmed = TrimSaverName(name);
   std::string message;
-  if (ValidateSaverName(trimmed, message)) {
+  if (ValidateSaverName(trimmed, message, SystemLeadBytes())) {
     ::MessageBoxA(dialog.Handle(), message.c_str(), "Error", MB_ICONERROR);
     return false;
   }

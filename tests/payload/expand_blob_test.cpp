@@ -151,28 +151,36 @@ TEST(ExpandBlob, RowsOfShortCopiesCarryTheirPhase) {
 }
 
 TEST(ExpandBlob, AFartherCopyWithTheSameLowDistanceByteEndsTheShortStretch) {
-  // DF 80 02 then DF 81 02: the second copy is from 0x102 back, not 2, so the
-  // paths that take following short copies together must leave it alone.
+  // DF 80 02 then DF 81 02: the last copy is from 0x102 back, not 2, so the
+  // paths that take following short copies together must leave it alone,
+  // after one short copy or a few of mixed lengths.
   Bytes history;  // 2100 varied bytes, so a copy from the wrong distance shows
   for (int k = 0; k < 2100; ++k) {
     history.push_back(uint8_t(k * 7 + k / 13));
     if (history.back() == 0xDF) history.push_back(0);
   }
+  const std::vector<uint8_t> leading[] = {{0x80},       {0xF8},       {0x88, 0xB0},      {0x80, 0xF8},
+                                         {0xF8, 0xF8}, {0x80, 0xF8, 0xA8}, {0xF8, 0xF8, 0x90}};
   for (size_t dist = 1; dist <= 7; ++dist) {
-    for (uint8_t first : {uint8_t(0x80), uint8_t(0xF8)}) {  // shortest and longest copies
+    for (const auto& firsts : leading) {
       for (uint8_t high : {uint8_t(1), uint8_t(7)}) {
         for (uint8_t second : {uint8_t(0x80), uint8_t(0xF8)}) {
           Bytes in = history;
-          in.insert(in.end(), {0xDF, first, uint8_t(dist), 0xDF, uint8_t(second | high), uint8_t(dist)});
-          in.insert(in.end(), 40, 'z');
-          const size_t size = 2100 + size_t(first >> 3) - 12 + size_t(second >> 3) - 12 + 40;
+          // Room after it for the stores that take whole rows at once.
+          size_t size = 2100 + 200 + size_t(second >> 3) - 12;
+          for (uint8_t first : firsts) {
+            in.insert(in.end(), {0xDF, first, uint8_t(dist)});
+            size += size_t(first >> 3) - 12;
+          }
+          in.insert(in.end(), {0xDF, uint8_t(second | high), uint8_t(dist)});
+          in.insert(in.end(), 200, 'z');
           Bytes want(size);
           ASSERT_EQ(ExpandBytewise(in, want.data(), size), int64_t(size));
           const Expanded e = Expand(in, size);
           ASSERT_EQ(e.result, int64_t(size));
           const size_t differs = size_t(std::mismatch(want.begin(), want.end(), e.bytes.begin()).first - want.begin());
-          EXPECT_EQ(differs, size) << "distance " << dist << " then " << ((high << 8) | dist) << ", n "
-                                   << int(first) << " then " << int(second | high);
+          EXPECT_EQ(differs, size) << "distance " << dist << " after " << firsts.size() << " copies then "
+                                   << ((high << 8) | dist) << ", n " << int(second | high);
         }
       }
     }

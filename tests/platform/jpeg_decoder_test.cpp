@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <string>
@@ -94,6 +95,37 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"RestartMarkers", Make(JpegKind::kYCbCr, false, false, 1), 3},
                       DecodeCase{"TallerThanOneBatch", Make(JpegKind::kYCbCr, false, false, 0, 40, 333), 3}),
     CaseName);
+
+TEST(JpegCmykTest, FlatInksDecodeToTheNearestLevel) {
+  // A flat picture keeps its stored bytes through the DCT, so each channel is
+  // exactly the nearest level to (255 - ink) * (255 - black) / 255: no
+  // tolerance to hide an off-by-one in the conversion. Adobe files store the
+  // inks inverted, others as they are.
+  const std::array<uint8_t, 4> colours[] = {
+      {255, 255, 255, 255}, {0, 0, 0, 255},   {255, 128, 1, 254}, {128, 128, 128, 128},
+      {200, 100, 55, 200},  {37, 18, 218, 37}, {254, 127, 3, 129},  {90, 170, 250, 1},
+  };
+  for (bool adobe : {true, false}) {
+    for (const auto& stored : colours) {
+      JpegOptions o = Make(JpegKind::kCmyk, false, false, 0, 16, 16);
+      o.quality = 100;
+      o.flat_cmyk = stored;
+      o.plain_inks = !adobe;
+      const std::vector<uint8_t> file = EncodeTestJpeg(o);
+      const Image image = DecodeJpeg(file.data(), file.size());
+      const auto unlit = [&](int i) { return adobe ? stored[i] : 255 - stored[i]; };
+      uint32_t want = 0;
+      for (int i = 0; i < 3; ++i) want = want << 8 | uint32_t(std::lround(unlit(i) * unlit(3) / 255.0));
+      for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+          ASSERT_EQ(image.At(x, y), want) << std::hex << (adobe ? "Adobe " : "plain ") << int(stored[0]) << " "
+                                          << int(stored[1]) << " " << int(stored[2]) << " " << int(stored[3])
+                                          << " at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
 
 std::vector<uint8_t> Baseline() { return EncodeTestJpeg(JpegOptions{}); }
 

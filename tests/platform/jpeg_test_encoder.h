@@ -3,7 +3,10 @@
 // are needed.
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include <jpeglib.h>
@@ -21,6 +24,10 @@ struct JpegOptions {
   bool arithmetic = false;
   int restart_rows = 0;  // restart marker every this many MCU rows
   bool full_chroma = false;  // colour at full resolution (4:4:4)
+  // kCmyk: every pixel these C, M, Y, K bytes as stored, instead of the test picture.
+  std::optional<std::array<uint8_t, 4>> flat_cmyk;
+  // kCmyk without the Adobe marker: the bytes are inks (0 = none), not inverted.
+  bool plain_inks = false;
 };
 
 // A smooth picture that JPEG keeps close: red across, green down, blue diagonal.
@@ -91,6 +98,7 @@ inline std::vector<uint8_t> EncodeTestJpeg(const JpegOptions& o) {
   jpeg_set_defaults(&info);
   if (o.kind == JpegKind::kRgb) jpeg_set_colorspace(&info, JCS_RGB);
   if (o.kind == JpegKind::kYcck) jpeg_set_colorspace(&info, JCS_YCCK);
+  if (o.plain_inks) info.write_Adobe_marker = FALSE;
   jpeg_set_quality(&info, o.quality, TRUE);
   if (o.full_chroma) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
   if (o.progressive) jpeg_simple_progression(&info);
@@ -104,6 +112,8 @@ inline std::vector<uint8_t> EncodeTestJpeg(const JpegOptions& o) {
       uint8_t* p = &row[size_t(x) * size_t(channels)];
       if (channels == 1) {
         p[0] = TestGrey(x, y, o.width, o.height);
+      } else if (channels == 4 && o.flat_cmyk) {
+        std::copy(o.flat_cmyk->begin(), o.flat_cmyk->end(), p);
       } else if (channels == 4) {
         TestCmyk(x, y, o.width, o.height, p);
       } else {

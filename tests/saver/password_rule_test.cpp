@@ -40,21 +40,37 @@ TEST(PasswordSwitchTest, OnlyANonZeroDwordCountsAsOn) {
 }
 
 TEST(PasswordNeededTest, ChecksInOrderWithASignedGrace) {
-  FakeRegistry on = SwitchAs(kRegDword, {1, 0, 0, 0});
   const auto nt = [] { return true; };
   const auto not_nt = [] { return false; };
   const uint32_t shown = 1000;
-  EXPECT_FALSE(PasswordNeeded(0, not_nt, shown + 20000, shown, on));  // no digest
-  EXPECT_FALSE(PasswordNeeded(7, nt, shown + 20000, shown, on));
-  EXPECT_FALSE(PasswordNeeded(7, not_nt, shown + 14999, shown, on));
-  EXPECT_TRUE(PasswordNeeded(7, not_nt, shown + 15000, shown, on));
-  // Across the tick counter's wrap the difference stays small and positive.
-  EXPECT_FALSE(PasswordNeeded(7, not_nt, 100u, 0xFFFFFF00u, on));
-  EXPECT_TRUE(PasswordNeeded(7, not_nt, 15000u, 0xFFFFFF00u, on));
-  // A clock that reads earlier than the show (negative difference) is still in the grace.
-  EXPECT_FALSE(PasswordNeeded(7, not_nt, shown - 1, shown, on));
+  // Each answer, and whether the switch was read for it: the registry only
+  // after a digest, a system outside the NT family and the grace.
+  struct Case {
+    const char* what;
+    uint32_t digest;
+    bool is_nt;
+    uint32_t now, show_time;
+    bool needed;
+    int reads;
+  } cases[] = {
+      {"no digest", 0, false, shown + 20000, shown, false, 0},
+      {"NT", 7, true, shown + 20000, shown, false, 0},
+      {"within the grace", 7, false, shown + 14999, shown, false, 0},
+      {"grace over", 7, false, shown + 15000, shown, true, 1},
+      // Across the tick counter's wrap the difference stays small and positive.
+      {"within the grace across the wrap", 7, false, 100u, 0xFFFFFF00u, false, 0},
+      {"grace over across the wrap", 7, false, 15000u, 0xFFFFFF00u, true, 1},
+      // A clock that reads earlier than the show (negative difference) is still in the grace.
+      {"clock before the show", 7, false, shown - 1, shown, false, 0},
+  };
+  for (const Case& c : cases) {
+    FakeRegistry on = SwitchAs(kRegDword, {1, 0, 0, 0});
+    EXPECT_EQ(PasswordNeeded(c.digest, c.is_nt ? +nt : +not_nt, c.now, c.show_time, on), c.needed) << c.what;
+    EXPECT_EQ(on.read_count, c.reads) << c.what;
+  }
   FakeRegistry off = SwitchAs(kRegDword, {0, 0, 0, 0});
   EXPECT_FALSE(PasswordNeeded(7, not_nt, shown + 15000, shown, off));
+  EXPECT_EQ(off.read_count, 1);
 }
 
 TEST(PasswordNeededTest, AsksTheSystemFamilyOnlyWhenADigestIsSet) {

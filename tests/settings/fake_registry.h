@@ -23,6 +23,7 @@ class FakeRegistry : public Registry {
 
   RegistryRead ReadValue(const std::string& key, const std::string& name, uint8_t* data,
                          uint32_t capacity) override {
+    ++read_count;
     RegistryRead read;
     auto k = keys.find(key);
     if (k == keys.end()) return read;
@@ -52,6 +53,7 @@ class FakeRegistry : public Registry {
 
   std::map<std::string, Key> keys;
   bool refuse_create = false;
+  int read_count = 0;
   int write_count = 0;
 };
 

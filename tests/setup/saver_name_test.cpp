@@ -26,6 +26,7 @@ const std::string kTooLong = "Name cannot exceed 25 characters.";
 const std::string kSs = "Name cannot begin with the letters \"SS\".";
 
 std::string Contains(char c) { return std::string("Name cannot contain a \"") + c + "\"."; }
+std::string Device(const std::string& name) { return "Name cannot be \"" + name + "\": Windows keeps it for a device."; }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SaverNameRules,
@@ -45,7 +46,17 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"tab\there", Contains('\t')}, NameCase{std::string("a\x01"), Contains('\x01')},
         NameCase{std::string("del\x7f"), Contains('\x7f')},
         // Every byte of the upper half is allowed, also after an S.
-        NameCase{"Caf\xe9 \x80\xff", ""}, NameCase{"S\xdf", ""}));
+        NameCase{"Caf\xe9 \x80\xff", ""}, NameCase{"S\xdf", ""},
+        // Device names in any case, with superscript digits too; the extension
+        // typed with them is refused for its full stop first.
+        NameCase{"CON", Device("CON")}, NameCase{"nUl", Device("nUl")}, NameCase{"prn", Device("prn")},
+        NameCase{"Aux", Device("Aux")}, NameCase{"COM1", Device("COM1")}, NameCase{"lpt9", Device("lpt9")},
+        NameCase{"com\xb9", Device("com\xb9")}, NameCase{"LPT\xb2", Device("LPT\xb2")},
+        NameCase{"COM\xb3", Device("COM\xb3")}, NameCase{"CON.scr", Contains('.')},
+        NameCase{"CON.", Contains('.')},
+        // Only the whole name is a device.
+        NameCase{"COM10", ""}, NameCase{"COM0", ""}, NameCase{"LPT", ""}, NameCase{"Console", ""},
+        NameCase{"NUL 1", ""}, NameCase{"COM\xb4", ""}, NameCase{"xCON", ""}));
 
 TEST(SaverNameChars, ExactlyTheAllowedSet) {
   int allowed = 0;
@@ -54,6 +65,37 @@ TEST(SaverNameChars, ExactlyTheAllowedSet) {
     if (!ValidateSaverName(std::string("a") + char(c), message)) ++allowed;
   }
   EXPECT_EQ(allowed, 193);
+}
+
+TEST(SaverNameChars, TwoByteCharactersAreTakenWhole) {
+  // Lead bytes of the Japanese code page (932).
+  LeadBytes cp932;
+  for (int b = 0x81; b <= 0x9F; ++b) cp932.set(size_t(b));
+  for (int b = 0xE0; b <= 0xFC; ++b) cp932.set(size_t(b));
+  const std::string half = "Name cannot end in half a character.";
+  const struct {
+    std::string name;
+    std::string message;
+  } cases[] = {
+      // Second bytes that are "\\", "|", "[" and "@" on their own.
+      {"\x95\\\x8e\x7c\x83\x5b\x82\x40", ""},
+      {"Show \x83\x5c", ""},
+      {"Show \x83", half},           // the lead byte would swallow the "."
+      {"a/\x83", half},              // the last refused character decides
+      {"\x83\x5c/", Contains('/')},  // a refused character after a whole one
+      {"\x83\x5c\x83", half},
+      {"ss\x83\x5c", kSs},
+  };
+  for (const auto& c : cases) {
+    std::string message;
+    EXPECT_EQ(ValidateSaverName(c.name, message, cp932), !c.message.empty()) << c.name;
+    EXPECT_EQ(message, c.message) << c.name;
+  }
+  // The same bytes in a single-byte code page: the "\\" is a character of its own.
+  std::string message;
+  EXPECT_TRUE(ValidateSaverName("Show \x83\x5c", message));
+  EXPECT_EQ(message, Contains('\\'));
+  EXPECT_FALSE(ValidateSaverName("Show \x83", message));
 }
 
 TEST(TrimSaverName, RemovesBlanksAndControlBytesAtBothEnds) {

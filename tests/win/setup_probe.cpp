@@ -4,7 +4,13 @@
 //     SCREEN w h / CONTROL id visible left top width height limit|text (client
 //     pixels; limit is an edit box's typing limit, else 0) / FOCUS id /
 //     ACTIVE 1 when the dialog is its thread's active window
+//   setup_probe press ID   waits up to 20 s for a message box (any other
+//     visible dialog window) and clicks its button ID from inside Wine, where
+//     a key sent through X may reach a box that lacks the focus: PRESSED caption
 #include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include "win_test_support.h"
 
@@ -27,9 +33,39 @@ BOOL CALLBACK DescribeControl(HWND control, LPARAM dialog) {
   return TRUE;
 }
 
+BOOL CALLBACK FindBox(HWND window, LPARAM found) {
+  char name[32] = {}, caption[64] = {};
+  ::GetClassNameA(window, name, sizeof name);
+  ::GetWindowTextA(window, caption, sizeof caption);
+  if (std::strcmp(name, "#32770") == 0 && ::IsWindowVisible(window) && std::strcmp(caption, "Install / Uninstall")) {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+int Press(int id) {
+  HWND box = nullptr;
+  for (int i = 0; i < 200 && !box; ++i) {
+    ::EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&box));
+    if (!box) ::Sleep(100);
+  }
+  HWND button = box ? ::GetDlgItem(box, id) : nullptr;
+  if (!button) {
+    Say(box ? "NO BUTTON %d\n" : "NO BOX\n", id);
+    return 1;
+  }
+  char caption[64] = {};
+  ::GetWindowTextA(box, caption, sizeof caption);
+  ::PostMessageA(button, BM_CLICK, 0, 0);
+  Say("PRESSED %s\n", caption);
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "press") == 0) return Press(std::atoi(argv[2]));
   HWND dialog = nullptr;
   for (int i = 0; i < 200 && !dialog; ++i) {
     dialog = ::FindWindowA(nullptr, "Install / Uninstall");

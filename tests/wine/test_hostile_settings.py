@@ -11,7 +11,7 @@ import subprocess
 import time
 import unittest
 
-from harness import WineSession, wait_until
+from harness import WIN_BUILD, WineSession, wait_until
 from payload_files import make_picture, pack
 from test_saver import ORIGIN, SAVER, SETTINGS_KEY, VALUE_NAME
 from test_settings_dialogs import record
@@ -218,6 +218,24 @@ class HostileSettingsTest(unittest.TestCase):
         self.store("REG_BINARY", data)
         self.dialog("Escape")
         self.assertEqual(self.stored(), ("REG_BINARY", data))
+
+
+class ReadOnlyKeyTest(unittest.TestCase):
+    """Keys the user may read but not write still read: a read that asked for
+    write rights would take the password switch for off."""
+
+    CHECK = os.path.join(WIN_BUILD, "registry_check.exe")
+
+    def test_read_only_keys_read(self):
+        if not os.path.exists(self.CHECK):
+            self.skipTest(self.CHECK + " is not built")
+        with WineSession("read-only-key") as session:
+            code, out = session.run(self.CHECK)
+        self.assertEqual(code, 0, out)
+        self.assertRegex(out, r"(?m)^LOCKED 1\r?$", "the keys were not made read-only:\n" + out)
+        self.assertRegex(out, r"(?m)^READ 1 1 4 4\r?$", out)
+        self.assertRegex(out, r"(?m)^SWITCH 1\r?$", out)
+        self.assertRegex(out, r"(?m)^UNLOCKED 1\r?$", out)
 
 
 if __name__ == "__main__":

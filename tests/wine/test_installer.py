@@ -17,7 +17,7 @@ import unittest
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import PLAYER, WIN_BUILD, WineSession  # noqa: E402
+from harness import PLAYER, WIN_BUILD, WINE_DIR, WineSession, wait_until  # noqa: E402
 from payload_files import make_picture, pack  # noqa: E402
 
 PROBE = os.path.join(WIN_BUILD, "setup_probe.exe")
@@ -28,6 +28,11 @@ KEY = r"HKCU\Software\Kelvane Software\Lumorra 2"
 CAPTION = "Install / Uninstall"
 TITLE_IMAGE, NAME_LBL, NAME_BOX, INSTALL_BTN, UNINSTALL_BTN, CANCEL_BTN = range(100, 106)
 RED = (255, 0, 0)
+MB_YESNO, MB_ICONERROR, MB_ICONWARNING, MB_ICONINFORMATION = 0x4, 0x10, 0x30, 0x40
+IDOK, IDYES, IDNO = 1, 6, 7
+# Wine's relay trace of each MessageBoxA call: owner, text, caption, style.
+_BOX_CALL = re.compile(r'Call user32\.MessageBoxA\(([0-9a-f]+),[0-9a-f]+ "(?:[^"\\]|\\.)*"(?:\.\.\.)?,'
+                       r'[0-9a-f]+ "((?:[^"\\]|\\.)*)",([0-9a-f]+)\)')
 
 
 def done_text(name):
@@ -41,6 +46,30 @@ def question_text(name):
             "other screen saver, use the Display Control Panel.  Click:\n"
             " Start | Settings | Control Panel | Display | Screen Saver\n\n"
             "Open the Display Control Panel now?")
+
+
+# Each box as (text, caption, style).
+def done_box(name):
+    return done_text(name), "Success", MB_ICONINFORMATION
+
+
+def question_box(name):
+    return question_text(name), "Success", MB_ICONINFORMATION | MB_YESNO
+
+
+def error_box(text):
+    return text, "Error", MB_ICONERROR
+
+
+def cannot_install_box(text):
+    return text, "Cannot Install", MB_ICONERROR
+
+
+def cannot_uninstall_box(text):
+    return text, "Cannot Uninstall", MB_ICONWARNING
+
+
+REMOVED_BOX = ("Screen saver removed.", "Success", MB_ICONINFORMATION)
 
 
 class Dialog:
@@ -87,27 +116,38 @@ class Dialog:
         time.sleep(0.3)
 
     def box(self, caption):
-        """The texts of the boxes so far, once the box with `caption` is up."""
+        """(text, caption, style) of each box so far, once the box with `caption`
+        is up; every one is owned by the dialog."""
         self.session.find_window(caption)
-        # The trace line is written as the box is made, before its window shows.
-        return self.run.message_boxes()
+        # The trace lines are written as the box is made, before its window shows.
+        output = self.run.output()
+        calls = _BOX_CALL.findall(output)
+        texts = self.run.message_boxes()
+        if len(calls) != len(texts):
+            raise AssertionError("%d boxes traced, %d shown:\n%s" % (len(calls), len(texts), output))
+        for owner, box_caption, _ in calls:
+            if int(owner, 16) == 0:
+                raise AssertionError("box %r has no owner" % box_caption)
+        return [(text, box_caption, int(style, 16)) for text, (_, box_caption, style) in zip(texts, calls)]
 
-    def answer(self, key="Return"):
-        """Presses `key` on the message box until it is gone. A key sent before the
-        box has the X focus is lost; one sent after it is gone would reach the
-        dialog, so each press waits for the box to go first."""
-        pattern = "^(Success|Error|Cannot Install|Cannot Uninstall)$"
-        for _ in range(10):
-            ids = self.session.xdotool("search", "--name", pattern).split()
-            if not ids or not self.run.running():
-                return
-            self.session.key(key)
-            deadline = time.monotonic() + 3
-            while time.monotonic() < deadline:
-                if ids[0] not in self.session.xdotool("search", "--name", pattern).split():
-                    return
-                time.sleep(0.1)
-        raise AssertionError("box still up")
+    def answer(self, button=IDOK):
+        """Clicks the box's button from inside Wine and waits for the box to go.
+        A key sent through X is lost when the box lacks the X focus, and one
+        sent again after a slow close reaches the dialog instead."""
+        code, out = self.session.run(PROBE, "press", str(button), timeout=60)
+        if code != 0:
+            raise AssertionError("no box to answer:\n" + out)
+        caption = re.search(r"^PRESSED (.*?)\r?$", out, re.M).group(1)
+        pattern = "^%s$" % re.escape(caption)
+        if not wait_until(lambda: not self.run.running() or not self.session.xdotool("search", "--name", pattern),
+                          30):
+            raise AssertionError("box still up")
+
+    def wait_focus(self, control):
+        """The control with the focus once it is `control`, else the last seen.
+        The dialog moves the focus only when the box's call has returned, after
+        its window has gone: a look at once may come before that."""
+        return wait_until(lambda: self.describe().focus == control and control, 15) or self.focus
 
 
 def pixel(png, x, y):
@@ -121,12 +161,19 @@ def slide():
 
 
 class InstallerTestCase(unittest.TestCase):
+    ENV = {}  # more environment for every Windows program of the class
+
     @classmethod
     def setUpClass(cls):
         for needed in (PLAYER, PROBE, MANIFEST, DESK_CPL, DESK_CPL_NO_INSTALL):
             if not os.path.exists(needed):
                 raise unittest.SkipTest(needed + " is not built")
         cls.session = WineSession(cls.__name__.lower()).__enter__()
+        cls.session.env.update(cls.ENV)
+        # Each box's owner and style come from Wine's relay trace of this one call.
+        cls.session.wine("reg", "add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/d",
+                         "user32.MessageBoxA", "/f")
+        cls.session.env["WINEDEBUG"] = "-all,+msgbox,+relay"
 
     @classmethod
     def tearDownClass(cls):
@@ -196,9 +243,36 @@ class SetupDialogTest(InstallerTestCase):
         self.assertEqual(d.controls[CANCEL_BTN]["rect"], (184 + 75, 108 + 46, 75, 25))
         d.run.kill()
 
+    def test_tab_order_default_and_cancel_buttons(self):
+        exe = self.installer(pack("inst-tabs.exe", [slide()], "-n", "Tabs"), "C:\\inst\\tabs.exe")
+        d = Dialog(self.session, exe)
+        d.click(NAME_BOX)
+        self.assertEqual(d.wait_focus(NAME_BOX), NAME_BOX)
+        for key, control in (("Tab", INSTALL_BTN), ("Tab", UNINSTALL_BTN), ("Tab", CANCEL_BTN), ("Tab", NAME_BOX),
+                             ("shift+Tab", CANCEL_BTN), ("shift+Tab", UNINSTALL_BTN)):
+            self.session.key(key)
+            self.assertEqual(d.wait_focus(control), control, "after " + key)
+        # Esc in the name box is Cancel: nothing shown or written.
+        d.click(NAME_BOX)
+        self.assertEqual(d.wait_focus(NAME_BOX), NAME_BOX)
+        self.session.key("Escape")
+        self.assertEqual(d.run.wait(15), 0)
+        self.assertEqual(d.run.message_boxes(), [])
+        # Enter in the name box is Install, the default button.
+        d = Dialog(self.session, exe)
+        d.click(NAME_BOX)
+        self.assertEqual(d.wait_focus(NAME_BOX), NAME_BOX)
+        self.session.key("Return")
+        self.assertEqual(d.box("Success"), [done_box("Tabs")])
+        d.answer()
+        self.assertEqual(d.run.wait(15), 0)
+        self.assertTrue(os.path.exists(self.saver_file("Tabs")))
+
     def test_manifest_runs_as_invoker_on_supported_systems_aware_of_each_monitors_dpi(self):
         code, out = self.session.run(MANIFEST, self.session.install(PLAYER, "C:\\inst\\player.exe"))
         self.assertEqual(code, 0, out)
+        # Without the lines of Wine's trace, which share the output.
+        out = "\n".join(line for line in out.splitlines() if not re.match(r"[0-9a-f]{4}:", line))
         root = ET.fromstring(out.strip().encode("latin-1"))
         ns = {"v1": "urn:schemas-microsoft-com:asm.v1", "v3": "urn:schemas-microsoft-com:asm.v3",
               "c": "urn:schemas-microsoft-com:compatibility.v1"}
@@ -225,6 +299,9 @@ class InstallUninstallTest(InstallerTestCase):
         cls.packed = pack("inst-sample.exe", [slide()], "-n", cls.NAME)
         cls.exe = cls.session.install(cls.packed, "C:\\inst\\Sample Show.exe")
 
+    def setUp(self):
+        self.windows_before = sorted(os.listdir(self.session.host_path("C:\\windows")))
+
     def set_value(self, name):
         self.session.reg_add(KEY, name, "REG_BINARY", "00" * 24)
 
@@ -234,31 +311,35 @@ class InstallUninstallTest(InstallerTestCase):
     def test_install_twice_then_uninstall_twice(self):
         target = self.saver_file(self.NAME)
         value = self.NAME.upper()  # the value is named after the file, in capitals
-        self.set_value(value)
-        d = Dialog(self.session, self.exe)
-        self.session.key("Return")
-        self.assertEqual(d.box("Success"), [done_text(self.NAME)])
-        with open(target, "rb") as f, open(self.packed, "rb") as g:
-            self.assertTrue(f.read() == g.read(), "not a byte-for-byte copy")
-        self.assertIsNone(self.value(value))
-        d.answer()
-        self.assertEqual(d.run.wait(15), 0)
+
+        def install():
+            self.set_value(value)
+            d = Dialog(self.session, self.exe)
+            self.session.key("Return")
+            self.assertEqual(d.box("Success"), [done_box(self.NAME)])
+            with open(target, "rb") as f, open(self.packed, "rb") as g:
+                self.assertTrue(f.read() == g.read(), "not a byte-for-byte copy")
+            self.assertIsNone(self.value(value))
+            d.answer()
+            self.assertEqual(d.run.wait(15), 0)
+
+        install()
 
         # Again: refused, nothing changes, focus on Cancel.
         self.set_value(value)
         before = os.stat(target).st_mtime_ns
         d = Dialog(self.session, self.exe)
         self.session.key("Return")
-        self.assertEqual(d.box("Cannot Install"), ["A screen saver by that name already exists."])
+        exists = cannot_install_box("A screen saver by that name already exists.")
+        self.assertEqual(d.box("Cannot Install"), [exists])
         d.answer()
         self.assertTrue(d.run.running())
-        self.assertEqual(d.describe().focus, CANCEL_BTN)
+        self.assertEqual(d.wait_focus(CANCEL_BTN), CANCEL_BTN)
         self.assertIsNotNone(self.value(value))
         self.assertEqual(os.stat(target).st_mtime_ns, before)
 
         d.click(UNINSTALL_BTN)
-        self.assertEqual(d.box("Success"), ["A screen saver by that name already exists.",
-                                            "Screen saver removed."])
+        self.assertEqual(d.box("Success"), [exists, REMOVED_BOX])
         self.assertFalse(os.path.exists(target))
         self.assertIsNone(self.value(value))
         d.answer()
@@ -267,24 +348,34 @@ class InstallUninstallTest(InstallerTestCase):
         self.set_value(value)
         d = Dialog(self.session, self.exe)
         d.click(UNINSTALL_BTN)
-        self.assertEqual(d.box("Cannot Uninstall"), ["Screen saver not found."])
+        self.assertEqual(d.box("Cannot Uninstall"), [cannot_uninstall_box("Screen saver not found.")])
         d.answer()
         self.assertTrue(d.run.running())
-        self.assertEqual(d.describe().focus, CANCEL_BTN)
+        self.assertEqual(d.wait_focus(CANCEL_BTN), CANCEL_BTN)
         self.assertIsNotNone(self.value(value))
         self.session.key("Return")  # Cancel has the focus
         self.assertEqual(d.run.wait(15), 0)
+
+        # Installing again after the uninstall copies the file anew.
+        install()
 
     def test_blanks_around_the_name_and_a_broken_rule(self):
         d = Dialog(self.session, self.exe)
         d.enter_name("a.b/c")
         self.session.key("Return")
-        self.assertEqual(d.box("Error"), ['Name cannot contain a "/".'])
+        self.assertEqual(d.box("Error"), [error_box('Name cannot contain a "/".')])
         d.answer()
         self.assertTrue(d.run.running())
+        # A device name, blanks trimmed: refused before anything is written.
+        d.enter_name("nul ")
+        self.session.key("Return")
+        self.assertEqual(d.box("Error")[-1], error_box('Name cannot be "nul": Windows keeps it for a device.'))
+        d.answer()
+        self.assertTrue(d.run.running())
+        self.assertEqual(sorted(os.listdir(self.session.host_path("C:\\windows"))), self.windows_before)
         d.enter_name("  Spaced Out  ")
         self.session.key("Return")
-        self.assertEqual(d.box("Success")[-1], done_text("Spaced Out"))
+        self.assertEqual(d.box("Success")[-1], done_box("Spaced Out"))
         self.assertTrue(os.path.exists(self.saver_file("Spaced Out")))
         d.answer()
         self.assertEqual(d.run.wait(15), 0)
@@ -292,7 +383,7 @@ class InstallUninstallTest(InstallerTestCase):
         d = Dialog(self.session, self.exe)
         d.enter_name(" Spaced Out ")
         d.click(UNINSTALL_BTN)
-        self.assertEqual(d.box("Success"), ["Screen saver removed."])
+        self.assertEqual(d.box("Success"), [REMOVED_BOX])
         self.assertFalse(os.path.exists(self.saver_file("Spaced Out")))
         d.answer()
 
@@ -309,15 +400,64 @@ class InstallUninstallTest(InstallerTestCase):
             d.enter_name("Locked")
             self.session.key("Return")
             # Wine reports the read-only directory as access denied.
-            self.assertEqual(d.box("Cannot Install"), ["You are not allowed to write to the Windows folder.\n"
-                                                       "Run the installer as an administrator."])
+            self.assertEqual(d.box("Cannot Install"), [cannot_install_box(
+                "You are not allowed to write to the Windows folder.\nRun the installer as an administrator.")])
             d.answer()
             self.assertFalse(os.path.exists(self.saver_file("Locked")))
             self.assertIsNotNone(self.value("LOCKED"))
-            self.assertEqual(d.describe().focus, CANCEL_BTN)
+            self.assertEqual(d.wait_focus(CANCEL_BTN), CANCEL_BTN)
             d.run.kill()
         finally:
-            subprocess.run(["umount", windows])
+            self.unmount(windows)
+
+    def unmount(self, path):
+        """Unmounts once Wine's server, which may hold files of the folder open,
+        has ended; lazily when it is still busy, so no mount outlives the test."""
+        for run in self.session._runs:
+            run.kill()
+        subprocess.run(["wineserver", "-k"], env=self.session.env, timeout=60)
+        subprocess.run(["wineserver", "-w"], env=self.session.env, timeout=60)
+        if subprocess.run(["umount", path]).returncode != 0:
+            subprocess.run(["umount", "--lazy", path], check=True)
+        with open("/proc/self/mounts") as f:
+            self.assertNotIn(path, [line.split()[1] for line in f], "still mounted")
+
+
+class DoubleByteNameTest(InstallerTestCase):
+    """A Japanese system (ANSI code page 932): a letter whose second byte is
+    "\\" is part of the name, not a refused character."""
+
+    LOCALES = os.path.join(WINE_DIR, "locales")
+    ENV = {"LANG": "ja_JP.UTF-8", "LOCPATH": LOCALES}
+    NAME = "\x83\x5c\x95\x5c Show"  # two letters, each ending in 0x5C
+
+    @classmethod
+    def setUpClass(cls):
+        # Wine takes its code page from the C library's locale, which this
+        # machine may lack: it is made here.
+        os.makedirs(cls.LOCALES, exist_ok=True)
+        made = subprocess.run(["localedef", "-i", "ja_JP", "-f", "UTF-8", os.path.join(cls.LOCALES, "ja_JP.UTF-8")],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+        if made not in (0, 1) or not os.path.isdir(os.path.join(cls.LOCALES, "ja_JP.UTF-8")):
+            raise unittest.SkipTest("no Japanese locale here")
+        super().setUpClass()
+
+    def test_install_and_uninstall(self):
+        # The packer takes the name's bytes as they are.
+        packed = pack("inst-dbcs.exe", [slide()], "-n", os.fsdecode(self.NAME.encode("latin-1")))
+        exe = self.session.install(packed, "C:\\inst\\dbcs.exe")
+        target = self.saver_file(self.NAME.encode("latin-1").decode("cp932"))
+        d = Dialog(self.session, exe)
+        self.session.key("Return")
+        self.assertEqual([box[1:] for box in d.box("Success")], [("Success", MB_ICONINFORMATION)])
+        self.assertTrue(os.path.exists(target), os.listdir(os.path.dirname(target)))
+        d.answer()
+        self.assertEqual(d.run.wait(15), 0)
+        d = Dialog(self.session, exe)
+        d.click(UNINSTALL_BTN)
+        self.assertEqual(d.box("Success"), [REMOVED_BOX])
+        self.assertFalse(os.path.exists(target))
+        d.answer()
 
 
 class ControlPanelTest(InstallerTestCase):
@@ -344,14 +484,16 @@ class ControlPanelTest(InstallerTestCase):
         with open(self.session.host_path("C:\\cpl-test\\config.txt"), "w") as f:
             f.write("count %d\ninit %d\n" % (count, init))
 
-    def install(self, answer="Return"):
+    def install(self, answer=IDOK):
+        """The boxes shown; self.calls_at_box is the library's log while the box was up."""
         d = Dialog(self.session, self.exe)
         self.session.key("Return")
-        texts = d.box("Success")
+        boxes = d.box("Success")
+        self.calls_at_box = self.calls()
         d.answer(answer)
         self.assertEqual(d.run.wait(15), 0)
         self.assertTrue(os.path.exists(self.saver_file(self.NAME)))
-        return texts
+        return boxes
 
     def calls(self):
         if not os.path.exists(self.log):
@@ -369,9 +511,12 @@ class ControlPanelTest(InstallerTestCase):
             calls.append("INSTALL [%s] 0 C:\\windows\\%s.scr 0" % (CAPTION, self.NAME))
         calls += ["CPL 6 [%s] %d 5eed%012x" % (CAPTION, i, i) for i in range(inquired)]
         calls.append("CPL 7 [%s] 0 0" % CAPTION)
+        calls.append("DETACH freed")
         return calls
 
     def assert_calls(self, expected):
+        # The question is asked with the library loaded, freed only after CPL_EXIT.
+        self.assertNotIn("DETACH freed", self.calls_at_box)
         calls = self.calls()
         self.assertEqual(len(calls), len(expected), "\n".join(calls))
         for got, want in zip(calls, expected):
@@ -386,32 +531,35 @@ class ControlPanelTest(InstallerTestCase):
 
     def test_three_applets_and_yes(self):
         self.configure(count=3)
-        self.assertEqual(self.install("Return"), [question_text(self.NAME)])
+        self.assertEqual(self.install(IDYES), [question_box(self.NAME)])
         self.assert_calls(self.expected(3, 3, yes=True))
 
     def test_twenty_five_applets_are_cut_to_twenty_and_no(self):
         self.configure(count=25)
-        self.assertEqual(self.install("n"), [question_text(self.NAME)])
+        self.assertEqual(self.install(IDNO), [question_box(self.NAME)])
         self.assert_calls(self.expected(25, 20, yes=False))
 
     def test_no_applets_still_asks_and_exits(self):
         self.configure(count=0)
-        self.assertEqual(self.install("Return"), [question_text(self.NAME)])
+        self.assertEqual(self.install(IDYES), [question_box(self.NAME)])
         self.assert_calls(self.expected(0, 0, yes=True))
 
     def test_refused_init_gives_the_plain_text(self):
         self.configure(count=3, init=0)
-        self.assertEqual(self.install(), [done_text(self.NAME)])
-        self.assertEqual(self.calls(), ["ATTACH C:\\windows\\system32\\desk.cpl", "CPL 1 [%s] 0 0" % CAPTION])
+        self.assertEqual(self.install(), [done_box(self.NAME)])
+        # Freed before the plain text shows.
+        calls = ["ATTACH C:\\windows\\system32\\desk.cpl", "CPL 1 [%s] 0 0" % CAPTION, "DETACH freed"]
+        self.assertEqual((self.calls_at_box, self.calls()), (calls, calls))
 
     def test_missing_install_export_gives_the_plain_text(self):
         self.configure(DESK_CPL_NO_INSTALL, count=3)
-        self.assertEqual(self.install(), [done_text(self.NAME)])
-        self.assertEqual(self.calls(), ["ATTACH C:\\windows\\system32\\desk.cpl"])
+        self.assertEqual(self.install(), [done_box(self.NAME)])
+        calls = ["ATTACH C:\\windows\\system32\\desk.cpl", "DETACH freed"]
+        self.assertEqual((self.calls_at_box, self.calls()), (calls, calls))
 
     def test_planted_library_beside_the_installer_never_loads(self):
         shutil.copyfile(DESK_CPL, self.session.host_path("C:\\inst\\desk.cpl"))
-        self.assertEqual(self.install(), [done_text(self.NAME)])
+        self.assertEqual(self.install(), [done_box(self.NAME)])
         self.assertEqual(self.calls(), [])
 
 

@@ -5,6 +5,7 @@
 //   CPL <message> <caption of the window> <first parameter> <second parameter, hex>
 //   NEWINQUIRE <applet> size <size field of the record>
 //   INSTALL <caption of the window> <instance, hex> <text> <show command>
+//   DETACH freed|exit   (FreeLibrary, or left loaded until the process ended)
 // C:\cpl-test\config.txt may set its answers: "count N" for CPL_GETCOUNT and
 // "init N" for CPL_INIT (both 1 unless set).
 // CPL_INQUIRE stores 0x5EED0000_0000000i as applet i's application data.
@@ -81,6 +82,15 @@ inline void Attach(HINSTANCE instance) {
   char path[MAX_PATH] = {};
   GetModuleFileNameA(instance, path, MAX_PATH);
   Log("ATTACH %s", path);
+}
+
+// The system passes no reserved pointer when FreeLibrary unloads the library.
+inline void Detach(LPVOID reserved) { Log("DETACH %s", reserved ? "exit" : "freed"); }
+
+inline BOOL Main(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_ATTACH) Attach(instance);
+  if (reason == DLL_PROCESS_DETACH) Detach(reserved);
+  return TRUE;
 }
 
 }  // namespace desk_cpl_log

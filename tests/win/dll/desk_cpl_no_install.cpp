@@ -3,9 +3,8 @@
 
 extern "C" {
 
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) desk_cpl_log::Attach(instance);
-  return TRUE;
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+  return desk_cpl_log::Main(instance, reason, reserved);
 }
 
 __declspec(dllexport) LONG APIENTRY CPlApplet(HWND hwnd, UINT msg, LPARAM l1, LPARAM l2) {
