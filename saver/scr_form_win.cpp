@@ -97,12 +97,17 @@ void TScrForm::PrepareFullScreen() {
   if (left == 0 && top == 0 && width == primary_width && height == primary_height) SetMaximized();
 }
 
-void TScrForm::PrepareInPreviewArea(HWND area) {
+bool TScrForm::PrepareInPreviewArea(HWND area) {
   RECT client{};
-  ::GetClientRect(area, &client);  // read before the window is attached
+  if (!::IsWindow(area) || !::GetClientRect(area, &client)) return false;  // read before attaching
   SetParentWindow(area);
+  // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-getancestor
+  // SetParent can be refused (the area is gone, or is no window to hold ours);
+  // the parent the window really has tells.
+  if (::GetAncestor(Handle(), GA_PARENT) != area) return false;
   SetBounds(0, 0, client.right, client.bottom);
   preview_area_ = area;
+  return true;
 }
 
 void TScrForm::FormShow() {

@@ -43,7 +43,9 @@ class TScrForm : public Form {
 
   // Start-up's preparation for each mode, after Create().
   void PrepareFullScreen();
-  void PrepareInPreviewArea(HWND area);
+  // False when the window could not be put into `area`; the run must then end,
+  // as a child window without its parent shows nowhere and takes no input.
+  bool PrepareInPreviewArea(HWND area);
 
  protected:
   void FormCreate() override;

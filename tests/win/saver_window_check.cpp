@@ -12,6 +12,9 @@
 //   saver_window_check guard-timed DECODE_MS TRANSITION_TENTHS SUSTAIN_S
 //       the same check on a show of wiped slides that decode in DECODE_MS, for
 //       runs ended at random moments.
+//   saver_window_check refused-area
+//       puts the saver window into a window that cannot hold it (a child of
+//       its own); prints ATTACHED 0 when that is refused.
 //   saver_window_check crash
 //       reads address 0, so a test can see what Wine logs for a crash.
 #include <windows.h>
@@ -93,7 +96,7 @@ int Preview(const char* file, int milliseconds) {
   Say("AREA %ld %ld\n", origin.x, origin.y);
   auto form = std::make_unique<TScrForm>();
   if (!form->Create()) return 2;
-  form->PrepareInPreviewArea(area);
+  if (!form->PrepareInPreviewArea(area)) return 3;
   Form& shown = *form;
   SetMainForm(std::move(form));
   shown.Show();
@@ -133,6 +136,16 @@ int Guard(bool free_early, uint8_t effect = 1, int32_t transition_tenths = 0, in
   return 0;
 }
 
+int RefusedArea() {
+  auto form = std::make_unique<TScrForm>();
+  if (!form->Create()) return 2;
+  HWND inner = ::CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 10, 10, form->Handle(), nullptr,
+                                 ::GetModuleHandleA(nullptr), nullptr);
+  const bool attached = form->PrepareInPreviewArea(inner);
+  Say("ATTACHED %d\n", attached ? 1 : 0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,6 +157,7 @@ int main(int argc, char** argv) {
     gDecodeMs = DWORD(std::atoi(argv[2]));
     return Guard(false, 2 /* wipe left to right */, std::atoi(argv[3]), std::atoi(argv[4]));
   }
+  if (argc >= 2 && std::strcmp(argv[1], "refused-area") == 0) return RefusedArea();
   if (argc >= 2 && std::strcmp(argv[1], "crash") == 0) {
     // Made from the arguments, so the compiler cannot see a null read and trap instead.
     volatile int* nowhere = reinterpret_cast<volatile int*>(uintptr_t(argc - 2));

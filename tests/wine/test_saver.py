@@ -37,6 +37,10 @@ def slide_show(name="show.exe", *options):
                 *options)
 
 
+def check_program(session):
+    return session.install(os.path.join(WIN_BUILD, "saver_window_check.exe"), "C:\\tests\\saver_window_check.exe")
+
+
 class SaverSession:
     """Starts the saver full screen and waits for its first slide."""
 
@@ -297,28 +301,52 @@ class PreviewTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         blue = make_picture("blue-640.bmp", "xc:blue", "640x480")
-        cls.show = pack("preview.exe", [blue], "-e", "cut", "-s", "centered", "--transition", "0")
+        cls.show = pack("preview.exe", [blue], "-e", "cut", "-s", "centered", "--transition", "0", "-k", "F12",
+                        "-u", ADDRESS)
 
     def test_preview_in_another_process_ignores_input_and_ends_with_its_area(self):
         with WineSession("saver-preview") as session:
             session.install(self.show, SAVER)
+            browser = web_fixtures.RecordingBrowser(session)
+            web_fixtures.install_fake_aol(session)
             host = session.install(os.path.join(WIN_BUILD, "preview_host.exe"), "C:\\tests\\preview_host.exe")
-            run = session.start(host, SAVER, "5000")
-            area = wait_until(lambda: "AREA" in run.output() and run.output(), 20)
-            x0, y0 = map(int, area.split("AREA ")[1].split()[:2])
-            time.sleep(2)
-            session.mouse_to(x0 + 80, y0 + 60)
-            session.xdotool("click", "1")
-            session.key("x", "Escape", "Return")
-            session.mouse_to(x0 + 150, y0 + 110)
-            session.mouse_to(700, 550)
+            # Keys (the web-jump key among them), clicks and a far movement go
+            # to the saver's own window half way through.
+            run = session.start(host, SAVER, "6000", "input")
+            self.assertTrue(wait_until(lambda: "INPUT POSTED" in run.output(), 20), run.output())
+            opened = wait_until(lambda: session.xdotool("search", "--name", "^Visit Us Online$").split(), 2)
+            self.assertFalse(opened)
             self.assertEqual(run.wait(30), 0)
             output = run.output()
+            time.sleep(1)
+            self.assertEqual(browser.addresses(), [])
         self.assertIn("SAVER RUNNING BEFORE", output)
         self.assertIn("CHILD 1 0 0 160 120", output)
         after = output.split("SAVER ENDED ")
         self.assertEqual(len(after), 2, output)
         self.assertLess(int(after[1].split()[0]), 1000, output)
+
+    def test_preview_goes_only_into_a_window_named_on_the_command_line(self):
+        # The host's area is in front; "/p" without a window, or with one that
+        # is gone, must not put the preview into it.
+        with WineSession("saver-preview-named") as session:
+            session.install(self.show, SAVER)
+            host = session.install(os.path.join(WIN_BUILD, "preview_host.exe"), "C:\\tests\\preview_host.exe")
+            for how in ("none", "gone"):
+                with self.subTest(how=how):
+                    run = session.start(host, SAVER, "3000", how)
+                    self.assertEqual(run.wait(30), 0)
+                    output = run.output()
+                    self.assertIn("FOREGROUND 1", output)
+                    self.assertIn("SAVER ENDED BEFORE", output)
+                    self.assertIn("CHILD 0", output)
+                    self.assertEqual(run.message_boxes(), [])
+
+    def test_a_refused_attachment_ends_the_preview(self):
+        with WineSession("saver-preview-refused") as session:
+            code, output = session.run(check_program(session), "refused-area")
+        self.assertEqual(code, 0, output)
+        self.assertIn("ATTACHED 0", output)
 
     def test_preview_shows_the_layout_small(self):
         # Wine does not show what a process draws in a child of another
