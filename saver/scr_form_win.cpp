@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <cstdlib>
+#include <random>
 
 #include "payload/blob_res.h"
 #include "platform/registry_win.h"
@@ -23,6 +24,12 @@ constexpr int kExitMovement = 100;
 // goes when the control panel has destroyed it.
 constexpr UINT_PTR kPreviewWatchTimer = 1;
 constexpr UINT kPreviewWatchMs = 250;
+
+// Hard to guess from outside, never 0.
+uintptr_t NewStartMarker() {
+  std::random_device random;
+  return ((uintptr_t(random()) << 31) ^ uintptr_t(random())) | 1;
+}
 
 void SetScreenSaverRunning(bool running) {
   // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-systemparametersinfoa
@@ -90,7 +97,8 @@ void TScrForm::PrepareFullScreen() {
     height = primary_height;
   }
   SetBounds(left, top, width, height);
-  show_canvas_->SetArea(Rect{-left, -top, primary_width - left, primary_height - top});
+  show_area_ = RECT{-left, -top, primary_width - left, primary_height - top};
+  show_canvas_->SetArea(Rect{show_area_.left, show_area_.top, show_area_.right, show_area_.bottom});
   // On one monitor the window is maximised too, and its restored size is the
   // screen as well: a borderless window is not maximised over the screen by
   // every window manager. Maximised, a window covers one monitor only.
@@ -119,16 +127,33 @@ void TScrForm::FormShow() {
     ::SetCursor(nullptr);
   }
   if (preview_area_) StartTimer(kPreviewWatchTimer, kPreviewWatchMs);
-  ::PostMessageA(Handle(), WM_USER, 0, 0);
+  start_marker_ = NewStartMarker();
+  ::PostMessageA(Handle(), WM_USER, start_marker_, 0);
 }
 
 void TScrForm::FormHide() {
+  start_marker_ = 0;
   StopAnimation();
   if (FullScreenMode) {
     SetScreenSaverRunning(false);
     pointer_hidden_ = false;
     ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
   }
+}
+
+// The show's thread owns its area while it runs; every other pixel of the
+// window (other monitors, or all of it when no show runs) is painted here, so
+// a window that covered it and went leaves nothing behind.
+void TScrForm::EraseOutsideShow(HDC dc) {
+  RECT client{};
+  ::GetClientRect(Handle(), &client);
+  const int saved = ::SaveDC(dc);
+  if (engine_ && engine_->ThreadRunning()) {
+    const RECT owned = ::IsRectEmpty(&show_area_) ? client : show_area_;
+    ::ExcludeClipRect(dc, owned.left, owned.top, owned.right, owned.bottom);
+  }
+  ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));  // the window's colour
+  ::RestoreDC(dc, saved);
 }
 
 void TScrForm::StopAnimation() {
@@ -238,15 +263,24 @@ bool TScrForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) 
       TryExit();
       return true;
     // https://learn.microsoft.com/windows/win32/winmsg/wm-user
-    // Posted by the show, so the animation starts once the window is on screen.
+    // Posted by the show, so the animation starts once the window is on
+    // screen. Only the one with the marker starts it: any process can post a
+    // WM_USER, and each start waits for the thread before it.
     case WM_USER:
+      if (start_marker_ == 0 || wparam != start_marker_) return false;
+      start_marker_ = 0;
       if (engine_) engine_->StartAnimation();
       return true;
+    // https://learn.microsoft.com/windows/win32/winmsg/wm-close
+    // A request to close from outside is an exit attempt like any input.
+    case WM_CLOSE:
+      if (!FullScreenMode) return false;
+      if (!InDialog) TryExit();  // during the prompt, one is asked already
+      return true;
     // https://learn.microsoft.com/windows/win32/winmsg/wm-erasebkgnd
-    // While the show runs its thread owns the pixels: a late expose of the
-    // window must not blank a slide that stays for a minute.
+    // A late expose must not blank a slide that stays for a minute.
     case WM_ERASEBKGND:
-      if (!engine_ || !engine_->ThreadHeld()) return false;
+      EraseOutsideShow(reinterpret_cast<HDC>(wparam));
       result = 1;
       return true;
     // https://learn.microsoft.com/windows/win32/winmsg/wm-timer

@@ -4,6 +4,9 @@
 //                           whether the program's application window exists,
 //                           is shown, and owns the window captioned CAPTION
 //   saver_probe intrude MS  shows a window that takes the activation, for MS ms
+//   saver_probe post MESSAGE
+//                           posts "user" (WM_USER, as any process could) or
+//                           "close" (WM_CLOSE) to the saver window
 #include <windows.h>
 
 #include <cstdlib>
@@ -55,11 +58,28 @@ int Intrude(int milliseconds) {
   return 0;
 }
 
+constexpr char kSaverCaption[] = "Screen Saver Window";
+
+int Post(const char* what) {
+  HWND saver = ::FindWindowA(nullptr, kSaverCaption);
+  if (!saver) return 2;
+  if (std::strcmp(what, "close") == 0) {
+    ::PostMessageA(saver, WM_CLOSE, 0, 0);
+  } else {
+    // Both parameters as the saver's own start once had them, and another.
+    ::PostMessageA(saver, WM_USER, 0, 0);
+    ::PostMessageA(saver, WM_USER, 1, 0);
+  }
+  Say("POSTED\n");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "flag") == 0) return PrintFlag();
   if (argc >= 3 && std::strcmp(argv[1], "application") == 0) return PrintApplication(argv[2]);
   if (argc >= 3 && std::strcmp(argv[1], "intrude") == 0) return Intrude(std::atoi(argv[2]));
+  if (argc >= 3 && std::strcmp(argv[1], "post") == 0) return Post(argv[2]);
   return 1;
 }

@@ -8,7 +8,7 @@ import unittest
 
 import web_fixtures
 from harness import WIN_BUILD, WineSession, wait_until
-from payload_files import make_picture, pack
+from payload_files import defaults, make_picture, pack, record, with_records
 
 SAVER = "C:\\savers\\Show.scr"
 VALUE_NAME = "SHOW"  # the settings value of SAVER
@@ -132,6 +132,25 @@ class FullScreenTest(unittest.TestCase):
         run = self.saver.start()
         self.saver.assert_running_then_ended(self, run, lambda: self.session.start(self.probe, "intrude", "3000"))
 
+    def test_only_the_show_own_start_message_starts_it(self):
+        # Red, green, blue, three seconds each: a restart would bring red back at once.
+        slides = [make_picture("red-320.bmp", "xc:red"), make_picture("green-320.bmp", "xc:lime"),
+                  make_picture("blue-320.bmp", "xc:blue")]
+        cycle = SaverSession(self.session, "C:\\savers\\Cycle.scr")
+        self.session.install(pack("cycle.exe", slides, "-e", "cut", "-s", "centered", "--transition", "0",
+                                  "--sustain", "3"), cycle.saver)
+        run = cycle.start()
+        self.assertTrue(wait_until(lambda: self.session.screen()[ORIGIN] == GREEN, 10), run.output())
+        code, output = self.session.run(self.probe, "post", "user")
+        self.assertEqual(code, 0, output)
+        time.sleep(1)
+        self.assertEqual(self.session.screen()[ORIGIN], GREEN)
+        cycle.assert_running_then_ended(self, run, lambda: self.session.key("x"))
+
+    def test_a_close_request_from_outside_ends_the_show_without_a_password(self):
+        run = self.saver.start()
+        self.saver.assert_running_then_ended(self, run, lambda: self.session.run(self.probe, "post", "close"))
+
     def test_nt_family_never_asks_for_the_password(self):
         self.session.reg_add(SETTINGS_KEY, VALUE_NAME, "REG_BINARY", settings_record(PASSWORD_DIGEST))
         self.session.reg_add(DESKTOP_KEY, "ScreenSaveUsePassword", "REG_DWORD", "1")
@@ -153,6 +172,7 @@ class PasswordTest(unittest.TestCase):
         cls.session.install(slide_show(), SAVER)
         cls.session.reg_add(SETTINGS_KEY, VALUE_NAME, "REG_BINARY", settings_record(PASSWORD_DIGEST))
         cls.saver = SaverSession(cls.session)
+        cls.probe = cls.session.install(os.path.join(WIN_BUILD, "saver_probe.exe"), "C:\\tests\\saver_probe.exe")
 
     @classmethod
     def tearDownClass(cls):
@@ -189,6 +209,23 @@ class PasswordTest(unittest.TestCase):
         self.session.xdotool("type", "wrong")
         self.session.key("Return")
         time.sleep(1)
+        self.assertTrue(self.saver.prompt_open())
+        self.assertTrue(run.running())
+        self.session.xdotool("type", PASSWORD)
+        self.saver.assert_running_then_ended(self, run, lambda: self.session.key("Return"))
+
+    def test_close_request_and_lost_activation_ask_for_the_password(self):
+        run = self.saver.start()
+        self.after_grace()
+        self.session.run(self.probe, "post", "close")
+        self.assertTrue(wait_until(self.saver.prompt_open, 10), run.output())
+        self.session.key("Escape")
+        self.assertTrue(wait_until(lambda: not self.saver.prompt_open(), 10))
+        time.sleep(1)
+        self.assertTrue(run.running())
+        self.session.start(self.probe, "intrude", "1500")
+        self.assertTrue(wait_until(self.saver.prompt_open, 10), run.output())
+        time.sleep(2)  # the intruder has gone: the prompt still waits
         self.assertTrue(self.saver.prompt_open())
         self.assertTrue(run.running())
         self.session.xdotool("type", PASSWORD)
@@ -370,6 +407,47 @@ class PreviewTest(unittest.TestCase):
         destroyed = int(output.split("DESTROYING AREA ")[1].split()[0])
         ended = int(output.split("ENDED ")[1].split()[0])
         self.assertLess(ended - destroyed, 1000, output)
+
+
+class WindowRulesTest(unittest.TestCase):
+    """What only the saver's own process sees: which system commands pass to
+    the default handling, and the pointer over the window."""
+
+    def test_screen_saver_request_swallowed_and_pointer_hidden_full_screen_only(self):
+        with WineSession("saver-rules") as session:
+            check = check_program(session)
+            for mode, pointer in [("full", "NONE"), ("preview", "ARROW")]:
+                with self.subTest(mode=mode):
+                    code, output = session.run(check, "rules", mode)
+                    self.assertEqual(code, 0, output)
+                    self.assertIn("PLAIN SCREENSAVE 1", output)  # the hook sees what would act
+                    self.assertIn("SAVER SCREENSAVE 0 CLOSE 1", output)
+                    self.assertIn("POINTER SHOWN " + pointer, output)
+                    self.assertIn("POINTER ENDED ARROW", output)
+
+
+class RepaintTest(unittest.TestCase):
+    """Pixels the show does not draw are black again after anything touched
+    them: the other monitor while the show runs, all of the window when there
+    is no show."""
+
+    def test_repaint_outside_the_show(self):
+        shows = {
+            "running": slide_show(),
+            "no-slides": with_records("no-slides.scr", [record(5, defaults()), record(0, b""), record(0, b""),
+                                                        record(0, b""), record(0, b"")]),
+        }
+        # An 800x600 primary and a 640x480 monitor to its right.
+        with WineSession("saver-repaint", monitors=[(800, 600), (640, 480)]) as session:
+            check = check_program(session)
+            for name, points in [("running", ["1000,200", "1439,479"]),
+                                 ("no-slides", ["0,0", "400,300", "1000,200", "1439,479"])]:
+                with self.subTest(show=name):
+                    show = session.install(shows[name], "C:\\savers\\%s.scr" % name)
+                    code, output = session.run(check, "repaint", show, *points)
+                    self.assertEqual(code, 0, output)
+                    for point in points:
+                        self.assertIn("PIXEL %s 000000" % point, output)
 
 
 class PicturesOutliveTheThreadTest(unittest.TestCase):
