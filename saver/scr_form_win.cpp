@@ -141,6 +141,16 @@ void TScrForm::FormHide() {
   }
 }
 
+void TScrForm::TakeForeground() {
+  // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-setforegroundwindow
+  // The saver may take the foreground from the window that was in front, and
+  // must: a key goes to the focus of the foreground window, so the first key
+  // would otherwise miss the saver.
+  ::SetForegroundWindow(Handle());
+  ::SetActiveWindow(Handle());
+  ::SetFocus(Handle());
+}
+
 // The show's thread owns its area while it runs; every other pixel of the
 // window (other monitors, or all of it when no show runs) is painted here, so
 // a window that covered it and went leaves nothing behind.
@@ -269,6 +279,7 @@ bool TScrForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) 
     case WM_USER:
       if (start_marker_ == 0 || wparam != start_marker_) return false;
       start_marker_ = 0;
+      if (FullScreenMode) TakeForeground();
       if (engine_) engine_->StartAnimation();
       return true;
     // https://learn.microsoft.com/windows/win32/winmsg/wm-close

@@ -64,6 +64,7 @@ class TScrForm : public Form {
   void TryExit();
   void WatchPreviewArea();
   void StopAnimation();
+  void TakeForeground();
   void EraseOutsideShow(HDC dc);
 
   uint32_t ShowTime = 0;

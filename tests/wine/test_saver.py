@@ -22,10 +22,10 @@ ADDRESS = "http://example.com/show"
 VK_F12 = 0x7B
 
 
-def settings_record(digest, effect=1, scaling=0, transition=0, sustain=60, key=0):
+def settings_record(digest, effect=1, scaling=0, transition=0, sustain=60, key=0, order=0):
     data = (0x0130E0E4.to_bytes(4, "little") + digest.to_bytes(4, "little") +
             transition.to_bytes(4, "little") + sustain.to_bytes(4, "little") +
-            key.to_bytes(2, "little") + bytes([effect, scaling, 0]) + b"\0\0\0")
+            key.to_bytes(2, "little") + bytes([effect, scaling, order]) + b"\0\0\0")
     return data.hex().upper()
 
 
