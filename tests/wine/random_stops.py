@@ -153,6 +153,7 @@ class StopBench:
 
     def __init__(self, name="random-stops"):
         self.session = WineSession(name)
+        self.mixed_runs = 0
 
     def __enter__(self):
         s = self.session.__enter__()
@@ -253,9 +254,13 @@ class StopBench:
             return self._stop_jump(rng)
         inputs = self._inputs()
         if moment == "mixed":
-            del inputs["move"]
+            # Keys and clicks in turn, so that their figures compare.
+            self.mixed_runs += 1
+            name = "key" if self.mixed_runs % 2 else "click"
+            action = inputs[name]
             self._choose_mixed_settings(rng)
-        name, action = rng.choice(sorted(inputs.items()))
+        else:
+            name, action = rng.choice(sorted(inputs.items()))
         if program == "guard":
             args, (low, high) = _GUARD[moment]
             run = s.start(CHECK, "guard-timed", *args)
