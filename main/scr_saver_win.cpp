@@ -22,11 +22,11 @@ namespace diascope {
 namespace {
 
 // Creates the mode's window, lets `prepare` set it up for the mode, makes it
-// the main window and shows it.
+// the main window and shows it. When `prepare` fails the window goes unshown.
 template <typename F, typename Prepare>
 bool ShowModeWindow(std::unique_ptr<F> form, Prepare prepare) {
   if (!form->Create()) return false;
-  prepare(*form);
+  if (!prepare(*form)) return false;
   Form& shown = *form;
   SetMainForm(std::move(form));
   shown.Show();
@@ -37,6 +37,7 @@ bool ShowModeWindow(std::unique_ptr<F> form, Prepare prepare) {
 bool ShowMainForm(std::unique_ptr<Form> form, HWND parent) {
   return ShowModeWindow(std::move(form), [parent](Form& f) {
     if (parent) f.SetParentWindow(parent);
+    return true;
   });
 }
 
@@ -63,15 +64,17 @@ bool ShowFullScreenSaver() {
   return ShowModeWindow(std::make_unique<TScrForm>(), [](TScrForm& form) {
     FullScreenMode = 1;
     form.PrepareFullScreen();
+    return true;
   });
 }
 
-// Without a real preview area (no window named and only the desktop in front)
-// there is nothing to show the preview in: a window of the desktop's size
-// that no input ends would cover the screen, so the run ends instead.
+// The preview goes only into the window named on the command line: the one in
+// front is some other program, which it would cover and which no input could
+// free. Without an area to attach to, the run ends.
 bool ShowPreview(HWND area) {
-  if (!area || area == ::GetDesktopWindow()) return false;
-  return ShowModeWindow(std::make_unique<TScrForm>(), [area](TScrForm& form) { form.PrepareInPreviewArea(area); });
+  if (!area) return false;
+  return ShowModeWindow(std::make_unique<TScrForm>(),
+                        [area](TScrForm& form) { return form.PrepareInPreviewArea(area); });
 }
 
 // Returns true when a window was created; the caller then runs the message loop.
@@ -80,9 +83,9 @@ bool StartRunMode() {
   const HWND foreground = ::GetForegroundWindow();
   if (!choice.mode) return false;
 
-  HWND parent = foreground;
-  const HWND named = reinterpret_cast<HWND>(static_cast<uintptr_t>(choice.window_number));
-  if (choice.window_number != 0 && ::IsWindow(named)) parent = named;
+  HWND named = reinterpret_cast<HWND>(static_cast<uintptr_t>(choice.window_number));
+  if (choice.window_number == 0 || !::IsWindow(named)) named = nullptr;
+  const HWND parent = named ? named : foreground;
 
   if (!LoadForMode(ProfileFor(*choice.mode))) return false;
   if (*choice.mode == RunMode::Configuration) {
@@ -93,7 +96,7 @@ bool StartRunMode() {
     return ShowMainForm(std::make_unique<TPasswdForm>(ProgramSettings()), parent);
   }
   if (*choice.mode == RunMode::FullScreen) return ShowFullScreenSaver();
-  if (*choice.mode == RunMode::Preview) return ShowPreview(parent);
+  if (*choice.mode == RunMode::Preview) return ShowPreview(named);
   if (*choice.mode == RunMode::Installer) {
     return ShowMainForm(std::make_unique<TSetupForm>(gTitlePicture.get(), gSaverName), nullptr);
   }

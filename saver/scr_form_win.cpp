@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <cstdlib>
+#include <random>
 
 #include "payload/blob_res.h"
 #include "platform/registry_win.h"
@@ -23,6 +24,12 @@ constexpr int kExitMovement = 100;
 // goes when the control panel has destroyed it.
 constexpr UINT_PTR kPreviewWatchTimer = 1;
 constexpr UINT kPreviewWatchMs = 250;
+
+// Hard to guess from outside, never 0.
+uintptr_t NewStartMarker() {
+  std::random_device random;
+  return ((uintptr_t(random()) << 31) ^ uintptr_t(random())) | 1;
+}
 
 void SetScreenSaverRunning(bool running) {
   // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-systemparametersinfoa
@@ -90,19 +97,25 @@ void TScrForm::PrepareFullScreen() {
     height = primary_height;
   }
   SetBounds(left, top, width, height);
-  show_canvas_->SetArea(Rect{-left, -top, primary_width - left, primary_height - top});
+  show_area_ = RECT{-left, -top, primary_width - left, primary_height - top};
+  show_canvas_->SetArea(Rect{show_area_.left, show_area_.top, show_area_.right, show_area_.bottom});
   // On one monitor the window is maximised too, and its restored size is the
   // screen as well: a borderless window is not maximised over the screen by
   // every window manager. Maximised, a window covers one monitor only.
   if (left == 0 && top == 0 && width == primary_width && height == primary_height) SetMaximized();
 }
 
-void TScrForm::PrepareInPreviewArea(HWND area) {
+bool TScrForm::PrepareInPreviewArea(HWND area) {
   RECT client{};
-  ::GetClientRect(area, &client);  // read before the window is attached
+  if (!::IsWindow(area) || !::GetClientRect(area, &client)) return false;  // read before attaching
   SetParentWindow(area);
+  // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-getancestor
+  // SetParent can be refused (the area is gone, or is no window to hold ours);
+  // the parent the window really has tells.
+  if (::GetAncestor(Handle(), GA_PARENT) != area) return false;
   SetBounds(0, 0, client.right, client.bottom);
   preview_area_ = area;
+  return true;
 }
 
 void TScrForm::FormShow() {
@@ -114,16 +127,43 @@ void TScrForm::FormShow() {
     ::SetCursor(nullptr);
   }
   if (preview_area_) StartTimer(kPreviewWatchTimer, kPreviewWatchMs);
-  ::PostMessageA(Handle(), WM_USER, 0, 0);
+  start_marker_ = NewStartMarker();
+  ::PostMessageA(Handle(), WM_USER, start_marker_, 0);
 }
 
 void TScrForm::FormHide() {
+  start_marker_ = 0;
   StopAnimation();
   if (FullScreenMode) {
     SetScreenSaverRunning(false);
     pointer_hidden_ = false;
     ::SetCursor(::LoadCursorA(nullptr, IDC_ARROW));
   }
+}
+
+void TScrForm::TakeForeground() {
+  // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-setforegroundwindow
+  // The saver may take the foreground from the window that was in front, and
+  // must: a key goes to the focus of the foreground window, so the first key
+  // would otherwise miss the saver.
+  ::SetForegroundWindow(Handle());
+  ::SetActiveWindow(Handle());
+  ::SetFocus(Handle());
+}
+
+// The show's thread owns its area while it runs; every other pixel of the
+// window (other monitors, or all of it when no show runs) is painted here, so
+// a window that covered it and went leaves nothing behind.
+void TScrForm::EraseOutsideShow(HDC dc) {
+  RECT client{};
+  ::GetClientRect(Handle(), &client);
+  const int saved = ::SaveDC(dc);
+  if (engine_ && engine_->ThreadRunning()) {
+    const RECT owned = ::IsRectEmpty(&show_area_) ? client : show_area_;
+    ::ExcludeClipRect(dc, owned.left, owned.top, owned.right, owned.bottom);
+  }
+  ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));  // the window's colour
+  ::RestoreDC(dc, saved);
 }
 
 void TScrForm::StopAnimation() {
@@ -233,15 +273,25 @@ bool TScrForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) 
       TryExit();
       return true;
     // https://learn.microsoft.com/windows/win32/winmsg/wm-user
-    // Posted by the show, so the animation starts once the window is on screen.
+    // Posted by the show, so the animation starts once the window is on
+    // screen. Only the one with the marker starts it: any process can post a
+    // WM_USER, and each start waits for the thread before it.
     case WM_USER:
+      if (start_marker_ == 0 || wparam != start_marker_) return false;
+      start_marker_ = 0;
+      if (FullScreenMode) TakeForeground();
       if (engine_) engine_->StartAnimation();
       return true;
+    // https://learn.microsoft.com/windows/win32/winmsg/wm-close
+    // A request to close from outside is an exit attempt like any input.
+    case WM_CLOSE:
+      if (!FullScreenMode) return false;
+      if (!InDialog) TryExit();  // during the prompt, one is asked already
+      return true;
     // https://learn.microsoft.com/windows/win32/winmsg/wm-erasebkgnd
-    // While the show runs its thread owns the pixels: a late expose of the
-    // window must not blank a slide that stays for a minute.
+    // A late expose must not blank a slide that stays for a minute.
     case WM_ERASEBKGND:
-      if (!engine_ || !engine_->ThreadHeld()) return false;
+      EraseOutsideShow(reinterpret_cast<HDC>(wparam));
       result = 1;
       return true;
     // https://learn.microsoft.com/windows/win32/winmsg/wm-timer

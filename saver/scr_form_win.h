@@ -3,7 +3,7 @@
 // Display control panel's preview area. It starts and stops the animation
 // thread and decides which input ends the saver.
 //
-//   created --show--> shown --WM_USER--> running --input--> [prompt] --> closing
+//   created --show--> shown --start--> running --input--> [prompt] --> closing
 //                                          ^                    |
 //                                          +---- cancelled -----+
 #include <windows.h>
@@ -43,7 +43,9 @@ class TScrForm : public Form {
 
   // Start-up's preparation for each mode, after Create().
   void PrepareFullScreen();
-  void PrepareInPreviewArea(HWND area);
+  // False when the window could not be put into `area`; the run must then end,
+  // as a child window without its parent shows nowhere and takes no input.
+  bool PrepareInPreviewArea(HWND area);
 
  protected:
   void FormCreate() override;
@@ -62,12 +64,20 @@ class TScrForm : public Form {
   void TryExit();
   void WatchPreviewArea();
   void StopAnimation();
+  void TakeForeground();
+  void EraseOutsideShow(HDC dc);
 
   uint32_t ShowTime = 0;
   POINT MouseOrigin{0, 0};
   uint8_t InDialog = 0;
   bool pointer_hidden_ = false;
   HWND preview_area_ = nullptr;
+  // The part of the client area the show draws on, in client coordinates;
+  // empty: all of it.
+  RECT show_area_{0, 0, 0, 0};
+  // The start message's marker while it is on its way; 0 when none is, so a
+  // WM_USER from anywhere else starts nothing.
+  uintptr_t start_marker_ = 0;
 
   ProgramSlideSource source_;
   WinThreadLauncher threads_;

@@ -3,11 +3,19 @@
 batches (a fresh Wine session each), and prints per moment the runs, the worst
 and median time from the input to the end of the process, crashes, pictures
 freed while the drawing thread ran, and other faults (hangs, slow ends, runs
-that did not start). Exits 1 when any run shows a fault.
+that did not start), each also split by input where a moment has several.
+A key or click that the saver did not act on within 10 s is counted apart,
+with where the keyboard focus was then; one sent before the saver's window
+was up (nothing of the saver could receive it) is listed but is no fault.
+Exits 1 when any run shows a fault.
+
+The "mixed" moment is a show of a 3840x2160 JPEG, a bitmap, a baseline and a
+progressive JPEG with settings chosen for each run, ended by a key or a click
+0.3 to 6 s after it appears: --moments mixed --runs 60 --no-guard.
 
 Uses the builds named by DIASCOPE_WIN_BUILD and DIASCOPE_NATIVE_BUILD (default
 build/win64 and build/native): diascope.exe, saver_window_check.exe,
-fake_aol.exe and diascope-pack."""
+saver_probe.exe, fake_aol.exe and diascope-pack."""
 import argparse
 import os
 import signal
@@ -40,10 +48,12 @@ def main():
     parser.add_argument("--batch", type=int, default=50, help="runs per Wine session")
     parser.add_argument("--seed", type=int, default=None, help="default: from the clock, printed")
     parser.add_argument("--no-guard", action="store_true", help="only the real saver, no guard-program runs")
+    parser.add_argument("--moments", nargs="+", choices=random_stops.MOMENTS, default=None,
+                        help="only these moments (default all)")
     args = parser.parse_args()
     seed = args.seed if args.seed is not None else int(time.time())
     print("seed %d, %d runs in batches of %d" % (seed, args.runs, args.batch), flush=True)
-    runs = random_stops.plan(args.runs, seed, guard=not args.no_guard)
+    runs = random_stops.plan(args.runs, seed, guard=not args.no_guard, moments=args.moments)
     results = []
     began = time.monotonic()
     try:
@@ -61,6 +71,8 @@ def main():
                     results.append(result)
                     if result.faults():
                         print("FAULT run %d: %s" % (len(results), result), flush=True)
+                    elif result.lost_early():
+                        print("LOST EARLY run %d: %s" % (len(results), result), flush=True)
             finally:
                 bench.__exit__(None, None, None)
             print("%d/%d runs, %.0f s" % (len(results), len(runs), time.monotonic() - began), flush=True)

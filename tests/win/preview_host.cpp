@@ -1,7 +1,11 @@
 // Stands in for the Display control panel's preview: a window with a 160x120
-// client area at a known place starts the saver with "/p HANDLE", keeps it
-// for a while, then destroys the area and reports how soon the saver ended.
-//   preview_host SAVER.scr MILLISECONDS
+// client area at a known place starts the saver, keeps it for a while, then
+// destroys the area and reports how soon the saver ended.
+//   preview_host SAVER MILLISECONDS [HOW]
+// HOW names the area: "area" (default) gives "/p HANDLE"; "input" does too and
+// posts keys, clicks and a far movement straight to the saver's window half
+// way; "none" gives "/p" alone and "gone" "/p" with a destroyed window's
+// handle, both while the area is the foreground window.
 #include <windows.h>
 
 #include <cstdlib>
@@ -26,16 +30,42 @@ void Pump(DWORD milliseconds) {
   }
 }
 
+std::string Handle(HWND window) { return std::to_string(reinterpret_cast<uintptr_t>(window)); }
+
+// What a user would do to a saver that is full screen; the web-jump key is F12.
+void PostInput(HWND saver) {
+  for (WPARAM key : {WPARAM('X'), WPARAM(VK_ESCAPE), WPARAM(VK_RETURN), WPARAM(VK_F12)}) {
+    ::PostMessageA(saver, WM_KEYDOWN, key, 1);
+    ::PostMessageA(saver, WM_KEYUP, key, 0xC0000001);
+  }
+  ::PostMessageA(saver, WM_SYSKEYDOWN, VK_F4, 0x20000001);
+  ::PostMessageA(saver, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(80, 60));
+  ::PostMessageA(saver, WM_LBUTTONUP, 0, MAKELPARAM(80, 60));
+  ::PostMessageA(saver, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 10));
+  ::PostMessageA(saver, WM_MOUSEMOVE, 0, MAKELPARAM(600, 500));
+  Say("INPUT POSTED\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) return 1;
+  const std::string how = argc >= 4 ? argv[3] : "area";
   HWND area = MakePreviewArea(::DefWindowProcA);
+  ::SetForegroundWindow(area);
   POINT origin{0, 0};
   ::ClientToScreen(area, &origin);
-  Say("AREA %ld %ld\n", origin.x, origin.y);
+  Say("AREA %ld %ld FOREGROUND %d\n", origin.x, origin.y, ::GetForegroundWindow() == area ? 1 : 0);
 
-  std::string command = "\"" + std::string(argv[1]) + "\" /p " + std::to_string(reinterpret_cast<uintptr_t>(area));
+  std::string command = "\"" + std::string(argv[1]) + "\" /p";
+  if (how == "area" || how == "input") {
+    command += " " + Handle(area);
+  } else if (how == "gone") {
+    HWND gone = MakePreviewArea(::DefWindowProcA);
+    command += " " + Handle(gone);
+    ::DestroyWindow(gone);
+    ::SetForegroundWindow(area);
+  }
   STARTUPINFOA startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
@@ -45,7 +75,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   ::CloseHandle(process.hThread);
-  Pump(DWORD(std::atoi(argv[2])));
+  const DWORD wait = DWORD(std::atoi(argv[2]));
+  if (how == "input") {
+    Pump(wait / 2);
+    if (HWND saver = ::GetWindow(area, GW_CHILD)) PostInput(saver);
+    Pump(wait - wait / 2);
+  } else {
+    Pump(wait);
+  }
   Say("SAVER %s BEFORE\n", ::WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT ? "RUNNING" : "ENDED");
   HWND child = ::GetWindow(area, GW_CHILD);
   RECT placed{};

@@ -4,6 +4,11 @@
 //                           whether the program's application window exists,
 //                           is shown, and owns the window captioned CAPTION
 //   saver_probe intrude MS  shows a window that takes the activation, for MS ms
+//   saver_probe post MESSAGE
+//                           posts "user" (WM_USER, as any process could) or
+//                           "close" (WM_CLOSE) to the saver window
+//   saver_probe focus       the foreground window and, on the saver window's
+//                           thread, the active and the focus window
 #include <windows.h>
 
 #include <cstdlib>
@@ -55,11 +60,49 @@ int Intrude(int milliseconds) {
   return 0;
 }
 
+constexpr char kSaverCaption[] = "Screen Saver Window";
+
+int Post(const char* what) {
+  HWND saver = ::FindWindowA(nullptr, kSaverCaption);
+  if (!saver) return 2;
+  if (std::strcmp(what, "close") == 0) {
+    ::PostMessageA(saver, WM_CLOSE, 0, 0);
+  } else {
+    // Both parameters as the saver's own start once had them, and another.
+    ::PostMessageA(saver, WM_USER, 0, 0);
+    ::PostMessageA(saver, WM_USER, 1, 0);
+  }
+  Say("POSTED\n");
+  return 0;
+}
+
+const char* Name(HWND window) {
+  static char text[4][128];
+  static int next = 0;
+  char* out = text[next++ % 4];
+  if (!window) return "none";
+  ::GetWindowTextA(window, out, 128);
+  return out[0] ? out : "(no caption)";
+}
+
+int Focus() {
+  HWND saver = ::FindWindowA(nullptr, kSaverCaption);
+  GUITHREADINFO info{};
+  info.cbSize = sizeof(info);
+  const DWORD thread = saver ? ::GetWindowThreadProcessId(saver, nullptr) : 0;
+  const bool got = thread && ::GetGUIThreadInfo(thread, &info);
+  Say("FOREGROUND [%s] ACTIVE [%s] FOCUS [%s] SAVER %s\n", Name(::GetForegroundWindow()),
+      got ? Name(info.hwndActive) : "?", got ? Name(info.hwndFocus) : "?", saver ? "UP" : "GONE");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "flag") == 0) return PrintFlag();
   if (argc >= 3 && std::strcmp(argv[1], "application") == 0) return PrintApplication(argv[2]);
   if (argc >= 3 && std::strcmp(argv[1], "intrude") == 0) return Intrude(std::atoi(argv[2]));
+  if (argc >= 3 && std::strcmp(argv[1], "post") == 0) return Post(argv[2]);
+  if (argc >= 2 && std::strcmp(argv[1], "focus") == 0) return Focus();
   return 1;
 }

@@ -19,13 +19,16 @@ from harness import WIN_BUILD, WineSession, wait_until
 from payload_files import fixture_path, make_picture, pack
 from test_saver import ORIGIN, PASSWORD, PASSWORD_DIGEST, SETTINGS_KEY, DESKTOP_KEY, VK_F12, settings_record
 
-MOMENTS = ["loading", "decode", "transition", "sustain", "pause", "prompt", "web-jump"]
+MOMENTS = ["loading", "decode", "transition", "sustain", "pause", "prompt", "web-jump", "mixed"]
 # The moments whose timeline the guard program can reproduce.
 GUARDED = ["loading", "decode", "transition", "sustain", "pause"]
 END_LIMIT_S = 1.0
+# A 4K slide's decode or drawing step runs on before the stop is seen.
+END_LIMITS_S = {"mixed": 1.5}
 HANG_S = 10.0
 GRACE_S = 15.5  # no password is asked in the show's first 15 s
 CHECK = "C:\\tests\\saver_window_check.exe"
+PROBE = "C:\\tests\\saver_probe.exe"
 SAVER_WINDOW = "Screen Saver Window"
 PROMPT_WINDOW = "Enter Your Password"
 JUMP_WINDOW = "Visit Us Online"
@@ -54,6 +57,10 @@ _SHOWS = {
     # after each slide.
     "pause": ((CUT, 0, 0), (0.3, 3.0)),
 }
+# Photographs and a bitmap with settings chosen for each run (transition
+# 0.5..2 s, sustain 1 s), ended by a key or a click. As a user would, the
+# input comes at a moment counted from the start, the window up or not.
+_MIXED = (None, (0.3, 6.0))
 # guard-timed arguments (decode ms, transition tenths, sustain s) and input range.
 _GUARD = {
     # A decode is not interrupted: kept short, so that the end is the show's, not the stand-in's.
@@ -78,6 +85,23 @@ def _photos():
     return paths
 
 
+def _mixed_slides():
+    """A 3840x2160 JPEG, a bitmap, a baseline and a progressive JPEG."""
+    recipes = [("mix-4k.jpg", ["-seed", "7", "-size", "3840x2160", "plasma:fractal", "-quality", "90"]),
+               ("mix.bmp", ["-seed", "8", "-size", "800x600", "plasma:fractal", "-type", "Palette"]),
+               ("mix-baseline.jpg", ["-size", "1920x1080", "gradient:navy-orange", "-quality", "85"]),
+               ("mix-progressive.jpg", ["-seed", "9", "-size", "1600x1200", "plasma:fractal", "-interlace", "JPEG",
+                                        "-quality", "85"])]
+    paths = []
+    for name, recipe in recipes:
+        path = fixture_path(name)
+        if not os.path.exists(path):
+            target = ("BMP3:" + path) if name.endswith(".bmp") else path
+            subprocess.run(["convert", *recipe, target], check=True)
+        paths.append(path)
+    return paths
+
+
 class Result:
     def __init__(self, moment, program, action, delay):
         self.moment, self.program, self.action, self.delay = moment, program, action, delay
@@ -85,12 +109,20 @@ class Result:
         self.crash = None  # the first crash line of the log
         self.violation = False
         self.note = ""
+        self.state = ""  # where input went, when the end never came
+        self.window_up = True  # whether the saver's window was up at the input
+
+    def lost_early(self):
+        """An input sent before the saver had a window, which nothing of it
+        could receive: the campaign counts it, but as no fault of the saver."""
+        return self.end_s is None and not self.window_up and not self.note
 
     def faults(self):
         out = []
         if self.end_s is None:
-            out.append("hang")
-        elif self.end_s > END_LIMIT_S:
+            if not self.lost_early():
+                out.append("not acted on within %.0f s (%s)" % (HANG_S, self.state))
+        elif self.end_s > END_LIMITS_S.get(self.moment, END_LIMIT_S):
             out.append("slow end %.3f s" % self.end_s)
         if self.crash:
             out.append("crash: " + self.crash)
@@ -102,8 +134,9 @@ class Result:
 
     def __str__(self):
         end = "-" if self.end_s is None else "%.3f s" % self.end_s
-        return "%s/%s %s after %.2f s: %s %s" % (self.moment, self.program, self.action, self.delay, end,
-                                                 "; ".join(self.faults()))
+        early = " (sent before the window was up; then: %s)" % self.state if self.lost_early() else ""
+        return "%s/%s %s after %.2f s: %s %s%s" % (self.moment, self.program, self.action, self.delay, end,
+                                                   "; ".join(self.faults()), early)
 
 
 def crash_line(log):
@@ -120,6 +153,7 @@ class StopBench:
 
     def __init__(self, name="random-stops"):
         self.session = WineSession(name)
+        self.mixed_runs = 0
 
     def __enter__(self):
         s = self.session.__enter__()
@@ -155,9 +189,12 @@ class StopBench:
                                                  "--sustain", "60", "-k", "F12", "-u", "http://example.com/"),
                                             "C:\\savers\\Jump.scr")
         s.reg_add(SETTINGS_KEY, "JUMP", "REG_BINARY", settings_record(0, key=VK_F12))
+        # Settings chosen for each run.
+        self.savers["mixed"] = s.install(pack("stops-mixed.exe", _mixed_slides()), "C:\\savers\\Mixed.scr")
         web_fixtures.install_fake_aol(s)
         web_fixtures.RecordingBrowser(s)
         s.install(os.path.join(WIN_BUILD, "saver_window_check.exe"), CHECK)
+        s.install(os.path.join(WIN_BUILD, "saver_probe.exe"), PROBE)
 
     def __exit__(self, *exc):
         return self.session.__exit__(*exc)
@@ -185,10 +222,19 @@ class StopBench:
             run.wait(HANG_S)
             result.end_s = time.monotonic() - begun
         except TimeoutError:
+            result.state = self._focus_state()
             run.kill()
         log = run.output()
         result.crash = crash_line(log)
         return log
+
+    def _focus_state(self):
+        """Where keys would go: Wine's foreground and the saver thread's focus,
+        and the X input focus."""
+        _, wine = self.session.run(PROBE, "focus", timeout=20)
+        x_window = self.session.xdotool("getwindowfocus").strip()
+        x_name = self.session.xdotool("getwindowfocus", "getwindowname").strip()
+        return "%s; X focus %s [%s]" % (wine.strip(), x_window, x_name)
 
     def crash_check(self):
         """The log of a program that reads address 0, as the campaign reads it."""
@@ -206,21 +252,34 @@ class StopBench:
             return self._stop_prompt(rng)
         if moment == "web-jump":
             return self._stop_jump(rng)
-        name, action = rng.choice(sorted(self._inputs().items()))
+        inputs = self._inputs()
+        if moment == "mixed":
+            # Keys and clicks in turn, so that their figures compare.
+            self.mixed_runs += 1
+            name = "key" if self.mixed_runs % 2 else "click"
+            action = inputs[name]
+            self._choose_mixed_settings(rng)
+        else:
+            name, action = rng.choice(sorted(inputs.items()))
         if program == "guard":
             args, (low, high) = _GUARD[moment]
             run = s.start(CHECK, "guard-timed", *args)
             started = wait_until(lambda: "SHOWN" in run.output(), 30, step=0.02)
+        elif moment == "mixed":
+            run = s.start(self.savers[moment], "/s")
+            started = True
         else:
             run = s.start(self.savers[moment], "/s")
             started = wait_until(lambda: self._window(SAVER_WINDOW), 30, step=0.05)
-        delay = rng.uniform(low, high) if program == "guard" else rng.uniform(*_SHOWS[moment][1])
+        delay = rng.uniform(low, high) if program == "guard" else rng.uniform(*_SHOWS.get(moment, _MIXED)[1])
         result = Result(moment, program, name, delay)
         if not started:
             run.kill()
             result.note = "did not start: " + run.output()[-300:]
             return result
         time.sleep(delay)
+        if moment == "mixed":
+            result.window_up = self._window(SAVER_WINDOW)
         if not run.running():
             result.note = "ended before the input"
             result.crash = crash_line(run.output())
@@ -231,6 +290,12 @@ class StopBench:
             if result.end_s is not None and "DONE" not in log:
                 result.note = "guard did not finish"
         return result
+
+    def _choose_mixed_settings(self, rng):
+        effect, scaling, order = rng.randrange(9), rng.randrange(4), rng.randrange(2)
+        transition = rng.randint(5, 20)
+        self.session.reg_add(SETTINGS_KEY, "MIXED", "REG_BINARY", settings_record(
+            0, effect=effect, scaling=scaling, transition=transition, sustain=1, order=order))
 
     def _open_then_end(self, run, result, caption, open_input, end_input, rng, prepare=None):
         if not wait_until(lambda: self._window(SAVER_WINDOW), 30, step=0.05):
@@ -278,25 +343,42 @@ class StopBench:
         return self._open_then_end(run, result, JUMP_WINDOW, lambda: s.key("F12"), lambda: s.key(answer), rng)
 
 
-def plan(count, seed, guard=True):
-    """COUNT (moment, program) pairs spread evenly over the moments, shuffled by SEED."""
-    kinds = [(m, "saver") for m in MOMENTS] + ([(m, "guard") for m in GUARDED] if guard else [])
+def plan(count, seed, guard=True, moments=None):
+    """COUNT (moment, program) pairs spread evenly over the moments (default
+    all), shuffled by SEED."""
+    moments = moments or MOMENTS
+    kinds = [(m, "saver") for m in moments] + ([(m, "guard") for m in GUARDED if m in moments] if guard else [])
     runs = [kinds[i % len(kinds)] for i in range(count)]
     random.Random(seed).shuffle(runs)
     return runs
 
 
 def figures(results):
-    """Lines of figures per moment: runs, worst and median end, crashes, violations, other faults."""
-    lines = ["%-11s %5s %8s %8s %7s %10s %6s" % ("moment", "runs", "worst s", "median s", "crashes",
-                                                 "violations", "other")]
+    """Lines of figures per moment, and per input where a moment had several:
+    runs, inputs sent before the saver's window was up, worst and median end,
+    inputs not acted on (and how many of those came before the window),
+    crashes, violations, other faults."""
+    lines = ["%-13s %5s %6s %8s %8s %13s %7s %10s %6s" % (
+        "moment", "runs", "early", "worst s", "median s", "not acted/ea", "crashes", "violations", "other")]
+
+    def line(label, rs):
+        ends = [r.end_s for r in rs if r.end_s is not None]
+        hangs = [r for r in rs if r.state]
+        other = sum(1 for r in rs if r.note or (r.end_s is not None and
+                                                r.end_s > END_LIMITS_S.get(r.moment, END_LIMIT_S)))
+        lines.append("%-13s %5d %6d %8s %8s %13s %7d %10d %6d" % (
+            label, len(rs), sum(1 for r in rs if not r.window_up),
+            "%.3f" % max(ends) if ends else "-", "%.3f" % statistics.median(ends) if ends else "-",
+            "%d/%d" % (len(hangs), sum(1 for r in hangs if not r.window_up)),
+            sum(1 for r in rs if r.crash), sum(1 for r in rs if r.violation), other))
+
     for moment in MOMENTS + ["all"]:
         rs = [r for r in results if moment in ("all", r.moment)]
         if not rs:
             continue
-        ends = [r.end_s for r in rs if r.end_s is not None]
-        other = sum(1 for r in rs if r.end_s is None or r.note or r.end_s > END_LIMIT_S)
-        lines.append("%-11s %5d %8s %8s %7d %10d %6d" % (
-            moment, len(rs), "%.3f" % max(ends) if ends else "-", "%.3f" % statistics.median(ends) if ends else "-",
-            sum(1 for r in rs if r.crash), sum(1 for r in rs if r.violation), other))
+        line(moment, rs)
+        actions = sorted({r.action for r in rs})
+        if moment != "all" and len(actions) > 1:
+            for action in actions:
+                line("  " + action, [r for r in rs if r.action == action])
     return lines

@@ -8,7 +8,7 @@ import unittest
 
 import web_fixtures
 from harness import WIN_BUILD, WineSession, wait_until
-from payload_files import make_picture, pack
+from payload_files import defaults, make_picture, pack, record, with_records
 
 SAVER = "C:\\savers\\Show.scr"
 VALUE_NAME = "SHOW"  # the settings value of SAVER
@@ -22,10 +22,10 @@ ADDRESS = "http://example.com/show"
 VK_F12 = 0x7B
 
 
-def settings_record(digest, effect=1, scaling=0, transition=0, sustain=60, key=0):
+def settings_record(digest, effect=1, scaling=0, transition=0, sustain=60, key=0, order=0):
     data = (0x0130E0E4.to_bytes(4, "little") + digest.to_bytes(4, "little") +
             transition.to_bytes(4, "little") + sustain.to_bytes(4, "little") +
-            key.to_bytes(2, "little") + bytes([effect, scaling, 0]) + b"\0\0\0")
+            key.to_bytes(2, "little") + bytes([effect, scaling, order]) + b"\0\0\0")
     return data.hex().upper()
 
 
@@ -35,6 +35,10 @@ def slide_show(name="show.exe", *options):
     green = make_picture("green-320.bmp", "xc:lime")
     return pack(name, [red, green], "-e", "cut", "-s", "centered", "--transition", "0", "--sustain", "60",
                 *options)
+
+
+def check_program(session):
+    return session.install(os.path.join(WIN_BUILD, "saver_window_check.exe"), "C:\\tests\\saver_window_check.exe")
 
 
 class SaverSession:
@@ -128,6 +132,25 @@ class FullScreenTest(unittest.TestCase):
         run = self.saver.start()
         self.saver.assert_running_then_ended(self, run, lambda: self.session.start(self.probe, "intrude", "3000"))
 
+    def test_only_the_show_own_start_message_starts_it(self):
+        # Red, green, blue, three seconds each: a restart would bring red back at once.
+        slides = [make_picture("red-320.bmp", "xc:red"), make_picture("green-320.bmp", "xc:lime"),
+                  make_picture("blue-320.bmp", "xc:blue")]
+        cycle = SaverSession(self.session, "C:\\savers\\Cycle.scr")
+        self.session.install(pack("cycle.exe", slides, "-e", "cut", "-s", "centered", "--transition", "0",
+                                  "--sustain", "3"), cycle.saver)
+        run = cycle.start()
+        self.assertTrue(wait_until(lambda: self.session.screen()[ORIGIN] == GREEN, 10), run.output())
+        code, output = self.session.run(self.probe, "post", "user")
+        self.assertEqual(code, 0, output)
+        time.sleep(1)
+        self.assertEqual(self.session.screen()[ORIGIN], GREEN)
+        cycle.assert_running_then_ended(self, run, lambda: self.session.key("x"))
+
+    def test_a_close_request_from_outside_ends_the_show_without_a_password(self):
+        run = self.saver.start()
+        self.saver.assert_running_then_ended(self, run, lambda: self.session.run(self.probe, "post", "close"))
+
     def test_nt_family_never_asks_for_the_password(self):
         self.session.reg_add(SETTINGS_KEY, VALUE_NAME, "REG_BINARY", settings_record(PASSWORD_DIGEST))
         self.session.reg_add(DESKTOP_KEY, "ScreenSaveUsePassword", "REG_DWORD", "1")
@@ -149,6 +172,7 @@ class PasswordTest(unittest.TestCase):
         cls.session.install(slide_show(), SAVER)
         cls.session.reg_add(SETTINGS_KEY, VALUE_NAME, "REG_BINARY", settings_record(PASSWORD_DIGEST))
         cls.saver = SaverSession(cls.session)
+        cls.probe = cls.session.install(os.path.join(WIN_BUILD, "saver_probe.exe"), "C:\\tests\\saver_probe.exe")
 
     @classmethod
     def tearDownClass(cls):
@@ -185,6 +209,23 @@ class PasswordTest(unittest.TestCase):
         self.session.xdotool("type", "wrong")
         self.session.key("Return")
         time.sleep(1)
+        self.assertTrue(self.saver.prompt_open())
+        self.assertTrue(run.running())
+        self.session.xdotool("type", PASSWORD)
+        self.saver.assert_running_then_ended(self, run, lambda: self.session.key("Return"))
+
+    def test_close_request_and_lost_activation_ask_for_the_password(self):
+        run = self.saver.start()
+        self.after_grace()
+        self.session.run(self.probe, "post", "close")
+        self.assertTrue(wait_until(self.saver.prompt_open, 10), run.output())
+        self.session.key("Escape")
+        self.assertTrue(wait_until(lambda: not self.saver.prompt_open(), 10))
+        time.sleep(1)
+        self.assertTrue(run.running())
+        self.session.start(self.probe, "intrude", "1500")
+        self.assertTrue(wait_until(self.saver.prompt_open, 10), run.output())
+        time.sleep(2)  # the intruder has gone: the prompt still waits
         self.assertTrue(self.saver.prompt_open())
         self.assertTrue(run.running())
         self.session.xdotool("type", PASSWORD)
@@ -297,28 +338,52 @@ class PreviewTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         blue = make_picture("blue-640.bmp", "xc:blue", "640x480")
-        cls.show = pack("preview.exe", [blue], "-e", "cut", "-s", "centered", "--transition", "0")
+        cls.show = pack("preview.exe", [blue], "-e", "cut", "-s", "centered", "--transition", "0", "-k", "F12",
+                        "-u", ADDRESS)
 
     def test_preview_in_another_process_ignores_input_and_ends_with_its_area(self):
         with WineSession("saver-preview") as session:
             session.install(self.show, SAVER)
+            browser = web_fixtures.RecordingBrowser(session)
+            web_fixtures.install_fake_aol(session)
             host = session.install(os.path.join(WIN_BUILD, "preview_host.exe"), "C:\\tests\\preview_host.exe")
-            run = session.start(host, SAVER, "5000")
-            area = wait_until(lambda: "AREA" in run.output() and run.output(), 20)
-            x0, y0 = map(int, area.split("AREA ")[1].split()[:2])
-            time.sleep(2)
-            session.mouse_to(x0 + 80, y0 + 60)
-            session.xdotool("click", "1")
-            session.key("x", "Escape", "Return")
-            session.mouse_to(x0 + 150, y0 + 110)
-            session.mouse_to(700, 550)
+            # Keys (the web-jump key among them), clicks and a far movement go
+            # to the saver's own window half way through.
+            run = session.start(host, SAVER, "6000", "input")
+            self.assertTrue(wait_until(lambda: "INPUT POSTED" in run.output(), 20), run.output())
+            opened = wait_until(lambda: session.xdotool("search", "--name", "^Visit Us Online$").split(), 2)
+            self.assertFalse(opened)
             self.assertEqual(run.wait(30), 0)
             output = run.output()
+            time.sleep(1)
+            self.assertEqual(browser.addresses(), [])
         self.assertIn("SAVER RUNNING BEFORE", output)
         self.assertIn("CHILD 1 0 0 160 120", output)
         after = output.split("SAVER ENDED ")
         self.assertEqual(len(after), 2, output)
         self.assertLess(int(after[1].split()[0]), 1000, output)
+
+    def test_preview_goes_only_into_a_window_named_on_the_command_line(self):
+        # The host's area is in front; "/p" without a window, or with one that
+        # is gone, must not put the preview into it.
+        with WineSession("saver-preview-named") as session:
+            session.install(self.show, SAVER)
+            host = session.install(os.path.join(WIN_BUILD, "preview_host.exe"), "C:\\tests\\preview_host.exe")
+            for how in ("none", "gone"):
+                with self.subTest(how=how):
+                    run = session.start(host, SAVER, "3000", how)
+                    self.assertEqual(run.wait(30), 0)
+                    output = run.output()
+                    self.assertIn("FOREGROUND 1", output)
+                    self.assertIn("SAVER ENDED BEFORE", output)
+                    self.assertIn("CHILD 0", output)
+                    self.assertEqual(run.message_boxes(), [])
+
+    def test_a_refused_attachment_ends_the_preview(self):
+        with WineSession("saver-preview-refused") as session:
+            code, output = session.run(check_program(session), "refused-area")
+        self.assertEqual(code, 0, output)
+        self.assertIn("ATTACHED 0", output)
 
     def test_preview_shows_the_layout_small(self):
         # Wine does not show what a process draws in a child of another
@@ -342,6 +407,47 @@ class PreviewTest(unittest.TestCase):
         destroyed = int(output.split("DESTROYING AREA ")[1].split()[0])
         ended = int(output.split("ENDED ")[1].split()[0])
         self.assertLess(ended - destroyed, 1000, output)
+
+
+class WindowRulesTest(unittest.TestCase):
+    """What only the saver's own process sees: which system commands pass to
+    the default handling, and the pointer over the window."""
+
+    def test_screen_saver_request_swallowed_and_pointer_hidden_full_screen_only(self):
+        with WineSession("saver-rules") as session:
+            check = check_program(session)
+            for mode, pointer in [("full", "NONE"), ("preview", "ARROW")]:
+                with self.subTest(mode=mode):
+                    code, output = session.run(check, "rules", mode)
+                    self.assertEqual(code, 0, output)
+                    self.assertIn("PLAIN SCREENSAVE 1", output)  # the hook sees what would act
+                    self.assertIn("SAVER SCREENSAVE 0 CLOSE 1", output)
+                    self.assertIn("POINTER SHOWN " + pointer, output)
+                    self.assertIn("POINTER ENDED ARROW", output)
+
+
+class RepaintTest(unittest.TestCase):
+    """Pixels the show does not draw are black again after anything touched
+    them: the other monitor while the show runs, all of the window when there
+    is no show."""
+
+    def test_repaint_outside_the_show(self):
+        shows = {
+            "running": slide_show(),
+            "no-slides": with_records("no-slides.scr", [record(5, defaults()), record(0, b""), record(0, b""),
+                                                        record(0, b""), record(0, b"")]),
+        }
+        # An 800x600 primary and a 640x480 monitor to its right.
+        with WineSession("saver-repaint", monitors=[(800, 600), (640, 480)]) as session:
+            check = check_program(session)
+            for name, points in [("running", ["1000,200", "1439,479"]),
+                                 ("no-slides", ["0,0", "400,300", "1000,200", "1439,479"])]:
+                with self.subTest(show=name):
+                    show = session.install(shows[name], "C:\\savers\\%s.scr" % name)
+                    code, output = session.run(check, "repaint", show, *points)
+                    self.assertEqual(code, 0, output)
+                    for point in points:
+                        self.assertIn("PIXEL %s 000000" % point, output)
 
 
 class PicturesOutliveTheThreadTest(unittest.TestCase):

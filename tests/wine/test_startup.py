@@ -89,7 +89,7 @@ class StartupTest(unittest.TestCase):
         packed = pack("packed.exe", [self.jpeg, self.bmp, self.jpeg], "-n", "Sample Show", "-t", self.bmp,
                       "-u", "http://example.com/")
         self.assert_window(self.start(packed, SAVER, "/s"), "Screen Saver Window")
-        # No preview area named and none in front: nothing to show it in.
+        # No preview area named: nothing to show it in.
         self.assert_quiet(self.start(packed, SAVER, "/p", "0"))
         self.assert_window(self.start(packed, SAVER, "/c"), "Configuration")
         self.assert_window(self.start(packed, SAVER, "/a", "0"), "Change Password")
