@@ -1,5 +1,6 @@
 // Runs the web jump for a test:
-//   web_jump_driver ADDRESS   JumpToWeb(ADDRESS); prints the cursor before and
+//   web_jump_driver ADDRESS   JumpToWeb(ADDRESS) under the application window
+//                             "Screen Saver"; prints the cursor before and
 //                             after, the Visit Us Online dialog as it shows
 //                             (DIALOG, CONTROL lines, READY) and the RESULT
 //   web_jump_driver --find    FindAOL's answer
@@ -9,6 +10,7 @@
 
 #include <string>
 
+#include "platform/application_win.h"
 #include "webjump/web_jump_win.h"
 #include "win_test_support.h"
 
@@ -51,8 +53,9 @@ void CALLBACK DescribeDialog(HWND, UINT, UINT_PTR id, DWORD) {
   ::ClientToScreen(dialog, &origin);
   RECT client{};
   ::GetClientRect(dialog, &client);
-  Say("DIALOG owner=%d topmost=%d\n", ::GetWindow(dialog, GW_OWNER) ? 1 : 0,
-      (::GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) ? 1 : 0);
+  char owner[64] = "";
+  if (HWND owner_window = ::GetWindow(dialog, GW_OWNER)) ::GetWindowTextA(owner_window, owner, sizeof(owner));
+  Say("DIALOG owner=%s topmost=%d\n", owner, (::GetWindowLongA(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) ? 1 : 0);
   Say("ORIGIN %ld %ld\n", origin.x, origin.y);
   Say("CLIENT %ld %ld\n", client.right, client.bottom);
   ::EnumChildWindows(dialog, &DescribeControl, reinterpret_cast<LPARAM>(dialog));
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  InitializeApplication("Screen Saver");
   ::SetCursor(::LoadCursorA(nullptr, IDC_CROSS));
   Say("CURSOR before %s\n", CursorName(::GetCursor()));
   ::SetTimer(nullptr, 0, 50, &DescribeDialog);

@@ -1,6 +1,7 @@
 """The web jump under Wine through web_jump_driver.exe: the Visit Us Online
 dialog and the stand-in client, the hyperlink service through a recording
-browser, and the hyperlink library never taken from a planted copy.
+browser, the hyperlink library never taken from a planted copy; and the dialog
+over the running full-screen saver, driven by the mouse.
 
 Needs the win64 test programs web_jump_driver.exe and fake_aol.exe and the test
 library urlmon.dll (build dir in DIASCOPE_WIN_BUILD, default build/win64). Run:
@@ -15,7 +16,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import wait_for  # noqa: E402
+from harness import wait_for, wait_until  # noqa: E402
+from payload_files import make_picture, pack  # noqa: E402
 import web_fixtures as web  # noqa: E402
 
 JUMP_DIR = "C:\\jump"
@@ -105,7 +107,7 @@ class AolJumpTest(WebJumpCase):
         runs_before = len(self.runs())
         run, origin = self.open_dialog()
         out = run.output()
-        self.assertIn("DIALOG owner=0 topmost=1", out)
+        self.assertIn("DIALOG owner=Screen Saver topmost=1", out)
         self.assertIn("CLIENT 407 127", out)
         # The driver prints ANSI (code page 1252) text.
         controls = [((int(a), int(b), int(c), int(d)), int(t), int(df), int(f),
@@ -212,6 +214,69 @@ class HyperlinkJumpTest(WebJumpCase):
                 self.assertEqual([f for f in planted if web.urlmon_loaded(f)], [])
                 self.assertEqual(result, 1, out)
                 self.assertEqual(self.browser.wait_for_addresses(), [ADDRESS])
+
+
+SAVER_ADDRESS = "http://example.com/show"
+ORIGIN = (400, 300)  # where the pointer rests when the saver starts
+RED = (255, 0, 0)
+
+
+class SaverUnderDialogTest(unittest.TestCase):
+    """The Visit Us Online dialog over the running full-screen saver: the mouse
+    on its way to the dialog's buttons, or a click beside the dialog, ends
+    nothing; the dialog's own button starts the client, then the saver ends."""
+
+    @classmethod
+    def setUpClass(cls):
+        for program in (harness.PLAYER, harness.PACKER, web.FAKE_AOL):
+            if not os.path.exists(program):
+                raise unittest.SkipTest(program + " is not built")
+        cls.session = harness.WineSession("webjump-saver").__enter__()
+        web.install_fake_aol(cls.session)
+        red = make_picture("red-320.bmp", "xc:red")
+        show = pack("modal-jump.exe", [red], "-e", "cut", "-s", "centered", "--transition", "0",
+                    "--sustain", "60", "-k", "F12", "-u", SAVER_ADDRESS)
+        cls.saver = cls.session.install(show, "C:\\savers\\Jump.scr")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.__exit__(None, None, None)
+
+    def window_open(self, caption):
+        return bool(self.session.xdotool("search", "--name", "^%s$" % caption).split())
+
+    def test_mouse_over_the_saver_then_start_aol_clicked(self):
+        runs_before = len(web.aol_runs(self.session))
+        self.session.mouse_to(*ORIGIN)
+        run = self.session.start(self.saver, "/s")
+        self.session.find_window("Screen Saver Window")
+        self.assertTrue(wait_until(lambda: self.session.screen()[ORIGIN] == RED, 20), run.output())
+        self.session.key("F12")
+        dialog = self.session.find_window("Visit Us Online", timeout=20)
+        # The window's frame and caption bar, then the 407 x 127 client area.
+        geometry = dict(re.findall(r"^(\w+)=(-?\d+)", self.session.xdotool("getwindowgeometry", "--shell", dialog),
+                                   re.M))
+        border = (int(geometry["WIDTH"]) - 407) // 2
+        left = int(geometry["X"]) + border
+        top = int(geometry["Y"]) + int(geometry["HEIGHT"]) - 127 - border
+        # Far over the saver in both axes, then clicks beside the dialog.
+        for x, y in [(10, 10), (790, 590), (left - 40, top + 60)]:
+            self.session.mouse_to(x, y)
+            time.sleep(0.3)
+        self.session.xdotool("click", "1")
+        self.session.xdotool("click", "3")
+        time.sleep(1)
+        self.assertTrue(run.running(), "the saver ended under the dialog:\n" + run.output())
+        self.assertTrue(self.window_open("Visit Us Online"))
+        self.assertEqual(web.aol_runs(self.session)[runs_before:], [])
+        self.session.click(left + 114 + 37, top + 93 + 12)  # Start AOL
+        try:
+            run.wait(20)
+        except TimeoutError:
+            run.kill()
+            self.fail("the saver still ran after Start AOL:\n" + run.output())
+        self.assertEqual(web.wait_for_aol_runs(self.session, runs_before + 1)[runs_before:],
+                         ['"C:\\AOL test\\AOL.EXE"'])
 
 
 if __name__ == "__main__":
