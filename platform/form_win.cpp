@@ -6,6 +6,7 @@
 #include "platform/form_win.h"
 
 #include "platform/application_win.h"
+#include "platform/busy_cursor_win.h"
 #include "platform/dialog_font_win.h"
 #include "platform/dpi_scale.h"
 #include "platform/dpi_win.h"
@@ -519,6 +520,14 @@ LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
 }
 
 LRESULT Form::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
+  // https://learn.microsoft.com/windows/win32/menurc/wm-setcursor
+  // While the program is busy the hourglass wins over every form's own
+  // pointer and its controls' (which ask their form first). A click on a
+  // disabled window (HTERROR) keeps its default handling.
+  if (msg == WM_SETCURSOR && BusyCursor::Active() && short(LOWORD(lparam)) != HTERROR) {
+    ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
+    return TRUE;
+  }
   LRESULT result = 0;
   if (Message(msg, wparam, lparam, result)) return result;
   switch (msg) {

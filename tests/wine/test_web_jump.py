@@ -1,7 +1,7 @@
 """The web jump under Wine through web_jump_driver.exe: the Visit Us Online
 dialog and the stand-in client, the hyperlink service through a recording
-browser, the hyperlink library never taken from a planted copy; and the dialog
-over the running full-screen saver, driven by the mouse.
+browser, the hyperlink library never taken from a planted copy, and the busy
+cursor; and the dialog over the running full-screen saver, driven by the mouse.
 
 Needs the win64 test programs web_jump_driver.exe and fake_aol.exe and the test
 library urlmon.dll (build dir in DIASCOPE_WIN_BUILD, default build/win64). Run:
@@ -214,6 +214,29 @@ class HyperlinkJumpTest(WebJumpCase):
                 self.assertEqual([f for f in planted if web.urlmon_loaded(f)], [])
                 self.assertEqual(result, 1, out)
                 self.assertEqual(self.browser.wait_for_addresses(), [ADDRESS])
+
+
+class BusyCursorTest(WebJumpCase):
+    def test_hourglass_over_every_window_then_each_windows_own(self):
+        end = JUMP_DIR + "\\busy.end"
+        run = self.session.start(self.driver, "--busy", end)
+        wait_for(run, r"^BUSY")
+        points = {name: (int(x), int(y))
+                  for name, x, y in re.findall(r"^POINT (\w+) (-?\d+) (-?\d+)", run.output(), re.M)}
+        # An edit box (its own I-beam), a dialog's face (the arrow), a window
+        # hiding the pointer, as the full-screen saver does.
+        for name in ("edit", "dialog", "hidden"):
+            self.session.mouse_to(*points[name])
+            wait_for(run, r"^AT %s " % name)
+            time.sleep(0.5)  # the window's own choice would show by now
+        open(self.session.host_path(end), "w").close()
+        wait_for(run, r"^END")
+        self.assertEqual(run.wait(10), 0)
+        out = run.output()
+        seen = re.findall(r"^AT (\w+) (\w+)", out, re.M)
+        self.assertEqual({cursor for _, cursor in seen}, {"wait"}, out)
+        # The busy end leaves the pointer hidden where the window hides it.
+        self.assertRegex(out, r"(?m)^END hidden none\r?$")
 
 
 SAVER_ADDRESS = "http://example.com/show"
