@@ -11,6 +11,7 @@ packages=(
   clang llvm
   osslsigncode openssl
   wine wine64 fonts-wine xvfb xserver-xephyr xdotool x11-utils imagemagick python3
+  libxfixes3  # the busy-cursor test reads the pointer's shape through XFixes
 )
 
 missing=()
