@@ -57,7 +57,8 @@ class SaverSession:
         return run
 
     def window_open(self, caption):
-        return bool(self.session.xdotool("search", "--name", "^%s$" % caption).split())
+        # Shown: a Wine window has its name from its creation on, before it shows.
+        return bool(self.session.xdotool("search", "--onlyvisible", "--name", "^%s$" % caption).split())
 
     def prompt_open(self):
         return self.window_open("Enter Your Password")

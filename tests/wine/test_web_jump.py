@@ -277,7 +277,8 @@ class SaverUnderDialogTest(unittest.TestCase):
         cls.session.__exit__(None, None, None)
 
     def window_open(self, caption):
-        return bool(self.session.xdotool("search", "--name", "^%s$" % caption).split())
+        # Shown: a Wine window has its name from its creation on, before it shows.
+        return bool(self.session.xdotool("search", "--onlyvisible", "--name", "^%s$" % caption).split())
 
     def start(self, saver):
         self.session.mouse_to(*ORIGIN)
