@@ -1,9 +1,12 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "platform/form_win.h"
 
 #include "platform/application_win.h"
+#include "platform/busy_cursor_win.h"
 #include "platform/dialog_font_win.h"
 #include "platform/dpi_scale.h"
 #include "platform/dpi_win.h"
@@ -58,6 +61,46 @@ HWND FormOf(HWND hwnd) {
   }
   return nullptr;
 }
+
+// While a modal form runs, every other window of its thread that takes input
+// is disabled, and exactly those are enabled again after: the full-screen
+// saver under a dialog must not take the mouse on its way to the dialog's
+// buttons, nor a click beside the dialog, as an exit.
+class OtherWindowsDisabled {
+ public:
+  explicit OtherWindowsDisabled(HWND modal) : modal_(modal) {
+    ::EnumThreadWindows(::GetCurrentThreadId(), &Collect, reinterpret_cast<LPARAM>(this));
+    // The owner even when hidden (the application window), as it always was.
+    HWND owner = ::GetWindow(modal, GW_OWNER);
+    if (owner && ::IsWindowEnabled(owner) &&
+        std::find(windows_.begin(), windows_.end(), owner) == windows_.end()) {
+      windows_.push_back(owner);
+    }
+    for (HWND window : windows_) ::EnableWindow(window, FALSE);
+  }
+  ~OtherWindowsDisabled() { EnableAgain(); }
+  OtherWindowsDisabled(const OtherWindowsDisabled&) = delete;
+  OtherWindowsDisabled& operator=(const OtherWindowsDisabled&) = delete;
+
+  void EnableAgain() {
+    for (HWND window : windows_) {
+      if (::IsWindow(window)) ::EnableWindow(window, TRUE);
+    }
+    windows_.clear();
+  }
+
+ private:
+  static BOOL CALLBACK Collect(HWND window, LPARAM self) {
+    auto* disabled = reinterpret_cast<OtherWindowsDisabled*>(self);
+    if (window != disabled->modal_ && ::IsWindowVisible(window) && ::IsWindowEnabled(window)) {
+      disabled->windows_.push_back(window);
+    }
+    return TRUE;
+  }
+
+  HWND modal_;
+  std::vector<HWND> windows_;
+};
 
 }  // namespace
 
@@ -303,8 +346,7 @@ void Form::Close() {
 }
 
 int Form::ShowModal() {
-  HWND owner = ::GetWindow(hwnd_, GW_OWNER);
-  if (owner) ::EnableWindow(owner, FALSE);
+  OtherWindowsDisabled disabled(hwnd_);
   modal_result_ = 0;
   in_modal_run_ = true;
   Show();
@@ -321,8 +363,8 @@ int Form::ShowModal() {
     ::DispatchMessageA(&msg);
   }
   if (modal_result_ == 0) modal_result_ = kModalResultCancel;
-  // The owner is enabled before the hide so that it gets the activation back.
-  if (owner) ::EnableWindow(owner, TRUE);
+  // Enabled before the hide, so that the owner gets the activation back.
+  disabled.EnableAgain();
   Hide();
   in_modal_run_ = false;
   return modal_result_;
@@ -478,6 +520,14 @@ LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpa
 }
 
 LRESULT Form::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
+  // https://learn.microsoft.com/windows/win32/menurc/wm-setcursor
+  // While the program is busy the hourglass wins over every form's own
+  // pointer and its controls' (which ask their form first). A click on a
+  // disabled window (HTERROR) keeps its default handling.
+  if (msg == WM_SETCURSOR && BusyCursor::Active() && short(LOWORD(lparam)) != HTERROR) {
+    ::SetCursor(::LoadCursorA(nullptr, IDC_WAIT));
+    return TRUE;
+  }
   LRESULT result = 0;
   if (Message(msg, wparam, lparam, result)) return result;
   switch (msg) {

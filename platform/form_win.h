@@ -83,8 +83,7 @@ class Form {
   Form& operator=(const Form&) = delete;
 
   // Builds the hidden window and its controls, centred on the screen. The
-  // form stays above `owner` (by default the application window), which is
-  // disabled during a modal run.
+  // form stays above `owner` (by default the application window).
   bool Create(HWND owner = nullptr);
   HWND Handle() const { return hwnd_; }
   HWND Control(int id) const { return ::GetDlgItem(hwnd_, id); }
@@ -110,6 +109,8 @@ class Form {
   // True from Close() or the window's destruction on.
   bool Closing() const { return closing_; }
   // Shows the form, runs messages until a modal result is set, hides it.
+  // Meanwhile the owner and every other shown window of the thread are
+  // disabled.
   int ShowModal();
   void SetModalResult(int result) { modal_result_ = result; }
 

@@ -8,6 +8,8 @@ packages=(
   g++-mingw-w64-x86-64-posix nasm dpkg-dev
   libjpeg62-turbo-dev libjpeg-turbo-progs libturbojpeg0-dev libvips-dev libtomlplusplus-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The busy-cursor test reads the pointer's shape through XFixes.
+  libxfixes3
   clang llvm
   osslsigncode openssl
   wine wine64 fonts-wine xvfb xserver-xephyr xdotool x11-utils imagemagick python3

@@ -61,7 +61,8 @@ class SaverSession:
         return run
 
     def window_open(self, caption):
-        return bool(self.session.xdotool("search", "--name", "^%s$" % caption).split())
+        # Shown: a Wine window has its name from its creation on, before it shows.
+        return bool(self.session.xdotool("search", "--onlyvisible", "--name", "^%s$" % caption).split())
 
     def prompt_open(self):
         return self.window_open("Enter Your Password")
@@ -320,14 +321,17 @@ class WebJumpTest(unittest.TestCase):
         saver = self.saver("Client", "-u", ADDRESS)
         web_fixtures.install_fake_aol(self.session)
         try:
-            for key, runs in [("Escape", 0), ("Return", 1)]:
+            for key, started in [("Escape", []), ("Return", ['"C:\\AOL test\\AOL.EXE"'])]:
                 with self.subTest(key=key):
+                    before = len(web_fixtures.aol_runs(self.session))
                     run = saver.start()
                     self.session.key("F12")
                     self.assertTrue(wait_until(lambda: saver.window_open("Visit Us Online"), 10), run.output())
                     saver.assert_running_then_ended(self, run, lambda: self.session.key(key))
-                    self.assertEqual(len(web_fixtures.wait_for_aol_runs(self.session, runs, timeout=5 * runs)),
-                                     runs)
+                    if not started:
+                        time.sleep(2)  # a client started by mistake would have written by now
+                    runs = web_fixtures.wait_for_aol_runs(self.session, before + len(started))
+                    self.assertEqual(runs[before:], started)
         finally:
             shutil.rmtree(self.session.host_path(web_fixtures.AOL_DIR))
         time.sleep(1)

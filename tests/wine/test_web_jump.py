@@ -1,9 +1,11 @@
 """The web jump under Wine through web_jump_driver.exe: the Visit Us Online
 dialog and the stand-in client, the hyperlink service through a recording
-browser, and the hyperlink library never taken from a planted copy.
+browser, the hyperlink library never taken from a planted copy, and the busy
+cursor; and the dialog over the running full-screen saver, driven by the mouse.
 
-Needs the win64 test programs web_jump_driver.exe and fake_aol.exe and the test
-library urlmon.dll (build dir in DIASCOPE_WIN_BUILD, default build/win64). Run:
+Needs the win64 test programs web_jump_driver.exe and fake_aol.exe, the test
+library urlmon.dll and the player (build dir in DIASCOPE_WIN_BUILD, default
+build/win64), and the packer. Run:
     python3 tests/wine/test_web_jump.py
 """
 import os
@@ -15,7 +17,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
-from harness import wait_for  # noqa: E402
+from harness import wait_for, wait_until  # noqa: E402
+from payload_files import make_picture, pack  # noqa: E402
+import test_saver as saver_test  # noqa: E402
 import web_fixtures as web  # noqa: E402
 
 JUMP_DIR = "C:\\jump"
@@ -105,7 +109,7 @@ class AolJumpTest(WebJumpCase):
         runs_before = len(self.runs())
         run, origin = self.open_dialog()
         out = run.output()
-        self.assertIn("DIALOG owner=0 topmost=1", out)
+        self.assertIn("DIALOG owner=Screen Saver topmost=1", out)
         self.assertIn("CLIENT 407 127", out)
         # The driver prints ANSI (code page 1252) text.
         controls = [((int(a), int(b), int(c), int(d)), int(t), int(df), int(f),
@@ -213,6 +217,121 @@ class HyperlinkJumpTest(WebJumpCase):
                 self.assertEqual(result, 1, out)
                 self.assertEqual(self.browser.wait_for_addresses(), [ADDRESS])
 
+
+class BusyCursorTest(WebJumpCase):
+    def test_hourglass_over_every_window_then_each_windows_own(self):
+        end = JUMP_DIR + "\\busy.end"
+        run = self.session.start(self.driver, "--busy", end)
+        wait_for(run, r"^BUSY")
+        points = {name: (int(x), int(y))
+                  for name, x, y in re.findall(r"^POINT (\w+) (-?\d+) (-?\d+)", run.output(), re.M)}
+        # An edit box (its own I-beam), a dialog's face (the arrow), a window
+        # hiding the pointer, as the full-screen saver does.
+        for name in ("edit", "dialog", "hidden"):
+            self.session.mouse_to(*points[name])
+            wait_for(run, r"^AT %s " % name)
+            time.sleep(0.5)  # the window's own choice would show by now
+        open(self.session.host_path(end), "w").close()
+        wait_for(run, r"^END")
+        self.assertEqual(run.wait(10), 0)
+        out = run.output()
+        seen = re.findall(r"^AT (\w+) (\w+)", out, re.M)
+        self.assertEqual({cursor for _, cursor in seen}, {"wait"}, out)
+        # The busy end leaves the pointer hidden where the window hides it.
+        self.assertRegex(out, r"(?m)^END hidden none\r?$")
+
+
+SAVER_ADDRESS = "http://example.com/show"
+ORIGIN = (400, 300)  # where the pointer rests when the saver starts
+RED = (255, 0, 0)
+VK_F12 = 0x7B
+
+
+class SaverUnderDialogTest(unittest.TestCase):
+    """The Visit Us Online dialog over the running full-screen saver: the mouse
+    on its way to the dialog's buttons, or a click beside the dialog, ends
+    nothing and asks for no password; the dialog's own button starts the
+    client, then the saver ends."""
+
+    @classmethod
+    def setUpClass(cls):
+        for program in (harness.PLAYER, harness.PACKER, web.FAKE_AOL):
+            if not os.path.exists(program):
+                raise unittest.SkipTest(program + " is not built")
+        cls.session = harness.WineSession("webjump-saver").__enter__()
+        web.install_fake_aol(cls.session)
+        red = make_picture("red-320.bmp", "xc:red")
+        show = pack("modal-jump.exe", [red], "-e", "cut", "-s", "centered", "--transition", "0",
+                    "--sustain", "60", "-k", "F12", "-u", SAVER_ADDRESS)
+        cls.saver = cls.session.install(show, "C:\\savers\\Jump.scr")
+        # The password rule: a system outside the NT family, the switch on, and
+        # a password for the second copy only.
+        cls.locked = cls.session.install(show, "C:\\savers\\Locked.scr")
+        cls.session.reg_add(r"HKCU\Software\Wine", "Version", "REG_SZ", "win98")
+        cls.session.reg_add(saver_test.DESKTOP_KEY, "ScreenSaveUsePassword", "REG_DWORD", "1")
+        cls.session.reg_add(saver_test.SETTINGS_KEY, "LOCKED", "REG_BINARY",
+                            saver_test.settings_record(saver_test.PASSWORD_DIGEST, key=VK_F12))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.__exit__(None, None, None)
+
+    def window_open(self, caption):
+        # Shown: a Wine window has its name from its creation on, before it shows.
+        return bool(self.session.xdotool("search", "--onlyvisible", "--name", "^%s$" % caption).split())
+
+    def start(self, saver):
+        self.session.mouse_to(*ORIGIN)
+        run = self.session.start(saver, "/s")
+        self.session.find_window("Screen Saver Window")
+        self.assertTrue(wait_until(lambda: self.session.screen()[ORIGIN] == RED, 20), run.output())
+        return run
+
+    def wander_then_start_aol(self, run):
+        """Moves and clicks over the saver with the dialog up, then clicks its
+        Start AOL button; checks that the saver ran on until then."""
+        runs_before = len(web.aol_runs(self.session))
+        dialog = self.session.find_window("Visit Us Online", timeout=20)
+        # The window's frame and caption bar, then the 407 x 127 client area.
+        geometry = dict(re.findall(r"^(\w+)=(-?\d+)", self.session.xdotool("getwindowgeometry", "--shell", dialog),
+                                   re.M))
+        border = (int(geometry["WIDTH"]) - 407) // 2
+        left = int(geometry["X"]) + border
+        top = int(geometry["Y"]) + int(geometry["HEIGHT"]) - 127 - border
+        # Far over the saver in both axes, then clicks beside the dialog.
+        for x, y in [(10, 10), (790, 590), (left - 40, top + 60)]:
+            self.session.mouse_to(x, y)
+            time.sleep(0.3)
+        self.session.xdotool("click", "1")
+        self.session.xdotool("click", "3")
+        time.sleep(1)
+        self.assertTrue(run.running(), "the saver ended under the dialog:\n" + run.output())
+        self.assertTrue(self.window_open("Visit Us Online"))
+        self.assertFalse(self.window_open("Enter Your Password"))
+        self.assertEqual(web.aol_runs(self.session)[runs_before:], [])
+        self.session.click(left + 114 + 37, top + 93 + 12)  # Start AOL
+        try:
+            run.wait(20)
+        except TimeoutError:
+            run.kill()
+            self.fail("the saver still ran after Start AOL:\n" + run.output())
+        self.assertEqual(web.wait_for_aol_runs(self.session, runs_before + 1)[runs_before:],
+                         ['"C:\\AOL test\\AOL.EXE"'])
+
+    def test_mouse_over_the_saver_then_start_aol_clicked(self):
+        run = self.start(self.saver)
+        self.session.key("F12")
+        self.wander_then_start_aol(run)
+
+    def test_after_the_password_the_mouse_asks_for_none_again(self):
+        run = self.start(self.locked)
+        time.sleep(15.5)  # the password is asked after the first 15 s
+        self.session.key("F12")
+        self.assertTrue(wait_until(lambda: self.window_open("Enter Your Password"), 10), run.output())
+        time.sleep(1)  # the prompt takes the keyboard
+        self.session.xdotool("type", saver_test.PASSWORD)
+        self.session.key("Return")
+        self.wander_then_start_aol(run)
 
 if __name__ == "__main__":
     unittest.main()
