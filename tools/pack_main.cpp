@@ -67,6 +67,11 @@ const char kUsage[] =
     "  -s, --scaling MODE        centered, random-position, scale-to-fit,\n"
     "                            stretch-to-fit, or 0..3 (default scale-to-fit)\n"
     "      --order ORDER         sequential or random (default sequential)\n"
+    "      --placement RULE      whole: every slide is seen whole, a larger one\n"
+    "                            shrunk to the screen and centred (default);\n"
+    "                            classic (or as-specified): a slide as large as\n"
+    "                            the screen is drawn at its own size from the\n"
+    "                            top-left corner, as players of the bare format do\n"
     "      --transition TENTHS   transition time in tenths of a second, 0..50\n"
     "                            (default 20)\n"
     "      --sustain SECONDS     time each slide stays, 1..60 (default 10)\n"
@@ -159,7 +164,7 @@ T Require(std::optional<T> value, const char* option, const std::string& text) {
 }
 
 // Options without a letter.
-enum LongOption : int { kOrder = 1000, kTransition, kSustain, kStrict, kSign, kSignPasswordFile, kFit, kFormat, kQuality };
+enum LongOption : int { kOrder = 1000, kTransition, kSustain, kStrict, kSign, kSignPasswordFile, kFit, kFormat, kQuality, kPlacement };
 
 bool IsShowFile(const std::string& path) {
   if (path.size() < 5) return false;
@@ -185,6 +190,7 @@ void ApplyShowFile(const ShowFile& show, const std::set<int>& given, PackRequest
   take(kOrder, show.order, [&](uint8_t v) { d.SetOrder(v); });
   take(kTransition, show.transition, [&](int32_t v) { d.SetTransitionTime(v); });
   take(kSustain, show.sustain, [&](int32_t v) { d.SetSustainTime(v); });
+  take(kPlacement, show.placement, [&](Placement v) { request.content.show_options = ShowOptions{v}; });
   ConvertOverrides file_wide = show.convert;
   if (given.count(kFit)) file_wide.fit.reset();
   if (given.count(kFormat)) file_wide.format.reset();
@@ -204,7 +210,7 @@ PackRequest ParseArguments(int argc, char** argv) {
       {"sign", required_argument, nullptr, kSign}, {"sign-password-file", required_argument, nullptr, kSignPasswordFile},
       {"fit", required_argument, nullptr, kFit},   {"format", required_argument, nullptr, kFormat},
       {"quality", required_argument, nullptr, kQuality}, {"jobs", required_argument, nullptr, 'j'},
-      {"quiet", no_argument, nullptr, 'q'},
+      {"placement", required_argument, nullptr, kPlacement}, {"quiet", no_argument, nullptr, 'q'},
       {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0}};
 
   PackRequest request;
@@ -215,6 +221,7 @@ PackRequest ParseArguments(int argc, char** argv) {
   d.SetEffect(0);
   d.SetScaling(2);
   d.SetOrder(0);
+  request.content.show_options = ShowOptions{Placement::kWhole};
   request.player = DefaultPlayerPath(argv[0]);
   request.jobs = int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
 
@@ -234,6 +241,9 @@ PackRequest ParseArguments(int argc, char** argv) {
       case 'k': d.SetWebJumpKey(Require(ParseKey(value), "--web-jump-key", value)); break;
       case 'e': d.SetEffect(Require(ParseEffect(value), "--effect", value)); break;
       case 's': d.SetScaling(Require(ParseScaling(value), "--scaling", value)); break;
+      case kPlacement:
+        request.content.show_options = ShowOptions{Require(ParsePlacement(value), "--placement", value)};
+        break;
       case kOrder: d.SetOrder(Require(ParseOrder(value), "--order", value)); break;
       case kTransition: d.SetTransitionTime(Require(ParseIntInRange(value, 0, 50), "--transition", value)); break;
       case kSustain: d.SetSustainTime(Require(ParseIntInRange(value, 1, 60), "--sustain", value)); break;
@@ -337,6 +347,9 @@ int Pack(int argc, char** argv) {
     jobs.push_back({*request.title_path, title_options});
   }
   jobs.insert(jobs.end(), request.slides.begin(), request.slides.end());
+  const Placement placement = request.content.show_options ? request.content.show_options->placement
+                                                           : Placement::kClassic;
+  for (PictureJob& job : jobs) job.placement = placement;
   if (request.slides.size() > kMaxSlides) {
     Warn(request, std::to_string(request.slides.size()) + " slides given; the player shows only the first " +
                       std::to_string(kMaxSlides));
@@ -437,6 +450,11 @@ int Inspect(const std::string& path) {
                 d.Effect(), d.Effect() < 9 ? kEffectNames[d.Effect()] : "cut", d.Scaling(),
                 d.Scaling() < 4 ? kScalingNames[d.Scaling()] : "top-left", d.Order(),
                 d.Order() == 0 ? "sequential" : "random", d.TransitionTime(), d.SustainTime(), d.WebJumpKey());
+  }
+  if (info.show_options) {
+    std::printf("show options: placement %s\n", PlacementName(info.show_options->placement));
+  } else if (!info.records.empty() && info.error.empty()) {
+    std::printf("no show options: placement classic\n");
   }
   if (info.trailing_bytes) std::printf("%llu bytes after the payload\n", (unsigned long long)info.trailing_bytes);
   if (!info.error.empty()) {

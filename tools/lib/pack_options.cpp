@@ -53,6 +53,15 @@ std::optional<SlideFormat> ParseSlideFormat(const std::string& text) {
   return std::nullopt;
 }
 
+std::optional<Placement> ParsePlacement(const std::string& text) {
+  const std::string lower = Lower(text);
+  if (lower == "whole") return Placement::kWhole;
+  if (lower == "classic" || lower == "as-specified") return Placement::kClassic;
+  return std::nullopt;
+}
+
+const char* PlacementName(Placement placement) { return placement == Placement::kWhole ? "whole" : "classic"; }
+
 std::optional<uint8_t> ParseEffect(const std::string& text) { return ByNameOrNumber(text, kEffectNames); }
 std::optional<uint8_t> ParseScaling(const std::string& text) { return ByNameOrNumber(text, kScalingNames); }
 

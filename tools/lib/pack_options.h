@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "payload/show_options_block.h"
 #include "tools/lib/picture_convert.h"
 
 namespace diascope {
@@ -20,6 +21,9 @@ std::optional<int32_t> ParseIntInRange(const std::string& text, int32_t low, int
 // "WIDTHxHEIGHT", each 1..65535.
 std::optional<std::pair<int32_t, int32_t>> ParseFit(const std::string& text);
 std::optional<SlideFormat> ParseSlideFormat(const std::string& text);
+// "whole" or "classic" (also "as-specified").
+std::optional<Placement> ParsePlacement(const std::string& text);
+const char* PlacementName(Placement placement);
 
 extern const char* const kEffectNames[9];
 extern const char* const kScalingNames[4];

@@ -7,6 +7,7 @@
 //   url = "http://example.com/"      web_jump_key = "F12"
 //   effect = "wipe-left-right"       scaling = "scale-to-fit"
 //   order = "sequential"             transition = 20     sustain = 8
+//   placement = "whole"
 //   fit = "1920x1080"                format = "auto"     quality = 90
 //   output = "Harbour.exe"           player = "diascope.exe"
 //   slides = ["a.jpg", { path = "map.png", format = "bmp" }]
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "payload/show_options_block.h"
 #include "tools/lib/picture_convert.h"
 
 namespace diascope {
@@ -35,6 +37,7 @@ struct ShowFile {
   std::optional<int16_t> web_jump_key;
   std::optional<uint8_t> effect, scaling, order;
   std::optional<int32_t> transition, sustain;
+  std::optional<Placement> placement;
   ConvertOverrides convert;
   struct Slide {
     std::string path;

@@ -116,6 +116,7 @@ class ShowFileReader {
       else if (k == "effect") show.effect = Parsed(node, ParseEffect);
       else if (k == "scaling") show.scaling = Parsed(node, ParseScaling);
       else if (k == "order") show.order = Parsed(node, ParseOrder);
+      else if (k == "placement") show.placement = Parsed(node, ParsePlacement);
       else if (k == "transition") show.transition = Number(node, 0, 50);
       else if (k == "sustain") show.sustain = Number(node, 1, 60);
       else if (k == "slides") show.slides = Slides(node);
