@@ -29,6 +29,7 @@ enum class Placement : uint8_t {
 struct ShowOptions {
   Placement placement = Placement::kClassic;
   bool operator==(const ShowOptions& o) const { return placement == o.placement; }
+  bool operator!=(const ShowOptions& o) const { return !(*this == o); }
 };
 
 constexpr uint8_t kShowOptionsMagic[4] = {'D', 's', 'O', 'p'};

@@ -84,8 +84,8 @@ struct Show {
 };
 
 Rect Place(const Picture& picture, const PreviewOptions& options, uint8_t scaling, RandomSource& random) {
-  return SlideGeometry(picture.Width(), picture.Height(), options.screen_width, options.screen_height,
-                       options.screen_width, options.screen_height, scaling, random);
+  return PlacedGeometry(gShowOptions.placement, picture.Width(), picture.Height(), options.screen_width,
+                        options.screen_height, options.screen_width, options.screen_height, scaling, random);
 }
 
 // One slide's way in, a rest, and its way out, as the player draws them.
