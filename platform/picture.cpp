@@ -69,9 +69,10 @@ class JpegPicture final : public Picture {
                                            : denominator >= decoded_denominator_);
     if (!kept) {
       ReleasePixels();  // the old size and the new are never held together
-      image_ = DecodeJpeg(bytes_.data(), bytes_.size(), control);
+      image_ = DecodeJpeg(bytes_.data(), bytes_.size(), control);  // shrunk as it decodes
       decoded_ = true;
       decoded_denominator_ = denominator;
+      shrunk_ = ShrinkAsked(control) && IsDrawnSize(image_, control);
     }
     if (ShrinksTo(image_, control)) {
       image_ = ShrinkImage(image_, control.drawn_width, control.drawn_height, control.keep_going);

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "platform/exception.h"
+#include "platform/jpeg_decoder.h"
 #include "tests/platform/jpeg_test_encoder.h"
 #include "tools/lib/bmp_writer.h"
 #include "tools/lib/imaging_library.h"
@@ -130,6 +131,14 @@ TEST(PictureDecode, ShrinksToTheDrawnSizeOnlyWhenLarger) {
     EXPECT_EQ(picture->Pixels().width, 400);
     EXPECT_EQ(picture->Pixels().height, 300);
   }
+  // The decoder shrinks its rows as they come to what shrinking the whole
+  // half-scale decode gives.
+  const std::vector<uint8_t> file = testing::EncodeTestJpeg(options);
+  DecodeControl half;
+  half.min_width = 200;
+  half.min_height = 150;
+  EXPECT_EQ(DecodeJpeg(file.data(), file.size(), DecodeForDrawing(150, 110)).pixels,
+            ShrinkImage(DecodeJpeg(file.data(), file.size(), half), 150, 110).pixels);
   // The shrunk copy is let go; the bitmap's own pixels stay.
   bitmap->Decode(DecodeForDrawing(97, 73));
   bitmap->ReleasePixels();
