@@ -46,6 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         slide.ReleasePixels();
       }
+      // Whatever follows the records, the show gets options it knows.
+      if (diascope::gShowOptions.placement != diascope::Placement::kClassic &&
+          diascope::gShowOptions.placement != diascope::Placement::kWhole) {
+        __builtin_trap();
+      }
     } catch (const diascope::Exception&) {
     }
     diascope::FreePictures();

@@ -14,6 +14,7 @@ std::string gSaverName;
 std::unique_ptr<Picture> gTitlePicture;
 SlideList gSlideList;
 std::string gWebAddress;
+ShowOptions gShowOptions;
 std::string gPayloadPath;
 
 namespace {
@@ -129,6 +130,14 @@ bool ReadPictureBlob(std::unique_ptr<Picture>& picture) {
   }
 }
 
+ShowOptions ReadShowOptions() {
+  // Reads no more than a block can hold, however much follows (a signature).
+  uint8_t bytes[kShowOptionsMaxSize];
+  uint32_t got = 0;
+  if (!gPayloadFile.IsOpen() || !gPayloadFile.Read(bytes, sizeof bytes, got)) return ShowOptions{};
+  return ParseShowOptions(bytes, got).value_or(ShowOptions{});
+}
+
 void FreePictures() {
   gTitlePicture.reset();
   gSlideList.Clear();
@@ -136,6 +145,7 @@ void FreePictures() {
 
 void LoadPayloadFrom(const std::string& path, bool with_slides) {
   FreePictures();
+  gShowOptions = ShowOptions{};
   OpenPayload(path);
   struct Closer {
     ~Closer() { ClosePayload(); }
@@ -152,6 +162,7 @@ void LoadPayloadFrom(const std::string& path, bool with_slides) {
     if (gSlideList.Count() < kMaxSlides) gSlideList.Append(std::move(slide));
   }
   ReadStringBlob(gWebAddress);
+  gShowOptions = ReadShowOptions();
 }
 
 void LoadPayload(bool with_slides) { LoadPayloadFrom(ModuleFileName(), with_slides); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "payload/blob_format.h"
+#include "payload/show_options_block.h"
 #include "platform/picture.h"
 
 namespace diascope {
@@ -32,6 +33,8 @@ extern std::string gSaverName;
 extern std::unique_ptr<Picture> gTitlePicture;
 extern SlideList gSlideList;
 extern std::string gWebAddress;
+// From the block after the records; the defaults when there is none.
+extern ShowOptions gShowOptions;
 extern std::string gPayloadPath;
 
 struct Blob {
@@ -52,6 +55,8 @@ Blob ReadBlob();
 bool ReadStringBlob(std::string& text);
 void ReadDefaultsBlob(PayloadDefaults& defaults);
 bool ReadPictureBlob(std::unique_ptr<Picture>& picture);
+// What the bytes after the last record hold; never throws.
+ShowOptions ReadShowOptions();
 [[noreturn]] void RaiseCorruptBlob();
 
 }  // namespace diascope

@@ -8,10 +8,12 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "platform/area_shrink.h"
 #include "platform/exception.h"
 
 namespace diascope {
@@ -201,8 +203,9 @@ void ClearPadding(uint32_t* pixels, size_t count) {
 enum class RowFormat { kBgrx, kCmyk, kInvertedCmyk };
 
 // Writes output_height rows of 0x00RRGGBB pixels, top-down, into pixels. Each batch
-// is finished while it is still in the cache.
-bool ReadRows(DecoderState* state, uint32_t* pixels, RowFormat format) {
+// is finished while it is still in the cache. With a shrinker, pixels holds one
+// batch at a time and each batch goes on to the shrinker.
+bool ReadRows(DecoderState* state, uint32_t* pixels, RowFormat format, AreaShrinker* shrinker = nullptr) {
   if (setjmp(state->error.jump)) return false;
   jpeg_decompress_struct* info = &state->info;
   const size_t width = info->output_width;
@@ -211,15 +214,19 @@ bool ReadRows(DecoderState* state, uint32_t* pixels, RowFormat format) {
     const JDIMENSION first = info->output_scanline;
     JDIMENSION count = info->output_height - first;
     if (count > kRowBatch) count = kRowBatch;
+    const size_t base = shrinker ? 0 : first;
     for (JDIMENSION i = 0; i < count; ++i) {
-      rows[i] = reinterpret_cast<JSAMPROW>(pixels + (size_t(first) + i) * width);
+      rows[i] = reinterpret_cast<JSAMPROW>(pixels + (base + i) * width);
     }
     const JDIMENSION read = jpeg_read_scanlines(info, rows, count);
-    uint32_t* done = pixels + size_t(first) * width;
+    uint32_t* done = pixels + base * width;
     if (format == RowFormat::kBgrx) {
       ClearPadding(done, size_t(read) * width);
     } else {
       CmykToRgb(done, size_t(read) * width, format == RowFormat::kInvertedCmyk);
+    }
+    if (shrinker) {
+      for (JDIMENSION i = 0; i < read; ++i) shrinker->AddRow(done + size_t(i) * width);
     }
   }
   return true;
@@ -268,14 +275,24 @@ class Decompressor {
     Image image;
     image.width = static_cast<int32_t>(state_.info.output_width);
     image.height = static_cast<int32_t>(state_.info.output_height);
+    const RowFormat format = !cmyk                          ? RowFormat::kBgrx
+                             : state_.info.saw_Adobe_marker ? RowFormat::kInvertedCmyk
+                                                            : RowFormat::kCmyk;
+    const bool shrink = control.drawn_width > 0 && control.drawn_height > 0 &&
+                        image.width >= control.drawn_width && image.height >= control.drawn_height &&
+                        (image.width != control.drawn_width || image.height != control.drawn_height);
+    if (shrink) {
+      // Rows go through the shrinker as they come: the decoded size is never held.
+      AreaShrinker shrinker(image.width, image.height, control.drawn_width, control.drawn_height);
+      std::vector<uint32_t> batch(size_t(image.width) * kRowBatch);
+      if (!ReadRows(&state_, batch.data(), format, &shrinker)) Throw();
+      return shrinker.Take();
+    }
     // ReadHeader capped both sides and tied their product to the file size, and
     // the output is at most the header's size; memory the machine cannot give
     // throws std::bad_alloc.
     const size_t count = size_t(image.width) * size_t(image.height);
     image.pixels.resize(count);
-    const RowFormat format = !cmyk                          ? RowFormat::kBgrx
-                             : state_.info.saw_Adobe_marker ? RowFormat::kInvertedCmyk
-                                                            : RowFormat::kCmyk;
     if (!ReadRows(&state_, image.pixels.data(), format)) Throw();
     return image;
   }

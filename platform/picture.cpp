@@ -3,11 +3,25 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/area_shrink.h"
 #include "platform/bmp_decoder.h"
 #include "platform/jpeg_decoder.h"
 
 namespace diascope {
 namespace {
+
+bool ShrinkAsked(const DecodeControl& control) { return control.drawn_width > 0 && control.drawn_height > 0; }
+
+bool IsDrawnSize(const Image& image, const DecodeControl& control) {
+  return image.width == control.drawn_width && image.height == control.drawn_height;
+}
+
+// Only pixels at least as large as drawn both ways are shrunk: a drawing that
+// enlarges either way is left to the canvas.
+bool ShrinksTo(const Image& image, const DecodeControl& control) {
+  return ShrinkAsked(control) && image.width >= control.drawn_width && image.height >= control.drawn_height &&
+         !IsDrawnSize(image, control);
+}
 
 // Decoded in full at load; keeps no copy of the file.
 class BitmapPicture final : public Picture {
@@ -19,13 +33,21 @@ class BitmapPicture final : public Picture {
   const std::vector<PaletteEntry>& Palette() const override { return bmp_.palette; }
   bool IsJpeg() const override { return false; }
   using Picture::Decode;
-  void Decode(const DecodeControl&) override {}
+  void Decode(const DecodeControl& control) override {
+    if (shrunk_ && ShrinkAsked(control) && IsDrawnSize(*shrunk_, control)) return;
+    shrunk_.reset();
+    if (ShrinksTo(bmp_.image, control)) {
+      shrunk_ = std::make_unique<Image>(
+          ShrinkImage(bmp_.image, control.drawn_width, control.drawn_height, control.keep_going));
+    }
+  }
   bool IsDecoded() const override { return true; }
-  const Image& Pixels() const override { return bmp_.image; }
-  void ReleasePixels() override {}
+  const Image& Pixels() const override { return shrunk_ ? *shrunk_ : bmp_.image; }
+  void ReleasePixels() override { shrunk_.reset(); }
 
  private:
   DecodedBmp bmp_;
+  std::unique_ptr<Image> shrunk_;
 };
 
 // Keeps the compressed file; pixels exist only between Decode and ReleasePixels.
@@ -41,11 +63,21 @@ class JpegPicture final : public Picture {
   using Picture::Decode;
   void Decode(const DecodeControl& control) override {
     const int denominator = JpegScaleDenominator(info_.width, info_.height, control.min_width, control.min_height);
-    if (decoded_ && denominator >= decoded_denominator_) return;
-    ReleasePixels();  // the old size and the new are never held together
-    image_ = DecodeJpeg(bytes_.data(), bytes_.size(), control);
-    decoded_ = true;
-    decoded_denominator_ = denominator;
+    // Shrunk pixels serve only the same drawn size; others are made again
+    // from the file rather than shrunk twice.
+    const bool kept = decoded_ && (shrunk_ ? ShrinkAsked(control) && IsDrawnSize(image_, control)
+                                           : denominator >= decoded_denominator_);
+    if (!kept) {
+      ReleasePixels();  // the old size and the new are never held together
+      image_ = DecodeJpeg(bytes_.data(), bytes_.size(), control);  // shrunk as it decodes
+      decoded_ = true;
+      decoded_denominator_ = denominator;
+      shrunk_ = ShrinkAsked(control) && IsDrawnSize(image_, control);
+    }
+    if (ShrinksTo(image_, control)) {
+      image_ = ShrinkImage(image_, control.drawn_width, control.drawn_height, control.keep_going);
+      shrunk_ = true;
+    }
   }
 
   bool IsDecoded() const override { return decoded_; }
@@ -58,6 +90,7 @@ class JpegPicture final : public Picture {
   void ReleasePixels() override {
     image_ = Image();  // the move frees the buffer, which clear() would keep
     decoded_ = false;
+    shrunk_ = false;
   }
 
  private:
@@ -65,6 +98,7 @@ class JpegPicture final : public Picture {
   JpegInfo info_;
   Image image_;
   bool decoded_ = false;
+  bool shrunk_ = false;
   int decoded_denominator_ = 1;
   const std::vector<PaletteEntry> no_palette_;
 };

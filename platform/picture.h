@@ -58,11 +58,21 @@ struct Image {
 // of the work (a few rows at a time); false gives the decode up with
 // EDecodeCancelled. A JPEG is decoded at the smallest of 1/8, 1/4, 1/2 and full
 // size whose sides are at least min_width x min_height; 0 x 0 asks full size.
+// With a drawn size, pixels at least that large both ways are then averaged
+// down to exactly it, so that drawing them needs no scaling.
 struct DecodeControl {
   const std::function<bool()>* keep_going = nullptr;
   int32_t min_width = 0;
   int32_t min_height = 0;
+  int32_t drawn_width = 0;
+  int32_t drawn_height = 0;
 };
+
+// Decoded no smaller than needed for width x height, then shrunk to it.
+inline DecodeControl DecodeForDrawing(int32_t width, int32_t height,
+                                      const std::function<bool()>* keep_going = nullptr) {
+  return DecodeControl{keep_going, width, height, width, height};
+}
 
 // The libjpeg scale denominator (1, 2, 4 or 8) for a width x height picture that
 // must come out at least min_width x min_height.
@@ -79,14 +89,16 @@ class Picture {
   // Makes Pixels() valid. A JPEG decodes here and throws EPictureError on damage;
   // a bitmap has its pixels since loading. Pixels() may then be smaller than
   // Width() x Height() when the control allowed it; a JPEG already decoded at
-  // least as large as asked is kept.
+  // least as large as asked is kept, and pixels already shrunk to the drawn
+  // size asked are kept. Shrinking may be given up with EDecodeCancelled.
   void Decode() { Decode(DecodeControl{}); }
   virtual void Decode(const DecodeControl& control) = 0;
   virtual bool IsDecoded() const = 0;
   // Only after Decode().
   virtual const Image& Pixels() const = 0;
-  // Drops decoded pixels that can be made again by Decode() (JPEG only), so a long
-  // show holds a bounded number of decoded slides.
+  // Drops decoded pixels that can be made again by Decode() (a JPEG's, and a
+  // bitmap's shrunk copy), so a long show holds a bounded number of decoded
+  // slides.
   virtual void ReleasePixels() = 0;
 };
 

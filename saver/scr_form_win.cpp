@@ -51,6 +51,7 @@ ShowSettings ProgramSlideSource::Settings() const {
   show.effect = s.Effect();
   show.scaling = s.Scaling();
   show.order = s.Order();
+  show.placement = gShowOptions.placement;
   return show;
 }
 

@@ -3,10 +3,11 @@
 #include <limits>
 
 #include "saver/slide_show_source.h"
+#include "saver/whole_placement.h"
 
 namespace diascope {
 
-namespace {
+namespace placement_detail {
 
 int64_t Quotient(int64_t a, int64_t b) {
   if (b == 0) throw Exception("Division by zero");
@@ -20,7 +21,9 @@ int32_t Narrow(int64_t v) {
   return int32_t(v);
 }
 
-}  // namespace
+}  // namespace placement_detail
+
+using namespace placement_detail;
 
 Rect SlideGeometry(int32_t pw, int32_t ph, int32_t sw, int32_t sh, int32_t W, int32_t H, uint8_t mode,
                    RandomSource& random) {
@@ -55,16 +58,28 @@ Rect SlideGeometry(int32_t pw, int32_t ph, int32_t sw, int32_t sh, int32_t W, in
         break;
     }
   }
+  return MapToWindow(x, y, w, h, sw, sh, W, H);
+}
+
+Rect placement_detail::MapToWindow(int64_t x, int64_t y, int64_t w, int64_t h, int32_t sw, int32_t sh, int32_t W,
+                                   int32_t H) {
   return Rect{Narrow(Quotient(x * W, sw)), Narrow(Quotient(y * H, sh)), Narrow(Quotient((x + w) * W, sw)),
               Narrow(Quotient((y + h) * H, sh))};
+}
+
+Rect PlacedGeometry(Placement placement, int32_t pw, int32_t ph, int32_t sw, int32_t sh, int32_t W, int32_t H,
+                    uint8_t mode, RandomSource& random) {
+  return placement == Placement::kWhole ? WholeSlideGeometry(pw, ph, sw, sh, W, H, mode, random)
+                                        : SlideGeometry(pw, ph, sw, sh, W, H, mode, random);
 }
 
 Rect PlaceOnWindow(const AnimationContext& context, const Picture& picture, RandomSource& random) {
   const SlideShowSource& source = *context.source;
   const Size window = context.canvas->ClientSize();
   const Size screen = source.ScreenSize();
-  return SlideGeometry(picture.Width(), picture.Height(), screen.width, screen.height, window.width, window.height,
-                       source.Settings().scaling, random);
+  const ShowSettings settings = source.Settings();
+  return PlacedGeometry(settings.placement, picture.Width(), picture.Height(), screen.width, screen.height,
+                        window.width, window.height, settings.scaling, random);
 }
 
 void PlaceSlide(AnimationContext& context) {

@@ -2,6 +2,7 @@
 // What the slide show reads from the rest of the program, asked at each use.
 #include <cstdint>
 
+#include "payload/show_options_block.h"
 #include "platform/canvas.h"
 #include "platform/geometry.h"
 #include "platform/picture.h"
@@ -18,6 +19,7 @@ struct ShowSettings {
   uint8_t effect = 0;   // TransitionEffect
   uint8_t scaling = 0;  // ImageScaling
   uint8_t order = 0;    // DisplayOrder
+  Placement placement = Placement::kClassic;
 };
 
 class SlideShowSource {

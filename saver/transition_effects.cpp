@@ -221,10 +221,8 @@ int32_t TransitionDurationMs(int32_t tenths) {
 }
 
 void PrepareSlide(AnimationContext& context, Picture& picture, const Rect& drawn) {
-  DecodeControl control;
-  control.keep_going = &AnimatorFlagsClear();
-  control.min_width = drawn.right - drawn.left;
-  control.min_height = drawn.bottom - drawn.top;
+  const DecodeControl control =
+      DecodeForDrawing(drawn.right - drawn.left, drawn.bottom - drawn.top, &AnimatorFlagsClear());
   try {
     context.decoded->Prepare(picture, control);
   } catch (const EDecodeCancelled&) {

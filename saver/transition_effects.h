@@ -52,7 +52,8 @@ int32_t ChooseEffect(uint8_t configured, bool in, int32_t current_effect, Random
 int32_t TransitionDurationMs(int32_t tenths);
 
 // Decodes picture for drawing over drawn: a JPEG no larger than that needs,
-// given up with EAnimator as soon as a flag is set.
+// and either kind shrunk to drawn's exact size when larger, given up with
+// EAnimator as soon as a flag is set.
 void PrepareSlide(AnimationContext& context, Picture& picture, const Rect& drawn);
 
 // Runs one transition of the context's slide: chooses and stores the effect,

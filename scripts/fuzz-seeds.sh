@@ -11,4 +11,5 @@ case "$target" in
   jpeg_decoder) "$root/fuzz/seeds/make_jpeg_seeds.sh" "$dir" ;;
   payload_chain) "$root/fuzz/seeds/make_payload_seeds.sh" "$dir" ;;
   settings_record) "$root/fuzz/seeds/make_settings_seeds.sh" "$dir" ;;
+  show_options) "$root/fuzz/seeds/make_show_options_seeds.sh" "$dir" ;;
 esac

@@ -85,6 +85,11 @@ const char kUsage[] =
     "  -s, --scaling MODE        centered, random-position, scale-to-fit,\n"
     "                            stretch-to-fit, or 0..3 (default scale-to-fit)\n"
     "      --order ORDER         sequential or random (default sequential)\n"
+    "      --placement RULE      whole: every slide is seen whole, a larger one\n"
+    "                            shrunk to the screen and centred (default);\n"
+    "                            classic (or as-specified): a slide as large as\n"
+    "                            the screen is drawn at its own size from the\n"
+    "                            top-left corner, as players of the bare format do\n"
     "      --transition TENTHS   transition time in tenths of a second, 0..50\n"
     "                            (default 20)\n"
     "      --sustain SECONDS     time each slide stays, 1..60 (default 10)\n"
@@ -202,7 +207,7 @@ int RequireCodePage(const std::string& text) {
 // Options without a letter.
 enum LongOption : int {
   kOrder = 1000, kTransition, kSustain, kStrict, kSign, kSignPasswordFile, kFit, kFormat, kQuality, kForce,
-  kAllowExtra, kCodePage, kVersion
+  kAllowExtra, kCodePage, kVersion, kPlacement
 };
 
 bool IsShowFile(const std::string& path) {
@@ -231,6 +236,7 @@ void ApplyShowFile(const ShowFile& show, const std::set<int>& given, PackRequest
   take(kSustain, show.sustain, [&](int32_t v) { d.SetSustainTime(v); });
   take(kCodePage, show.code_page, [&](int32_t v) { request.code_page = v; });
   take(kAllowExtra, show.allow_extra, [&](bool v) { request.allow_extra = v; });
+  take(kPlacement, show.placement, [&](Placement v) { request.content.show_options = ShowOptions{v}; });
   ConvertOverrides file_wide = show.convert;
   if (given.count(kFit)) file_wide.fit.reset();
   if (given.count(kFormat)) file_wide.format.reset();
@@ -253,6 +259,7 @@ PackRequest ParseArguments(int argc, char** argv) {
       {"quiet", no_argument, nullptr, 'q'},         {"force", no_argument, nullptr, kForce},
       {"allow-extra", no_argument, nullptr, kAllowExtra}, {"codepage", required_argument, nullptr, kCodePage},
       {"version", no_argument, nullptr, kVersion},
+      {"placement", required_argument, nullptr, kPlacement},
       {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0}};
 
   PackRequest request;
@@ -263,6 +270,7 @@ PackRequest ParseArguments(int argc, char** argv) {
   d.SetEffect(0);
   d.SetScaling(2);
   d.SetOrder(0);
+  request.content.show_options = ShowOptions{Placement::kWhole};
   request.player = DefaultPlayerPath(argv[0]);
   request.jobs = int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
 
@@ -288,6 +296,10 @@ PackRequest ParseArguments(int argc, char** argv) {
         break;
       case kSustain:
         d.SetSustainTime(Require(ParseIntInRange(value, 1, 60), "--sustain", value, ValueKind::Sustain));
+        break;
+      case kPlacement:
+        request.content.show_options =
+            ShowOptions{Require(ParsePlacement(value), "--placement", value, ValueKind::Placement)};
         break;
       case kStrict: request.strict = true; break;
       case kSign: request.sign_pkcs12 = value; break;
@@ -462,6 +474,9 @@ int Pack(int argc, char** argv) {
   }
   jobs.insert(jobs.end(), request.slides.begin(), request.slides.end());
   MakeParentFolders(request.output);
+  const Placement placement = request.content.show_options ? request.content.show_options->placement
+                                                           : Placement::kClassic;
+  for (PictureJob& job : jobs) job.placement = placement;
 
   // Written record by record as the pictures are ready, so that memory holds
   // only the pictures in hand; put in place only when all went well.
@@ -594,6 +609,11 @@ int Inspect(int argc, char** argv) {
                 d.Effect(), d.Effect() < 9 ? kEffectNames[d.Effect()] : "cut", d.Scaling(),
                 d.Scaling() < 4 ? kScalingNames[d.Scaling()] : "top-left", d.Order(),
                 d.Order() == 0 ? "sequential" : "random", d.TransitionTime(), d.SustainTime(), d.WebJumpKey());
+  }
+  if (info.show_options) {
+    std::printf("show options: placement %s\n", PlacementName(info.show_options->placement));
+  } else if (!info.records.empty() && info.error.empty()) {
+    std::printf("no show options: placement classic\n");
   }
   if (info.trailing_bytes) std::printf("%llu bytes after the payload\n", (unsigned long long)info.trailing_bytes);
   if (!info.error.empty()) {

@@ -24,4 +24,5 @@ convert -size 8x8 xc:white "BMP3:$work/c.bmp"
 "$pack" -q -p "$work/host.exe" -o "$out/plain.scr" "$work/a.jpg"
 "$pack" -q -p "$work/host.exe" -o "$out/full.scr" -n "Seed Show" -t "$work/b.bmp" -u "http://example.com/" \
   -e zoom -s stretch-to-fit --order random "$work/a.jpg" "$work/b.bmp" "$work/c.bmp"
+"$pack" -q -p "$work/host.exe" -o "$out/classic.scr" --placement as-specified "$work/a.jpg"
 cp "$work/host.exe" "$out/no-payload.scr"

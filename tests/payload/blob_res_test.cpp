@@ -119,6 +119,28 @@ TEST_F(PayloadFileTest, LoadsTheSlideShowShareWithoutDecodingJpegs) {
   EXPECT_EQ(gWebAddress, "http://example.com/");
 }
 
+TEST_F(PayloadFileTest, ReadsTheShowOptionsAfterTheAddress) {
+  PayloadContent content = Content(1);
+  content.show_options = ShowOptions{Placement::kWhole};
+  std::vector<uint8_t> file = JoinHostAndPayload(Host(), WritePayloadRecords(content));
+  Write(file);
+  LoadPayloadFrom(path_, true);
+  EXPECT_EQ(gShowOptions.placement, Placement::kWhole);
+
+  // A signature after the block, as a signed file has, changes nothing.
+  file.insert(file.end(), 5000, 0x30);
+  Write(file);
+  LoadPayloadFrom(path_, true);
+  EXPECT_EQ(gShowOptions.placement, Placement::kWhole);
+
+  // The next file without a block plays with the defaults, not the last file's.
+  content.show_options.reset();
+  WriteRecords(WritePayloadRecords(content));
+  LoadPayloadFrom(path_, true);
+  EXPECT_EQ(gShowOptions.placement, Placement::kClassic);
+  EXPECT_EQ(gWebAddress, "http://example.com/");
+}
+
 TEST_F(PayloadFileTest, KeepsAHundredSlidesAndStillReadsTheAddress) {
   PayloadContent content = Content(0);
   for (int i = 0; i < 101; ++i) content.slides.push_back(BmpFile(2, 2, uint8_t(i)));

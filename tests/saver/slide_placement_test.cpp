@@ -86,7 +86,7 @@ TEST(SlideGeometry, HugeSidesDoNotOverflow) {
   EXPECT_EQ(SlideGeometry(32767, 30000, 60000, 60000, 60000, 60000, 2, random), (Rect{0, 2533, 60000, 57466}));
 }
 
-TEST(PlaceSlide, UsesTheWindowScreenPictureAndScaling) {
+TEST(PlaceSlide, UsesTheWindowScreenPictureScalingAndPlacement) {
   FakeSource source;
   source.slides.push_back(std::make_unique<FakePicture>(100, 100));
   source.slides.push_back(std::make_unique<FakePicture>(640, 480));
@@ -101,6 +101,16 @@ TEST(PlaceSlide, UsesTheWindowScreenPictureAndScaling) {
   PlaceSlide(context);
   EXPECT_EQ(context.slide_rect, (Rect{16, 12, 144, 108}));
   EXPECT_EQ(canvas.OpCount(), 0u);
+
+  // A larger picture by the show's placement: its top-left part at its own
+  // size, or shrunk to the screen's width and centred.
+  source.slides.push_back(std::make_unique<FakePicture>(1600, 1000));
+  context.slide_number = 3;
+  PlaceSlide(context);
+  EXPECT_EQ(context.slide_rect, (Rect{0, 0, 320, 200}));
+  source.settings.placement = Placement::kWhole;
+  PlaceSlide(context);
+  EXPECT_EQ(context.slide_rect, (Rect{0, 10, 160, 110}));
 }
 
 }  // namespace

@@ -77,6 +77,15 @@ TEST_F(PackCliTest, PacksWhatThePlayerLoadsAndInspectListsIt) {
   EXPECT_NE(listed.output.find("  64 x 48 pixels\n"), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("effect 8 (zoom)"), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("\"http://example.com/\""), std::string::npos) << listed.output;
+  EXPECT_NE(listed.output.find("show options: placement whole"), std::string::npos) << listed.output;
+  EXPECT_EQ(gShowOptions.placement, Placement::kWhole);
+  for (const char* rule : {"classic", "as-specified"}) {
+    ASSERT_EQ(RunPacker(Pack(std::string("-q --placement ") + rule + " " + dir_ + "a.jpg")).status, 0);
+    LoadPayloadFrom(dir_ + "out.exe", true);
+    EXPECT_EQ(gShowOptions.placement, Placement::kClassic) << rule;
+    EXPECT_NE(RunPacker("inspect " + dir_ + "out.exe").output.find("show options: placement classic"),
+              std::string::npos);
+  }
 
   // Packing onto a packed file replaces its payload rather than nesting one.
   ASSERT_EQ(RunPacker("-q -p " + dir_ + "out.exe -o " + dir_ + "again.exe " + dir_ + "a.jpg").status, 0);
@@ -118,6 +127,7 @@ TEST_F(PackCliTest, RefusesWhatThePlayerCouldNotShowAndWritesNothing) {
       {Pack("--sustian 8 " + dir_ + "a.jpg"), 2, "unknown or incomplete option --sustian; did you mean --sustain?"},
       {Pack("--fit"), 2, "unknown or incomplete option --fit"},
       {Pack("--codepage 65001 " + dir_ + "a.jpg"), 2, "--codepage: expected a Windows code page: 874, 932"},
+      {Pack("--placement cropped " + dir_ + "a.jpg"), 2, "--placement: expected whole or classic (also as-specified); not 'cropped'"},
       {Pack(""), 2, "no slides given"},
       {"-p " + dir_ + "player.exe " + dir_ + "a.jpg", 2, "no output file"},
       {Pack("--sign-password-file " + dir_ + "a.jpg " + dir_ + "a.jpg"), 2, "--sign-password-file without --sign"},
@@ -444,6 +454,12 @@ TEST_F(PackCliTest, WarnsAboutSlidesLargerThanTheLargestScreens) {
   EXPECT_NE(result.output.find(" ms to load here each time it comes; larger than a 3840 x 2160 screen"),
             std::string::npos) << result.output;
   EXPECT_EQ(result.output.find("warning: " + dir_ + "a.jpg"), std::string::npos) << result.output;
+  // The warning says what the chosen placement shows.
+  EXPECT_NE(result.output.find("screen, it is shrunk to each screen as it comes;"), std::string::npos)
+      << result.output;
+  const Result classic = RunPacker(Pack("--placement as-specified " + dir_ + "large.jpg"));
+  EXPECT_NE(classic.output.find("screen, with classic placement a screen shows only its top-left part"),
+            std::string::npos) << classic.output;
   // A 3840 x 2160 slide is no warning; one pixel more is.
   for (const auto& [width, warned] : {std::pair{3840, false}, std::pair{3841, true}}) {
     testing::JpegOptions screen;

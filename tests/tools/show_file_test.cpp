@@ -43,6 +43,7 @@ web_jump_key = "F12"
 effect = "wipe-left-right"
 scaling = 1
 order = "random"
+placement = "as-specified"
 transition = 15
 sustain = 8
 fit = "1920x1080"
@@ -59,6 +60,7 @@ slides = ["photos/a.jpg", { path = "/abs/map.png", format = "bmp", fit = "800x60
   EXPECT_EQ(show.effect, 2);
   EXPECT_EQ(show.scaling, 1);
   EXPECT_EQ(show.order, 1);
+  EXPECT_EQ(show.placement, Placement::kClassic);
   EXPECT_EQ(show.transition, 15);
   EXPECT_EQ(show.sustain, 8);
   EXPECT_EQ(show.output, dir_ + "out/Harbour.exe");

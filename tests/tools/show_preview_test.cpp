@@ -105,6 +105,27 @@ TEST_F(ShowPreviewTest, SheetAndFramesAreTheCanvasAsThePlayerDrawsIt) {
   for (int x = 0; x < 64; ++x) EXPECT_FALSE(frame_column_red(count - 1, x));
 }
 
+TEST_F(ShowPreviewTest, SheetPlacesALargeSlideAsTheShowsPlacementDoes) {
+  // 128 x 60 on the 64 x 48 screen: whole, it is shrunk to 64 x 30 at y 9;
+  // classic, its top-left part covers the screen.
+  WriteFileBytes(dir_ + "wide.bmp", EncodeBmp(Image{128, 60, std::vector<uint32_t>(128 * 60, kRed)}));
+  for (const char* placement : {"whole", "as-specified"}) {
+    SCOPED_TRACE(placement);
+    const std::string command = std::string(DIASCOPE_PACKER) + " -q -p " + dir_ + "player.exe -o " + dir_ +
+                                "wide.exe -s scale-to-fit --placement " + placement + " " + dir_ + "wide.bmp";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    WriteShowPreview(dir_ + "wide.exe", dir_, options_);
+    const VImage sheet = VImage::new_from_file((dir_ + "contact-sheet.png").c_str());
+    const bool whole = std::string(placement) == "whole";
+    const int left = 6, top = 6;
+    EXPECT_EQ(PixelAt(sheet, left + 60, top + 8), whole ? 0u : kRed);
+    EXPECT_EQ(PixelAt(sheet, left + 60, top + 9), kRed);
+    EXPECT_EQ(PixelAt(sheet, left + 0, top + 38), kRed);
+    EXPECT_EQ(PixelAt(sheet, left + 63, top + 38), kRed);
+    EXPECT_EQ(PixelAt(sheet, left + 60, top + 39), whole ? 0u : kRed);
+  }
+}
+
 TEST_F(ShowPreviewTest, EveryEffectOnTheFirstSlideAndClearErrors) {
   options_.effect = 0;
   const std::vector<std::string> written = WriteShowPreview(dir_ + "show.exe", dir_, options_);

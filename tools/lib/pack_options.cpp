@@ -62,6 +62,15 @@ std::optional<int32_t> ParseCodePage(const std::string& text) {
   return number;
 }
 
+std::optional<Placement> ParsePlacement(const std::string& text) {
+  const std::string lower = Lower(text);
+  if (lower == "whole") return Placement::kWhole;
+  if (lower == "classic" || lower == "as-specified") return Placement::kClassic;
+  return std::nullopt;
+}
+
+const char* PlacementName(Placement placement) { return placement == Placement::kWhole ? "whole" : "classic"; }
+
 std::optional<uint8_t> ParseEffect(const std::string& text) { return ByNameOrNumber(text, kEffectNames); }
 std::optional<uint8_t> ParseScaling(const std::string& text) { return ByNameOrNumber(text, kScalingNames); }
 
@@ -91,6 +100,7 @@ std::string Expected(ValueKind kind) {
     case ValueKind::Transition: return "expected tenths of a second, a whole number from 0 to 50";
     case ValueKind::Sustain: return "expected seconds, a whole number from 1 to 60";
     case ValueKind::CodePage: return std::string("expected a Windows code page: ") + kAnsiCodePages;
+    case ValueKind::Placement: return "expected whole or classic (also as-specified)";
     case ValueKind::Jobs: return "expected a whole number from 1 to 64";
   }
   return "";

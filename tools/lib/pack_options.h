@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "payload/show_options_block.h"
 #include "tools/lib/picture_convert.h"
 
 namespace diascope {
@@ -23,13 +24,16 @@ std::optional<std::pair<int32_t, int32_t>> ParseFit(const std::string& text);
 std::optional<SlideFormat> ParseSlideFormat(const std::string& text);
 // One of the Windows ANSI code pages, by number.
 std::optional<int32_t> ParseCodePage(const std::string& text);
+// "whole" or "classic" (also "as-specified").
+std::optional<Placement> ParsePlacement(const std::string& text);
+const char* PlacementName(Placement placement);
 
 extern const char* const kEffectNames[9];
 extern const char* const kScalingNames[4];
 
 // What a valid value looks like, for the messages of the command line and of
 // show files: "expected ..." follows the option or key.
-enum class ValueKind { Effect, Scaling, Order, Key, Fit, Format, Quality, Transition, Sustain, CodePage, Jobs };
+enum class ValueKind { Effect, Scaling, Order, Key, Fit, Format, Quality, Transition, Sustain, CodePage, Placement, Jobs };
 std::string Expected(ValueKind kind);
 
 // The candidate nearest to `text` when it is close enough to be a slip of the

@@ -164,7 +164,11 @@ PayloadInfo InspectPayload(const std::vector<uint8_t>& file) {
       break;
     }
   }
-  info.trailing_bytes = file.size() - walker.Position();
+  const size_t after = size_t(walker.Position());
+  const size_t left = file.size() - after;
+  info.show_options = ParseShowOptions(file.data() + after, left);
+  if (info.show_options) info.show_options_size = kShowOptionsHeaderSize + GetU16(file.data() + after + 5);
+  info.trailing_bytes = left - info.show_options_size;
   return info;
 }
 

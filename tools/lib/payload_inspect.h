@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "payload/blob_format.h"
+#include "payload/show_options_block.h"
 
 namespace diascope {
 
@@ -27,6 +28,10 @@ struct PayloadInfo {
   uint64_t file_size = 0;
   std::vector<RecordInfo> records;
   std::optional<PayloadDefaults> defaults;
+  // The block after the address, as the player reads it; its size is not
+  // counted in trailing_bytes.
+  std::optional<ShowOptions> show_options;
+  uint64_t show_options_size = 0;
   uint64_t trailing_bytes = 0;
   std::string error;  // empty when the whole chain read cleanly
 };

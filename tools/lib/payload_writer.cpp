@@ -60,6 +60,10 @@ std::vector<uint8_t> NoPictureRecord() {
 std::vector<uint8_t> TrailingRecords(const PayloadContent& content) {
   std::vector<uint8_t> out = NoPictureRecord();
   AppendStringRecord(out, content.web_address);
+  if (content.show_options) {
+    const std::vector<uint8_t> block = FormatShowOptions(*content.show_options);
+    out.insert(out.end(), block.begin(), block.end());
+  }
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "payload/blob_format.h"
+#include "payload/show_options_block.h"
 
 namespace diascope {
 
@@ -26,13 +27,17 @@ struct PayloadContent {
   std::optional<PictureFile> title;
   std::vector<PictureFile> slides;
   std::optional<std::string> web_address;
+  // Written after the address when set; without it the file is the bare format.
+  std::optional<ShowOptions> show_options;
 };
 
-// The records in the player's order: defaults, name, title, slides, end, address.
+// The records in the player's order: defaults, name, title, slides, end, address,
+// then the show options' block.
 std::vector<uint8_t> WritePayloadRecords(const PayloadContent& content);
 
 // The same records in pieces, for writing a payload picture by picture:
-// defaults and name; a picture's record (or the empty title); end and address.
+// defaults and name; a picture's record (or the empty title); end, address
+// and options.
 std::vector<uint8_t> LeadingRecords(const PayloadContent& content);
 std::vector<uint8_t> PictureRecord(const PictureFile& picture);
 std::vector<uint8_t> NoPictureRecord();

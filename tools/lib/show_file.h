@@ -7,6 +7,7 @@
 //   url = "http://example.com/"      web_jump_key = "F12"
 //   effect = "wipe-left-right"       scaling = "scale-to-fit"
 //   order = "sequential"             transition = 20     sustain = 8
+//   placement = "whole"
 //   fit = "1920x1080"                format = "auto"     quality = 90
 //   output = "Harbour.exe"           player = "diascope.exe"
 //   codepage = 1252                  allow_extra = false
@@ -20,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "payload/show_options_block.h"
 #include "tools/lib/picture_convert.h"
 
 namespace diascope {
@@ -37,6 +39,7 @@ struct ShowFile {
   std::optional<uint8_t> effect, scaling, order;
   std::optional<int32_t> transition, sustain, code_page;
   std::optional<bool> allow_extra;
+  std::optional<Placement> placement;
   ConvertOverrides convert;
   struct Slide {
     std::string path;

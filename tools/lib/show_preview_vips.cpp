@@ -84,8 +84,8 @@ struct Show {
 };
 
 Rect Place(const Picture& picture, const PreviewOptions& options, uint8_t scaling, RandomSource& random) {
-  return SlideGeometry(picture.Width(), picture.Height(), options.screen_width, options.screen_height,
-                       options.screen_width, options.screen_height, scaling, random);
+  return PlacedGeometry(gShowOptions.placement, picture.Width(), picture.Height(), options.screen_width,
+                        options.screen_height, options.screen_width, options.screen_height, scaling, random);
 }
 
 // One slide's way in, a rest, and its way out, as the player draws them.
@@ -94,6 +94,7 @@ void Animate(Picture& picture, int effect, const PreviewOptions& options, uint8_
   SoftwareCanvas canvas(options.screen_width, options.screen_height, kWindowColor);
   FrameRecorder recorder(canvas, options.animation_width);
   const Rect slide = Place(picture, options, scaling, random);
+  picture.Decode(DecodeForDrawing(slide.right - slide.left, slide.bottom - slide.top));
   const EffectTools tools{kWindowColor, recorder, random};
   recorder.Take();
   EffectTable[size_t(effect)](canvas, slide, picture, duration_ms, true, tools);
@@ -130,10 +131,10 @@ std::vector<std::string> WriteShowPreview(const std::string& packed, const std::
     std::vector<VImage> tiles;
     for (int n = 1; n <= gSlideList.Count(); ++n) {
       Picture& picture = gSlideList.Slide(n);
-      picture.Decode();
+      const Rect at = Place(picture, options, scaling, random);
+      picture.Decode(DecodeForDrawing(at.right - at.left, at.bottom - at.top));
       SoftwareCanvas canvas(options.screen_width, options.screen_height, kWindowColor);
-      canvas.StretchDraw(picture, Place(picture, options, scaling, random),
-                         Rect{0, 0, options.screen_width, options.screen_height});
+      canvas.StretchDraw(picture, at, Rect{0, 0, options.screen_width, options.screen_height});
       picture.ReleasePixels();
       VImage tile = ImageToVips(canvas.Pixels());
       if (tile.width() > kThumbnailWidth) tile = Scaled(tile, kThumbnailWidth);
@@ -157,7 +158,6 @@ std::vector<std::string> WriteShowPreview(const std::string& packed, const std::
       for (int effect = 1; effect <= 8; ++effect) {
         written.push_back(dir + "effect-" + std::to_string(effect) + "-" + kEffectNames[effect] + ".gif");
         Picture& first = gSlideList.Slide(1);
-        first.Decode();
         Animate(first, effect, options, scaling, duration, random, written.back());
         first.ReleasePixels();
       }
@@ -167,7 +167,6 @@ std::vector<std::string> WriteShowPreview(const std::string& packed, const std::
         const int effect = options.effect > 0 ? options.effect : ChooseEffect(d.Effect(), true, current, random);
         current = effect;
         Picture& picture = gSlideList.Slide(n);
-        picture.Decode();
         written.push_back(dir + "slide-" + Number(n) + ".gif");
         Animate(picture, effect, options, scaling, duration, random, written.back());
         picture.ReleasePixels();

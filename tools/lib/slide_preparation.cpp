@@ -41,8 +41,13 @@ PreparedSlide PrepareSlide(const PictureJob& job, bool strict) {
     slide.warnings.push_back(job.path + ": " + std::to_string(checked.width) + " x " + std::to_string(checked.height) +
                              " pixels take " + MiB(checked.DecodedBytes()) + " of memory while shown, and " +
                              std::to_string(load_ms) +
-                             " ms to load here each time it comes; larger than a 3840 x 2160 screen, fitted to "
-                             "the screen it shows the same and costs far less (1920 x 1080: 8 MiB; --fit)");
+                             " ms to load here each time it comes; larger than a 3840 x 2160 screen, " +
+                             (job.placement == Placement::kWhole
+                                  ? "it is shrunk to each screen as it comes; fitted beforehand to the screen it "
+                                    "looks the same and costs far less (1920 x 1080: 8 MiB; --fit)"
+                                  : "with classic placement a screen shows only its top-left part at its own "
+                                    "size; fitted to the screen it is seen whole and costs far less (1920 x 1080: "
+                                    "8 MiB; --fit)"));
   }
   slide.record = PictureRecord(checked.file);  // on this thread, beside the other pictures
   return slide;

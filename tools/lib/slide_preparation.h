@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "payload/show_options_block.h"
 #include "tools/lib/picture_convert.h"
 #include "tools/lib/picture_file.h"
 
@@ -12,6 +13,7 @@ namespace diascope {
 struct PictureJob {
   std::string path;
   ConvertOptions options;
+  Placement placement = Placement::kWhole;  // what a large picture's warning says the show does
 };
 
 struct PreparedSlide {

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Seeds for show_options_fuzz: blocks as the packer writes them, one with a
+# field this player does not know, one followed by other bytes, and the ways a
+# block is ignored (another version, cut short, a field past its length).
+set -euo pipefail
+dir=${1:?usage: make_show_options_seeds.sh DIR}
+mkdir -p "$dir"
+printf 'DsOp\x01\x03\x00\x01\x01\x01' >"$dir/whole"
+printf 'DsOp\x01\x03\x00\x01\x01\x00' >"$dir/classic"
+printf 'DsOp\x01\x08\x00\x07\x03abc\x01\x01\x01' >"$dir/unknown-field"
+printf 'DsOp\x01\x03\x00\x01\x01\x01\x30\x82\x05\x00' >"$dir/then-signature"
+printf 'DsOp\x01\x00\x00' >"$dir/no-fields"
+printf 'DsOp\x02\x03\x00\x01\x01\x01' >"$dir/next-version"
+printf 'DsOp\x01\x03\x00\x01\x01' >"$dir/cut"
+printf 'DsOp\x01\x03\x00\x01\x05\x01' >"$dir/field-past-length"

@@ -1,0 +1,47 @@
+#include "payload/show_options_block.h"
+
+#include <cstring>
+
+#include "payload/blob_format.h"
+
+namespace diascope {
+
+std::optional<ShowOptions> ParseShowOptions(const uint8_t* data, size_t size) {
+  if (size < kShowOptionsHeaderSize || std::memcmp(data, kShowOptionsMagic, sizeof kShowOptionsMagic) != 0) {
+    return std::nullopt;
+  }
+  if (data[4] != kShowOptionsVersion) return std::nullopt;
+  const size_t length = GetU16(data + 5);
+  if (length > kShowOptionsMaxFields || length > size - kShowOptionsHeaderSize) return std::nullopt;
+
+  ShowOptions options;
+  bool seen_placement = false;
+  const uint8_t* field = data + kShowOptionsHeaderSize;
+  const uint8_t* const end = field + length;
+  while (field != end) {
+    if (end - field < 2) return std::nullopt;
+    const uint8_t id = field[0];
+    const size_t value_size = field[1];
+    const uint8_t* value = field + 2;
+    if (size_t(end - value) < value_size) return std::nullopt;
+    if (id == kFieldPlacement) {
+      if (seen_placement || value_size != 1 || value[0] > uint8_t(Placement::kWhole)) return std::nullopt;
+      seen_placement = true;
+      options.placement = Placement(value[0]);
+    }
+    field = value + value_size;
+  }
+  return options;
+}
+
+std::vector<uint8_t> FormatShowOptions(const ShowOptions& options) {
+  const uint8_t fields[] = {kFieldPlacement, 1, uint8_t(options.placement)};
+  std::vector<uint8_t> out(kShowOptionsMagic, kShowOptionsMagic + sizeof kShowOptionsMagic);
+  out.push_back(kShowOptionsVersion);
+  out.resize(kShowOptionsHeaderSize);
+  PutU16(&out[5], uint16_t(sizeof fields));
+  out.insert(out.end(), fields, fields + sizeof fields);
+  return out;
+}
+
+}  // namespace diascope

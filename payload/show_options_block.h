@@ -1,0 +1,52 @@
+#pragma once
+// Show options that only this player reads, kept in a block after the payload's
+// last record where a player of the bare format never looks.
+//
+//   "DsOp"      4 bytes, the block's magic
+//   version     1 byte, kShowOptionsVersion
+//   length      2 bytes, little-endian: the bytes of fields that follow
+//   fields      each: id (1 byte), size (1 byte), size bytes of value
+//
+// A field whose id this player does not know is skipped, so later fields do not
+// break it. Bytes after the fields (a signature) are not the block's. Anything
+// else that does not hold (magic, version, a length past the bytes there or
+// above kShowOptionsMaxFields, a field running past the length, a known field
+// of the wrong size or value, a field given twice) and the whole block is
+// ignored: the show plays with the default options.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace diascope {
+
+// How a slide is placed on the screen.
+enum class Placement : uint8_t {
+  kClassic = 0,  // larger pictures from the top-left corner at their own size
+  kWhole = 1,    // every picture seen whole
+};
+
+struct ShowOptions {
+  Placement placement = Placement::kClassic;
+  bool operator==(const ShowOptions& o) const { return placement == o.placement; }
+  bool operator!=(const ShowOptions& o) const { return !(*this == o); }
+};
+
+constexpr uint8_t kShowOptionsMagic[4] = {'D', 's', 'O', 'p'};
+constexpr uint8_t kShowOptionsVersion = 1;
+constexpr size_t kShowOptionsHeaderSize = 7;
+constexpr size_t kShowOptionsMaxFields = 1024;
+// The most bytes a reader needs to look at.
+constexpr size_t kShowOptionsMaxSize = kShowOptionsHeaderSize + kShowOptionsMaxFields;
+
+enum ShowOptionField : uint8_t {
+  kFieldPlacement = 1,
+};
+
+// The options in the bytes that follow the last record; nullopt when there is
+// no usable block there.
+std::optional<ShowOptions> ParseShowOptions(const uint8_t* data, size_t size);
+
+std::vector<uint8_t> FormatShowOptions(const ShowOptions& options);
+
+}  // namespace diascope

@@ -1,0 +1,69 @@
+// The show options' block after the payload: what it holds and every way it is
+// ignored.
+#include "payload/show_options_block.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace diascope {
+namespace {
+
+std::vector<uint8_t> Block(std::vector<uint8_t> fields, uint8_t version = kShowOptionsVersion) {
+  std::vector<uint8_t> out = {'D', 's', 'O', 'p', version, uint8_t(fields.size()), uint8_t(fields.size() >> 8)};
+  out.insert(out.end(), fields.begin(), fields.end());
+  return out;
+}
+
+std::optional<ShowOptions> Parse(const std::vector<uint8_t>& bytes) { return ParseShowOptions(bytes.data(), bytes.size()); }
+
+TEST(ShowOptionsBlock, RoundTripsEveryPlacement) {
+  for (Placement placement : {Placement::kClassic, Placement::kWhole}) {
+    const ShowOptions options{placement};
+    std::vector<uint8_t> bytes = FormatShowOptions(options);
+    EXPECT_EQ(Parse(bytes), options);
+    // What follows the block (a signature) is not read as part of it.
+    bytes.insert(bytes.end(), 300, 0xAB);
+    EXPECT_EQ(Parse(bytes), options);
+  }
+}
+
+TEST(ShowOptionsBlock, SkipsFieldsItDoesNotKnow) {
+  const auto parsed = Parse(Block({7, 3, 'a', 'b', 'c', kFieldPlacement, 1, 1, 200, 0}));
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->placement, Placement::kWhole);
+  // No fields at all is a valid block with the default options.
+  EXPECT_EQ(Parse(Block({})), ShowOptions{});
+}
+
+TEST(ShowOptionsBlock, IgnoresABlockThatDoesNotHold) {
+  const std::vector<uint8_t> good = FormatShowOptions(ShowOptions{Placement::kWhole});
+  std::vector<uint8_t> wrong_magic = good;
+  wrong_magic[1] = 'S';
+  std::vector<uint8_t> length_past_end = good;
+  length_past_end[5] = 4;
+  std::vector<uint8_t> oversized = Block(std::vector<uint8_t>(kShowOptionsMaxFields + 1, 0));
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"nothing after the records", {}},
+      {"wrong magic", wrong_magic},
+      {"unknown version", Block({kFieldPlacement, 1, 1}, 2)},
+      {"version 0", Block({kFieldPlacement, 1, 1}, 0)},
+      {"cut in the header", std::vector<uint8_t>(good.begin(), good.begin() + 6)},
+      {"cut in the fields", std::vector<uint8_t>(good.begin(), good.end() - 1)},
+      {"length past the bytes there", length_past_end},
+      {"oversized", oversized},
+      {"field id without its size", Block({kFieldPlacement, 1, 1, 9})},
+      {"field running past the length", Block({9, 4, 0, 0})},
+      {"placement of the wrong size", Block({kFieldPlacement, 2, 1, 0})},
+      {"placement of an unknown value", Block({kFieldPlacement, 1, 2})},
+      {"placement twice", Block({kFieldPlacement, 1, 1, kFieldPlacement, 1, 1})},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(Parse(c.bytes)) << c.what;
+}
+
+}  // namespace
+}  // namespace diascope

@@ -1,0 +1,82 @@
+"""Slides larger than the screen under the saver's two placements on an
+800x600 screen: shown whole (shrunk, centred along the direction they do not
+fill), or by the classic rule from the top-left corner at their own size."""
+import unittest
+
+from harness import WineSession, wait_until
+from payload_files import fixture_path, pack
+from test_saver import ORIGIN, SAVER
+import subprocess
+
+RED, LIME, BLUE, YELLOW, BLACK = (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0), (0, 0, 0)
+
+
+def quadrants(name, width, height):
+    """Red, lime / blue, yellow quarters: which part shows, and where, is seen at once."""
+    path = fixture_path(name)
+    w, h = width // 2, height // 2
+    target = ("BMP3:" + path) if name.endswith(".bmp") else path
+    subprocess.run(["convert", "-size", "%dx%d" % (w, h), "xc:red", "xc:lime", "+append", "(", "-size",
+                    "%dx%d" % (w, h), "xc:blue", "xc:yellow", "+append", ")", "-append", target], check=True)
+    return path
+
+
+def near(colour, want, tolerance=10):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, want))
+
+
+def show_of(placement):
+    slides = [quadrants("quad-1600x1200.jpg", 1600, 1200), quadrants("quad-1600x1000.bmp", 1600, 1000),
+              quadrants("quad-1200x600.jpg", 1200, 600)]
+    return pack("placement-%s.exe" % placement, slides, "--placement", placement, "-e", "cut", "-s",
+                "scale-to-fit", "--transition", "0", "--sustain", "3")
+
+
+class PlacementTest(unittest.TestCase):
+    def run_show(self, placement, expected):
+        """expected: for each slide in turn, (pixel, colour) pairs that all hold
+        while it rests."""
+        with WineSession("placement-" + placement) as session:
+            session.install(show_of(placement), SAVER)
+            session.mouse_to(*ORIGIN)
+            run = session.start(SAVER, "/s")
+            try:
+                for number, points in enumerate(expected, 1):
+                    def matches():
+                        screen = session.screen()
+                        return all(near(screen[p], c) for p, c in points) and screen
+
+                    screen = wait_until(matches, 30)
+                    if not screen:
+                        screen = session.screen()
+                        self.fail("slide %d never showed as expected; seen %s:\n%s" %
+                                  (number, [(p, screen[p], c) for p, c in points], run.output()))
+            finally:
+                run.kill()
+
+    def test_whole_shrinks_and_centres_along_the_free_direction(self):
+        self.run_show("whole", [
+            # 1600x1200 JPEG: the whole screen, every quarter seen.
+            [((2, 2), RED), ((797, 2), LIME), ((2, 597), BLUE), ((797, 597), YELLOW), ((200, 150), RED),
+             ((600, 450), YELLOW)],
+            # 1600x1000 BMP: the screen's width, 500 rows from row 50.
+            [((400, 49), BLACK), ((0, 50), RED), ((799, 50), LIME), ((0, 549), BLUE), ((799, 549), YELLOW),
+             ((400, 550), BLACK), ((200, 200), RED), ((600, 400), YELLOW)],
+            # 1200x600 JPEG: 800x400 from row 100.
+            [((400, 97), BLACK), ((2, 103), RED), ((797, 103), LIME), ((2, 496), BLUE), ((797, 496), YELLOW),
+             ((400, 503), BLACK), ((200, 200), RED)],
+        ])
+
+    def test_classic_shows_the_top_left_part_at_its_own_size(self):
+        self.run_show("as-specified", [
+            # Only the red quarter fits on the screen.
+            [((0, 0), RED), ((799, 599), RED), ((400, 300), RED)],
+            # Red down to row 499, then the blue quarter.
+            [((0, 0), RED), ((799, 499), RED), ((0, 500), BLUE), ((799, 599), BLUE)],
+            # The red quarter 600x300, lime to its right, blue below.
+            [((0, 0), RED), ((597, 297), RED), ((603, 100), LIME), ((100, 303), BLUE), ((799, 599), YELLOW)],
+        ])
+
+
+if __name__ == "__main__":
+    unittest.main()
