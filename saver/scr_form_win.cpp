@@ -24,6 +24,10 @@ constexpr int kExitMovement = 100;
 // goes when the control panel has destroyed it.
 constexpr UINT_PTR kPreviewWatchTimer = 1;
 constexpr UINT kPreviewWatchMs = 250;
+// Posted on the loss of the activation, so that a prompt never runs inside the
+// handler of the event that took it: Wine's X11 driver handles no further
+// display events there, and the prompt would neither show nor hear a key.
+constexpr UINT kActivationLost = WM_APP + 1;
 
 // Hard to guess from outside, never 0.
 uintptr_t NewStartMarker() {
@@ -187,6 +191,7 @@ bool TScrForm::PasswordNeeded() {
 bool TScrForm::ConfirmExit() {
   // Closing deactivates the window; that is no new exit attempt.
   if (!FullScreenMode || Closing()) return false;
+  if (InDialog) return false;  // one is asked already
   if (!PasswordNeeded()) return true;
   InDialog = 1;
   PauseSemaphore = 1;
@@ -223,6 +228,20 @@ void TScrForm::FormKeyDown(uint16_t key) {
 }
 
 void TScrForm::FormMouseDown() { TryExit(); }
+
+void TScrForm::ActivationLost() {
+  const HWND foreground = ::GetForegroundWindow();
+  if (foreground == Handle()) return;  // back already
+  // Given to no window (or the desktop), the activation is no one's input:
+  // under Wine the display's focus falls to the root window for a moment when
+  // a prompt goes, and a late notice of that hands the foreground to the
+  // desktop, so that no key would reach the saver. It takes the foreground back.
+  if (!foreground || foreground == ::GetDesktopWindow()) {
+    TakeForeground();
+    return;
+  }
+  TryExit();
+}
 
 void TScrForm::FormMouseMove(int x, int y) {
   if (std::abs(x - MouseOrigin.x) > kExitMovement || std::abs(y - MouseOrigin.y) > kExitMovement) TryExit();
@@ -271,7 +290,10 @@ bool TScrForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) 
     // Losing the activation is an exit attempt, unless it went to our own dialog.
     case WM_ACTIVATE:
       if (LOWORD(wparam) != WA_INACTIVE || !FullScreenMode || InDialog) return false;
-      TryExit();
+      ::PostMessageA(Handle(), kActivationLost, 0, 0);
+      return true;
+    case kActivationLost:
+      ActivationLost();
       return true;
     // https://learn.microsoft.com/windows/win32/winmsg/wm-user
     // Posted by the show, so the animation starts once the window is on

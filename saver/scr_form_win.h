@@ -57,6 +57,7 @@ class TScrForm : public Form {
   void FormKeyDown(uint16_t key);
   void FormMouseDown();
   void FormMouseMove(int x, int y);
+  void ActivationLost();
   void TakeMouseOrigin();
   bool PasswordNeeded();
   bool ConfirmExit();

@@ -2,7 +2,9 @@
 the system's running flag, the password prompt and the preview in a host window.
 Input comes from xdotool; what shows is read from screenshots."""
 import os
+import re
 import shutil
+import subprocess
 import time
 import unittest
 
@@ -35,6 +37,12 @@ def slide_show(name="show.exe", *options):
     green = make_picture("green-320.bmp", "xc:lime")
     return pack(name, [red, green], "-e", "cut", "-s", "centered", "--transition", "0", "--sustain", "60",
                 *options)
+
+
+def root_window(session):
+    info = subprocess.run(["xwininfo", "-root"], env=session.env, check=True, timeout=30,
+                          stdout=subprocess.PIPE).stdout.decode()
+    return re.search(r"Window id: (0x[0-9a-f]+)", info).group(1)
 
 
 def check_program(session):
@@ -229,6 +237,21 @@ class PasswordTest(unittest.TestCase):
         time.sleep(2)  # the intruder has gone: the prompt still waits
         self.assertTrue(self.saver.prompt_open())
         self.assertTrue(run.running())
+        self.session.xdotool("type", PASSWORD)
+        self.saver.assert_running_then_ended(self, run, lambda: self.session.key("Return"))
+
+    def test_focus_falling_to_the_root_window_asks_nothing_and_keys_still_reach_the_saver(self):
+        # What a late focus notice does after a prompt has gone: the display's
+        # focus on the root window makes Wine hand the foreground to the desktop.
+        root = root_window(self.session)
+        run = self.saver.start()
+        self.after_grace()
+        self.session.xdotool("windowfocus", root)
+        time.sleep(2)
+        self.assertFalse(self.saver.prompt_open())
+        self.assertTrue(run.running())
+        self.session.key("x")
+        self.assertTrue(wait_until(self.saver.prompt_open, 10), run.output())
         self.session.xdotool("type", PASSWORD)
         self.saver.assert_running_then_ended(self, run, lambda: self.session.key("Return"))
 
