@@ -424,7 +424,7 @@ void ConvertTexts(PackRequest& request) {
   // An empty name leaves the installer's field for the user to fill.
   const std::string trimmed = TrimSaverName(*name);
   std::string rule;
-  if (!trimmed.empty() && ValidateSaverName(trimmed, rule)) {
+  if (!trimmed.empty() && ValidateSaverName(trimmed, rule, LeadBytesOf(request.code_page))) {
     Warn(request, "the installer refuses the name \"" + FromCodePage(*name, request.code_page) + "\" as it stands (\"" +
                       FromCodePage(rule, request.code_page) + "\"); the user must type another");
   }

@@ -272,6 +272,8 @@ TEST_F(PackCliTest, NameAndAddressInTheChosenCodePage) {
       {"-n \"$(printf 'Sh\\351')\"", 2, "", "the name: the text is not UTF-8"},
       // 13 characters, 26 bytes: the installer counts bytes.
       {"--codepage 932 -n 'あいうえおかきくけこさしす'", 0, "", "(\"Name cannot exceed 25 characters.\")"},
+      // Each letter's second byte is '\\', which the installer reads as part of the letter.
+      {"--codepage 932 -n 'ソ表 Show'", 0, "\x83\x5C\x95\x5C Show", ""},
       {"-n 'ÄÖÜäöüßÀÉÈÊËÎÏÔÙÛÇàéèêëî'", 0, "\xC4\xD6\xDC\xE4\xF6\xFC\xDF\xC0\xC9\xC8\xCA\xCB\xCE\xCF\xD4\xD9\xDB\xC7\xE0\xE9\xE8\xEA\xEB\xEE", ""},
       {"-n 'My.Show'", 0, "My.Show", "the installer refuses the name \"My.Show\" as it stands (\"Name cannot contain a \".\".\")"},
   };

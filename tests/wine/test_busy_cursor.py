@@ -68,6 +68,7 @@ class InstallerCopyTest(unittest.TestCase):
         gate_library = os.path.join(WIN_BUILD, "copy_gate.so")
         subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", gate_library, GATE_SOURCE, "-ldl"], check=True)
         cls.session = harness.WineSession("busy-cursor").__enter__()
+        installer.trace_message_boxes(cls.session)
         cls.gate = os.path.join(cls.session.prefix, "copy.gate")
         cls.session.env["LD_PRELOAD"] = gate_library
         cls.session.env["COPY_GATE"] = cls.gate

@@ -160,6 +160,13 @@ def slide():
     return make_picture("inst-slide.bmp", "xc:blue", "16x16")
 
 
+def trace_message_boxes(session):
+    """Each box's owner and style come from Wine's relay trace of this one call,
+    which `Dialog.box` reads."""
+    session.wine("reg", "add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/d", "user32.MessageBoxA", "/f")
+    session.env["WINEDEBUG"] = "-all,+msgbox,+relay"
+
+
 class InstallerTestCase(unittest.TestCase):
     ENV = {}  # more environment for every Windows program of the class
 
@@ -170,10 +177,7 @@ class InstallerTestCase(unittest.TestCase):
                 raise unittest.SkipTest(needed + " is not built")
         cls.session = WineSession(cls.__name__.lower()).__enter__()
         cls.session.env.update(cls.ENV)
-        # Each box's owner and style come from Wine's relay trace of this one call.
-        cls.session.wine("reg", "add", r"HKCU\Software\Wine\Debug", "/v", "RelayInclude", "/d",
-                         "user32.MessageBoxA", "/f")
-        cls.session.env["WINEDEBUG"] = "-all,+msgbox,+relay"
+        trace_message_boxes(cls.session)
 
     @classmethod
     def tearDownClass(cls):
@@ -443,8 +447,8 @@ class DoubleByteNameTest(InstallerTestCase):
         super().setUpClass()
 
     def test_install_and_uninstall(self):
-        # The packer takes the name's bytes as they are.
-        packed = pack("inst-dbcs.exe", [slide()], "-n", os.fsdecode(self.NAME.encode("latin-1")))
+        packed = pack("inst-dbcs.exe", [slide()], "--codepage", "932", "-n",
+                      self.NAME.encode("latin-1").decode("cp932"))
         exe = self.session.install(packed, "C:\\inst\\dbcs.exe")
         target = self.saver_file(self.NAME.encode("latin-1").decode("cp932"))
         d = Dialog(self.session, exe)

@@ -9,6 +9,25 @@ namespace diascope {
 
 const char kAnsiCodePages[] = "874, 932, 936, 949, 950 or 1250 to 1258";
 
+LeadBytes LeadBytesOf(int code_page) {
+  LeadBytes lead;
+  auto mark = [&lead](int first, int last) {
+    for (int byte = first; byte <= last; ++byte) lead.set(size_t(byte));
+  };
+  switch (code_page) {
+    case 932:  // Shift JIS
+      mark(0x81, 0x9F);
+      mark(0xE0, 0xFC);
+      break;
+    case 936: case 949: case 950:
+      mark(0x81, 0xFE);
+      break;
+    default:
+      break;
+  }
+  return lead;
+}
+
 bool IsAnsiCodePage(int code_page) {
   switch (code_page) {
     case 874: case 932: case 936: case 949: case 950:

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "setup/saver_name.h"
+
 namespace diascope {
 
 constexpr int kDefaultCodePage = 1252;
@@ -12,6 +14,10 @@ extern const char kAnsiCodePages[];
 
 // The Windows ANSI code pages: 874, 932, 936, 949, 950, 1250..1258.
 bool IsAnsiCodePage(int code_page);
+
+// The bytes that start a two-byte character in `code_page`, as the installer
+// on a system of that code page reads its name; none for single-byte ones.
+LeadBytes LeadBytesOf(int code_page);
 
 // `text` as the packer was given it (UTF-8 natively, the system's ANSI code
 // page in the Windows build) in `code_page`. Throws UsageError starting with
