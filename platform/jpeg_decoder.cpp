@@ -278,10 +278,7 @@ class Decompressor {
     const RowFormat format = !cmyk                          ? RowFormat::kBgrx
                              : state_.info.saw_Adobe_marker ? RowFormat::kInvertedCmyk
                                                             : RowFormat::kCmyk;
-    const bool shrink = control.drawn_width > 0 && control.drawn_height > 0 &&
-                        image.width >= control.drawn_width && image.height >= control.drawn_height &&
-                        (image.width != control.drawn_width || image.height != control.drawn_height);
-    if (shrink) {
+    if (ShrinksToDrawnSize(image.width, image.height, control)) {
       // Rows go through the shrinker as they come: the decoded size is never held.
       AreaShrinker shrinker(image.width, image.height, control.drawn_width, control.drawn_height);
       std::vector<uint32_t> batch(size_t(image.width) * kRowBatch);

@@ -16,11 +16,8 @@ bool IsDrawnSize(const Image& image, const DecodeControl& control) {
   return image.width == control.drawn_width && image.height == control.drawn_height;
 }
 
-// Only pixels at least as large as drawn both ways are shrunk: a drawing that
-// enlarges either way is left to the canvas.
 bool ShrinksTo(const Image& image, const DecodeControl& control) {
-  return ShrinkAsked(control) && image.width >= control.drawn_width && image.height >= control.drawn_height &&
-         !IsDrawnSize(image, control);
+  return ShrinksToDrawnSize(image.width, image.height, control);
 }
 
 // Decoded in full at load; keeps no copy of the file.

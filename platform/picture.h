@@ -74,6 +74,14 @@ inline DecodeControl DecodeForDrawing(int32_t width, int32_t height,
   return DecodeControl{keep_going, width, height, width, height};
 }
 
+// Whether pixels of width x height are shrunk for `control`: only when a
+// drawn size is asked and they are at least that large both ways and not it
+// already (a drawing that enlarges either way is left to the canvas).
+inline bool ShrinksToDrawnSize(int32_t width, int32_t height, const DecodeControl& control) {
+  return control.drawn_width > 0 && control.drawn_height > 0 && width >= control.drawn_width &&
+         height >= control.drawn_height && (width != control.drawn_width || height != control.drawn_height);
+}
+
 // The libjpeg scale denominator (1, 2, 4 or 8) for a width x height picture that
 // must come out at least min_width x min_height.
 int JpegScaleDenominator(int32_t width, int32_t height, int32_t min_width, int32_t min_height);
