@@ -26,6 +26,7 @@
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/file_system.h"
 #include "tools/lib/host_stamp.h"
+#include "tools/lib/msi_command.h"
 #include "tools/lib/pack_options.h"
 #include "tools/lib/pack_paths.h"
 #include "tools/lib/payload_inspect.h"
@@ -46,6 +47,8 @@ const char kUsage[] =
     "       diascope-pack inspect FILE [--codepage N]\n"
     "       diascope-pack preview FILE [-o DIR] [--screen WxH] [--effect EFFECT|all]\n"
     "                                  [--width PIXELS]\n"
+    "       diascope-pack msi SAVER.exe [-o PACKAGE.msi] [--msi-version X.Y.Z]\n"
+    "                                   [--codepage N] [--force]\n"
     "\n"
     "Packs pictures into a self-installing screen saver. Run OUTPUT.exe on Windows\n"
     "to install it; the player shows at most 100 slides. Every input is checked\n"
@@ -128,6 +131,13 @@ const char kUsage[] =
     "\n"
     "inspect lists a packed FILE's records, each slide's format, pixel size and\n"
     "stored size, and its name and address read in code page N (default 1252).\n"
+    "\n"
+    "msi builds, with msitools' wixl, a Windows Installer package (default SAVER.msi)\n"
+    "that installs SAVER.exe for the whole machine as NAME.scr in the 64-bit system\n"
+    "folder, NAME being its name read in code page N (default 1252), refused as the\n"
+    "installer refuses it. It upgrades any earlier package of the same name. Its\n"
+    "version is X.Y.Z, or 1.A.B derived from the saver's content (not in the Windows\n"
+    "build).\n"
     "\n"
     "Exit status: 0 written (or listed); 1 an input cannot be read, a picture,\n"
     "the player, the output or the signing failed, or the packed file is damaged,\n"
@@ -642,6 +652,7 @@ int main(int argc, char** argv) {
   try {
     if (argc >= 2 && std::strcmp(argv[1], "inspect") == 0) return diascope::Inspect(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "preview") == 0) return diascope::Preview(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "msi") == 0) return diascope::MsiCommand(argc, argv);
     return diascope::Pack(argc, argv);
   } catch (const diascope::UsageError& e) {
     std::fprintf(stderr, "diascope-pack: %s\n%s", e.what(), "Try 'diascope-pack --help'.\n");

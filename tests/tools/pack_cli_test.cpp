@@ -9,6 +9,7 @@
 
 #include "payload/blob_res.h"
 #include "tests/platform/jpeg_test_encoder.h"
+#include "tests/support/run_packer.h"
 #include "tests/support/stand_in_player.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/pack_options.h"
@@ -16,23 +17,8 @@
 namespace diascope {
 namespace {
 
-struct Result {
-  int status;
-  std::string output;  // stdout and stderr
-};
-
-// Without the test run's leak suppressions: the packer must carry its own.
-Result RunPacker(const std::string& arguments) {
-  const std::string command = std::string("env -u LSAN_OPTIONS ") + DIASCOPE_PACKER + " " + arguments + " 2>&1";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  Result result{-1, {}};
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
+using Result = test::PackerResult;
+using test::RunPacker;
 
 class PackCliTest : public ::testing::Test {
  protected:

@@ -1,0 +1,142 @@
+#include "tools/lib/msi_builder.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include "tools/lib/file_bytes.h"
+#include "tools/lib/file_system.h"
+#include "tools/lib/pack_paths.h"
+#include "tools/lib/usage_error.h"
+
+extern char** environ;
+
+namespace diascope {
+namespace {
+
+// The code page wixl writes every package's texts in.
+constexpr int kWixlCodePage = 1252;
+
+// A folder only this user can enter, removed with all it holds.
+class PrivateFolder {
+ public:
+  PrivateFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/diascope-msi.XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+      throw std::runtime_error("cannot make a temporary folder in " + pattern.substr(0, pattern.rfind('/')) + ": " +
+                               std::strerror(errno));
+    }
+    path_ = pattern;
+  }
+  ~PrivateFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  std::string operator/(const char* file) const { return path_ + "/" + file; }
+
+ private:
+  std::string path_;
+};
+
+void Run(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  const int spawned = ::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ);
+  if (spawned != 0) {
+    throw std::runtime_error("cannot run " + args[0] + " (Debian package wixl): " + std::strerror(spawned));
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    throw std::runtime_error(args[0] + " failed to build the package (its message above)");
+  }
+}
+
+// A Windows Installer package is a compound file.
+bool IsPackage(const std::string& path) {
+  static const uint8_t kMagic[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  uint8_t head[sizeof kMagic] = {};
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  const size_t got = std::fread(head, 1, sizeof head, file);
+  std::fclose(file);
+  return got == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0;
+}
+
+void CheckPackageOutput(const MsiRequest& request) {
+  if (SameFile(request.output, request.saver)) {
+    throw UsageError("the output " + request.output + " is the saver itself; name the package with -o, such as \"" +
+                     "My Show.msi\"");
+  }
+  switch (KindOf(request.output)) {
+    case PathKind::Missing:
+      return;
+    case PathKind::Folder:
+      throw UsageError("the output " + request.output + " is a folder; name the package to write in it");
+    default:
+      if (!request.force && !IsPackage(request.output)) {
+        throw UsageError("the output " + request.output +
+                         " exists and is not a Windows Installer package; give --force to replace it");
+      }
+  }
+}
+
+// wixl writes its texts in one code page; a name of another is written again
+// once the package is in the name's own.
+void RewriteInCodePage(const std::string& msi, const PrivateFolder& folder, const SaverPackage& package) {
+  const std::string code_page_table = folder / "_ForceCodepage.idt";
+  WriteFileBytes(code_page_table, [&] {
+    const std::string text = "\r\n\r\n" + std::to_string(package.code_page) + "\t_ForceCodepage\r\n";
+    return std::vector<uint8_t>(text.begin(), text.end());
+  }());
+  Run({"msibuild", msi, "-i", code_page_table});
+  // A valid name holds no quote, so it cannot end the query's literal.
+  if (package.name_utf8.find_first_of("'`") != std::string::npos) throw std::logic_error("a quote in a saver name");
+  const std::string name = "'" + package.name_utf8 + "'";
+  Run({"msibuild", msi, "-q", "UPDATE `File` SET `FileName` = " + name.substr(0, name.size() - 1) +
+                                  ".scr' WHERE `File` = 'SaverFile'"});
+  Run({"msibuild", msi, "-q", "UPDATE `Property` SET `Value` = " + name +
+                                  " WHERE `Property` = 'ProductName' OR `Property` = 'Manufacturer'"});
+}
+
+}  // namespace
+
+bool MsiAvailable() { return true; }
+
+SaverPackage BuildSaverMsi(const MsiRequest& request) {
+  CheckInputsReadable({request.saver});
+  CheckPackageOutput(request);
+  const std::vector<uint8_t> saver = ReadFileBytes(request.saver);
+  const SaverPackage package = DescribeSaverPackage(saver, request.code_page, request.version, UuidText(RandomUuid()));
+
+  // The package holds the very bytes its version was derived from.
+  PrivateFolder folder;
+  const std::string source = folder / "saver.scr", wxs = folder / "package.wxs", msi = folder / "package.msi";
+  WriteFileBytes(source, saver);
+  // wixl finds a file beside the source, and no other way.
+  const std::string wix = WixSource(package, "saver.scr");
+  WriteFileBytes(wxs, std::vector<uint8_t>(wix.begin(), wix.end()));
+  Run({"wixl", "--arch", "x64", "-o", msi, wxs});
+  if (package.code_page != kWixlCodePage) RewriteInCodePage(msi, folder, package);
+
+  MakeParentFolders(request.output);
+  StagedFile output(request.output);
+  output.Write(ReadFileBytes(msi));
+  output.Commit();
+  return package;
+}
+
+}  // namespace diascope
