@@ -161,6 +161,7 @@ struct PackRequest {
   int code_page = kDefaultCodePage;
   bool force = false;
   bool allow_extra = false;
+  std::optional<ShowFile::Msi> msi;  // a package of the saver too
 };
 
 // The installer's dialog shows the title at its own size.
@@ -247,6 +248,7 @@ void ApplyShowFile(const ShowFile& show, const std::set<int>& given, PackRequest
   take(kCodePage, show.code_page, [&](int32_t v) { request.code_page = v; });
   take(kAllowExtra, show.allow_extra, [&](bool v) { request.allow_extra = v; });
   take(kPlacement, show.placement, [&](Placement v) { request.content.show_options = ShowOptions{v}; });
+  request.msi = show.msi;
   ConvertOverrides file_wide = show.convert;
   if (given.count(kFit)) file_wide.fit.reset();
   if (given.count(kFormat)) file_wide.format.reset();
@@ -456,6 +458,12 @@ void CheckBeforeConverting(const PackRequest& request) {
   if (request.show_file) protected_files.push_back(*request.show_file);
   CheckOutputPath(request.output, protected_files, request.force);
   CheckInputsReadable(inputs);
+  if (request.msi) {
+    const MsiRequest package = ShowPackageRequest(request.output, *request.msi, request.code_page, request.force);
+    CheckOutputPath(package.output, protected_files, true);  // neither an input nor named as a picture
+    CheckPackageOutput(package);
+    CheckPackageName(TrimSaverName(request.content.name.value_or("")), request.code_page);
+  }
 }
 
 int Pack(int argc, char** argv) {
@@ -524,6 +532,9 @@ int Pack(int argc, char** argv) {
   if (!request.quiet) {
     std::fprintf(stderr, "wrote %s: %zu slides, %llu bytes of payload\n", request.output.c_str(),
                  request.slides.size(), (unsigned long long)payload_bytes);
+  }
+  if (request.msi) {
+    WriteShowPackage(ShowPackageRequest(request.output, *request.msi, request.code_page, request.force), request.quiet);
   }
   return 0;
 }

@@ -136,5 +136,40 @@ TEST_F(MsiCliTest, RefusesWhatCannotBeAPackageAndWritesNothing) {
   EXPECT_EQ(RunPacker("msi " + saver + " --force -o " + dir_ + "notes.txt").status, 0);
 }
 
+TEST_F(MsiCliTest, ShowFilesMsiTableBuildsThePackageWithTheSaver) {
+  const auto write = [&](const std::string& text) {
+    WriteFileBytes(dir_ + "show.toml", std::vector<uint8_t>(text.begin(), text.end()));
+    return RunPacker("-q -p " + dir_ + "player.exe " + dir_ + "show.toml");
+  };
+  const std::string show = "slides = [\"a.jpg\"]\noutput = \"Harbour.exe\"\ncodepage = 1250\n";
+  const auto built = write("name = \"\xC5\x81\xC3\xB3" "d\xC5\xBA\"\n" + show + "[msi]\nversion = \"3.2.1\"\n");
+  ASSERT_EQ(built.status, 0) << built.output;
+  const std::string msi = dir_ + "Harbour.msi";
+  EXPECT_EQ(Property(msi, "ProductVersion"), "3.2.1");
+  EXPECT_EQ(Property(msi, "ProductName"), "\xC5\x81\xC3\xB3" "d\xC5\xBA");
+  ASSERT_EQ(std::remove((dir_ + "Harbour.exe").c_str()), 0);
+  ASSERT_EQ(std::remove(msi.c_str()), 0);
+
+  // Mistakes are found before any picture is converted, and nothing is written.
+  const struct {
+    std::string text;
+    const char* message;
+  } kCases[] = {
+      {"name = \"ssaver\"\n" + show + "[msi]\n", "Name cannot begin with the letters \"SS\"."},
+      {show + "[msi]\n", "Name cannot be blank."},
+      {"name = \"Show\"\n" + show + "[msi]\nversion = \"1.2\"\n", "show.toml:6:1: version: expected X.Y.Z"},
+      {"name = \"Show\"\n" + show + "[msi]\nouptut = \"x.msi\"\n", "did you mean 'output'?"},
+      {"name = \"Show\"\n" + show + "[msi]\noutput = \"a.jpg\"\n", "is also an input"},
+      {"name = \"Show\"\n" + show + "[msi]\noutput = \"Harbour.exe\"\n", "is the saver itself"},
+      {"name = \"Show\"\n" + show + "msi = 3\n", "msi: expected a table"},
+  };
+  for (const auto& c : kCases) {
+    const auto result = write(c.text);
+    EXPECT_EQ(result.status, 2) << c.text << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.text << "\n" << result.output;
+    EXPECT_NE(RunCommand("test -e " + dir_ + "Harbour.exe").status, 0) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace diascope

@@ -18,6 +18,10 @@ struct MsiRequest {
 // False where msitools cannot run (the Windows build).
 bool MsiAvailable();
 
+// Throws UsageError for an output that is the saver, a folder, or an existing
+// file that is not a package (without `force`).
+void CheckPackageOutput(const MsiRequest& request);
+
 // Writes the package and returns what it holds. The WiX source is written to
 // a private temporary folder, and the tools run directly, never through a
 // shell. Throws UsageError for a name the installer refuses, an output that is

@@ -76,8 +76,10 @@ bool IsPackage(const std::string& path) {
   return got == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0;
 }
 
+}  // namespace
+
 void CheckPackageOutput(const MsiRequest& request) {
-  if (SameFile(request.output, request.saver)) {
+  if (request.output == request.saver || SameFile(request.output, request.saver)) {
     throw UsageError("the output " + request.output + " is the saver itself; name the package with -o, such as \"" +
                      "My Show.msi\"");
   }
@@ -93,6 +95,8 @@ void CheckPackageOutput(const MsiRequest& request) {
       }
   }
 }
+
+namespace {
 
 // wixl writes its texts in one code page; a name of another is written again
 // once the package is in the name's own.

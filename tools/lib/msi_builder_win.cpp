@@ -8,6 +8,8 @@ namespace diascope {
 // build packages.
 bool MsiAvailable() { return false; }
 
+void CheckPackageOutput(const MsiRequest&) {}
+
 SaverPackage BuildSaverMsi(const MsiRequest&) {
   throw std::runtime_error("building a package is not available in this build");
 }

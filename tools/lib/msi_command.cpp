@@ -18,7 +18,22 @@ std::string DefaultPackagePath(const std::string& saver) {
   return (has_extension ? saver.substr(0, dot) : saver) + ".msi";
 }
 
+void Report(const MsiRequest& request, const SaverPackage& package) {
+  std::fprintf(stderr, "wrote %s: %s.scr into the 64-bit system folder, version %s, upgrade code {%s}\n",
+               request.output.c_str(), FromCodePage(package.name, package.code_page).c_str(), package.version.c_str(),
+               package.upgrade_code.c_str());
+}
+
 }  // namespace
+
+MsiRequest ShowPackageRequest(const std::string& saver, const ShowFile::Msi& msi, int code_page, bool force) {
+  return MsiRequest{saver, msi.output ? *msi.output : DefaultPackagePath(saver), code_page, msi.version, force};
+}
+
+void WriteShowPackage(const MsiRequest& request, bool quiet) {
+  const SaverPackage package = BuildSaverMsi(request);
+  if (!quiet) Report(request, package);
+}
 
 int MsiCommand(int argc, char** argv) {
   if (!MsiAvailable()) throw UsageError("msi needs the native build of diascope-pack (with msitools' wixl)");
@@ -50,10 +65,7 @@ int MsiCommand(int argc, char** argv) {
   }
   if (request.saver.empty()) throw UsageError("msi takes one packed saver");
   if (request.output.empty()) request.output = DefaultPackagePath(request.saver);
-  const SaverPackage package = BuildSaverMsi(request);
-  std::fprintf(stderr, "wrote %s: %s.scr into the 64-bit system folder, version %s, upgrade code {%s}\n",
-               request.output.c_str(), FromCodePage(package.name, package.code_page).c_str(), package.version.c_str(),
-               package.upgrade_code.c_str());
+  WriteShowPackage(request, false);
   return 0;
 }
 

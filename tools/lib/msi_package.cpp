@@ -94,24 +94,27 @@ SaverPackage DescribeSaverPackage(const std::vector<uint8_t>& saver, int code_pa
   SaverPackage package;
   package.code_page = code_page;
   package.name = TrimSaverName(stored);
-  std::string rule;
-  if (ValidateSaverName(package.name, rule, LeadBytesOf(code_page))) {
-    throw UsageError("the saver's name \"" + FromCodePage(package.name, code_page) + "\" cannot name its file: \"" +
-                     FromCodePage(rule, code_page) + "\"");
-  }
+  CheckPackageName(package.name, code_page);
   package.name_utf8 = code_page_side::DecodeToUtf8(package.name, code_page);
-  // A byte the code page leaves undefined has no character to name a file by.
-  if (ToCodePage(package.name_utf8, code_page, "the saver's name") != package.name) {
-    throw UsageError("the saver's name \"" + FromCodePage(package.name, code_page) +
-                     "\" has bytes that code page " + std::to_string(code_page) +
-                     " does not define; give the --codepage it was packed with");
-  }
   const Uuid upgrade = NameBasedUuid(kSaverNameSpace, FoldedName(package.name_utf8));
   package.upgrade_code = UuidText(upgrade);
   package.component_code = UuidText(NameBasedUuid(upgrade, "NAME.scr"));
   package.product_code = product_code;
   package.version = version ? *version : DerivedMsiVersion(Sha1(saver.data(), saver.size()));
   return package;
+}
+
+void CheckPackageName(const std::string& name, int code_page) {
+  std::string rule;
+  if (ValidateSaverName(name, rule, LeadBytesOf(code_page))) {
+    throw UsageError("the saver's name \"" + FromCodePage(name, code_page) + "\" cannot name its file: \"" +
+                     FromCodePage(rule, code_page) + "\"");
+  }
+  // A byte the code page leaves undefined has no character to name a file by.
+  if (ToCodePage(code_page_side::DecodeToUtf8(name, code_page), code_page, "the saver's name") != name) {
+    throw UsageError("the saver's name \"" + FromCodePage(name, code_page) + "\" has bytes that code page " +
+                     std::to_string(code_page) + " does not define; give the --codepage it was packed with");
+  }
 }
 
 std::string XmlEscaped(const std::string& text) {

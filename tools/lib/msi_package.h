@@ -46,6 +46,10 @@ struct SaverPackage {
 SaverPackage DescribeSaverPackage(const std::vector<uint8_t>& saver, int code_page,
                                   const std::optional<std::string>& version, const std::string& product_code);
 
+// Throws DescribeSaverPackage's UsageError for a trimmed name that cannot
+// name the package's file.
+void CheckPackageName(const std::string& name, int code_page);
+
 // The WiX source of the package, every text escaped; `source_file` is the
 // saver's file, relative to the source's folder.
 std::string WixSource(const SaverPackage& package, const std::string& source_file);

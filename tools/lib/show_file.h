@@ -12,6 +12,8 @@
 //   output = "Harbour.exe"           player = "diascope.exe"
 //   codepage = 1252                  allow_extra = false
 //   slides = ["a.jpg", { path = "map.png", format = "bmp" }]
+//   [msi]                            # also a Windows Installer package
+//   output = "Harbour.msi"           version = "1.2.0"
 //
 // Slides may also be [[slides]] tables; a slide's fit, format and quality
 // override the file's.
@@ -46,6 +48,10 @@ struct ShowFile {
     ConvertOverrides convert;
   };
   std::vector<Slide> slides;
+  struct Msi {
+    std::optional<std::string> output, version;
+  };
+  std::optional<Msi> msi;
 };
 
 // False in the Windows build.

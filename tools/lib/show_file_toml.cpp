@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "tools/lib/file_system.h"
+#include "tools/lib/msi_package.h"
 #include "tools/lib/pack_options.h"
 #include "tools/lib/show_file.h"
 #include "tools/lib/usage_error.h"
@@ -17,8 +18,9 @@ namespace {
 const std::vector<std::string> kKeys = {"name",       "title",   "url",      "web_jump_key", "effect",
                                         "scaling",    "order",   "transition", "sustain",    "fit",
                                         "format",     "quality", "output",   "player",       "codepage",
-                                        "allow_extra", "placement", "slides"};
+                                        "allow_extra", "placement", "slides",  "msi"};
 const std::vector<std::string> kSlideKeys = {"path", "fit", "format", "quality"};
+const std::vector<std::string> kMsiKeys = {"output", "version"};
 
 class ShowFileReader {
  public:
@@ -121,6 +123,25 @@ class ShowFileReader {
     return slides;
   }
 
+  // The package built beside the saver: [msi] with its output and version.
+  ShowFile::Msi Msi(const Entry& entry) const {
+    const auto* table = entry.node.as_table();
+    if (!table) Expecting(entry, "expected a table such as [msi] output = \"Harbour.msi\"");
+    ShowFile::Msi msi;
+    for (const auto& [key, value] : *table) {
+      const Entry field{std::string(key.str()), key.source(), value};
+      if (field.key == "output") {
+        msi.output = Path(field);
+      } else if (field.key == "version") {
+        msi.version = ParseMsiVersion(Text(field));
+        if (!msi.version) Expecting(field, "expected X.Y.Z with X and Y 0..255 and Z 0..65535");
+      } else {
+        Unknown(field, kMsiKeys, " in [msi]");
+      }
+    }
+    return msi;
+  }
+
   std::string path_;
   std::string dir_;
 
@@ -152,6 +173,7 @@ class ShowFileReader {
       else if (k == "codepage") show.code_page = Parsed(entry, ParseCodePage, ValueKind::CodePage);
       else if (k == "allow_extra") show.allow_extra = Boolean(entry);
       else if (k == "slides") show.slides = Slides(entry);
+      else if (k == "msi") show.msi = Msi(entry);
       else if (!Conversion(entry, show.convert)) Unknown(entry, kKeys, "");
     }
     if (show.slides.empty()) Fail(root.source(), "slides: none listed; expected slides = [\"photo.jpg\", ...]");
