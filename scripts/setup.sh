@@ -12,6 +12,9 @@ packages=(
   libxfixes3
   clang llvm
   osslsigncode openssl
+  # The saver's Windows Installer package: wixl builds it, msitools' msibuild
+  # and msiinfo rewrite and read it.
+  wixl msitools
   wine wine64 fonts-wine xvfb xserver-xephyr xdotool x11-utils imagemagick python3
   # The benchmarks' references and measuring tools.
   libvips-tools time bc

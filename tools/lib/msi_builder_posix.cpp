@@ -55,7 +55,8 @@ void Run(std::vector<std::string> args) {
   pid_t child = 0;
   const int spawned = ::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ);
   if (spawned != 0) {
-    throw std::runtime_error("cannot run " + args[0] + " (Debian package wixl): " + std::strerror(spawned));
+    const char* package = args[0] == "wixl" ? "wixl" : "msitools";
+    throw std::runtime_error("cannot run " + args[0] + " (Debian package " + package + "): " + std::strerror(spawned));
   }
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
