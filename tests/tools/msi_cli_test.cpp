@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -68,8 +69,12 @@ TEST_F(MsiCliTest, InstallsTheSaverUnderItsNameInTheSystemFolderForTheMachine) {
     const auto built = RunPacker(std::string("msi ") + saver + " -o " + msi + " --codepage " + c.code_page);
     ASSERT_EQ(built.status, 0) << built.output;
 
-    EXPECT_NE(Table(msi, "File").find(std::string("\tSaver\t") + c.name + ".scr\t"), std::string::npos)
-        << Table(msi, "File");
+    // A short name before the long one, as Windows Installer wants them.
+    const std::string files = Table(msi, "File");
+    const size_t short_name = files.find("\tSaver\t") + 7;
+    EXPECT_TRUE(std::regex_match(files.substr(short_name, 13), std::regex("[0-9A-F]{8}\\.SCR\\|"))) << files;
+    EXPECT_EQ(files.substr(short_name + 13, files.find('\t', short_name) - short_name - 13),
+              std::string(c.name) + ".scr") << files;
     EXPECT_EQ(Property(msi, "ProductName"), c.name);
     EXPECT_EQ(Property(msi, "ALLUSERS"), "1");
     EXPECT_NE(Table(msi, "Component").find("\tSystem64Folder\t256\t"), std::string::npos) << Table(msi, "Component");

@@ -115,7 +115,8 @@ class MsiTest(unittest.TestCase):
 
     def test_name_with_blanks_and_upper_half_bytes(self):
         cases = [("Caf\u00e9 \u00c6r\u00f8 Show \u00ff", "1252"),  # bytes E9, C6, F8, FF
-                 ("\u0141\u00f3d\u017a Show", "1250")]  # A3, F3, 9F
+                 ("\u0141\u00f3d\u017a Show", "1250"),  # A3, F3, 9F
+                 ("\u8868\u793a Show", "932")]  # 95 5C 8E A6: a "\\" as a second byte
         for number, (name, code_page) in enumerate(cases):
             with self.subTest(name=name):
                 saver = self.saver(name, "red", "msi-odd-%d.exe" % number, "--codepage", code_page)

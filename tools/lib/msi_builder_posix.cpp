@@ -21,9 +21,6 @@ extern char** environ;
 namespace diascope {
 namespace {
 
-// The code page wixl writes every package's texts in.
-constexpr int kWixlCodePage = 1252;
-
 // A folder only this user can enter, removed with all it holds.
 class PrivateFolder {
  public:
@@ -99,22 +96,22 @@ void CheckPackageOutput(const MsiRequest& request) {
 
 namespace {
 
-// wixl writes its texts in one code page; a name of another is written again
-// once the package is in the name's own.
-void RewriteInCodePage(const std::string& msi, const PrivateFolder& folder, const SaverPackage& package) {
+// wixl writes its texts in code page 1252 alone, and file names without the
+// short name Windows Installer wants before the long one: the name is
+// written again, in the package's code page set to the name's own.
+void WriteName(const std::string& msi, const PrivateFolder& folder, const SaverPackage& package) {
   const std::string code_page_table = folder / "_ForceCodepage.idt";
-  WriteFileBytes(code_page_table, [&] {
-    const std::string text = "\r\n\r\n" + std::to_string(package.code_page) + "\t_ForceCodepage\r\n";
-    return std::vector<uint8_t>(text.begin(), text.end());
-  }());
+  const std::string code_page_text = "\r\n\r\n" + std::to_string(package.code_page) + "\t_ForceCodepage\r\n";
+  WriteFileBytes(code_page_table, std::vector<uint8_t>(code_page_text.begin(), code_page_text.end()));
   Run({"msibuild", msi, "-i", code_page_table});
   // A valid name holds no quote, so it cannot end the query's literal.
   if (package.name_utf8.find_first_of("'`") != std::string::npos) throw std::logic_error("a quote in a saver name");
-  const std::string name = "'" + package.name_utf8 + "'";
-  Run({"msibuild", msi, "-q", "UPDATE `File` SET `FileName` = " + name.substr(0, name.size() - 1) +
+  // Eight hex digits of the upgrade code: one short name per saver name.
+  const std::string short_name = package.upgrade_code.substr(0, 8) + ".SCR";
+  Run({"msibuild", msi, "-q", "UPDATE `File` SET `FileName` = '" + short_name + "|" + package.name_utf8 +
                                   ".scr' WHERE `File` = 'SaverFile'"});
-  Run({"msibuild", msi, "-q", "UPDATE `Property` SET `Value` = " + name +
-                                  " WHERE `Property` = 'ProductName' OR `Property` = 'Manufacturer'"});
+  Run({"msibuild", msi, "-q", "UPDATE `Property` SET `Value` = '" + package.name_utf8 +
+                                  "' WHERE `Property` = 'ProductName' OR `Property` = 'Manufacturer'"});
 }
 
 }  // namespace
@@ -135,7 +132,7 @@ SaverPackage BuildSaverMsi(const MsiRequest& request) {
   const std::string wix = WixSource(package, "saver.scr");
   WriteFileBytes(wxs, std::vector<uint8_t>(wix.begin(), wix.end()));
   Run({"wixl", "--arch", "x64", "-o", msi, wxs});
-  if (package.code_page != kWixlCodePage) RewriteInCodePage(msi, folder, package);
+  WriteName(msi, folder, package);
 
   MakeParentFolders(request.output);
   StagedFile output(request.output);
