@@ -124,7 +124,7 @@ TEST_F(MsiCliTest, RefusesWhatCannotBeAPackageAndWritesNothing) {
       {"", "msi " + saver + " -o " + dir_ + "notes.txt", 2, "give --force"},
       {"", "msi " + saver + " -o " + dir_, 2, "is a folder"},
       {"", "msi " + saver + " -o " + dir_ + "x.msi --msi-version 1.2", 2, "--msi-version: expected X.Y.Z"},
-      {"", "msi " + dir_ + "a.jpg -o " + dir_ + "x.msi", 1, "not"},
+      {"", "msi " + dir_ + "a.jpg -o " + dir_ + "x.msi", 1, "a.jpg: not a screen saver made by diascope-pack"},
       {"", "msi " + dir_ + "gone.exe -o " + dir_ + "x.msi", 1, "no such file"},
   };
   for (const auto& c : kCases) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -67,34 +68,10 @@ void Run(std::vector<std::string> args) {
 bool IsPackage(const std::string& path) {
   static const uint8_t kMagic[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   uint8_t head[sizeof kMagic] = {};
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  const size_t got = std::fread(head, 1, sizeof head, file);
-  std::fclose(file);
-  return got == sizeof head && std::memcmp(head, kMagic, sizeof head) == 0;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  return file && std::fread(head, 1, sizeof head, file.get()) == sizeof head &&
+         std::memcmp(head, kMagic, sizeof head) == 0;
 }
-
-}  // namespace
-
-void CheckPackageOutput(const MsiRequest& request) {
-  if (request.output == request.saver || SameFile(request.output, request.saver)) {
-    throw UsageError("the output " + request.output + " is the saver itself; name the package with -o, such as \"" +
-                     "My Show.msi\"");
-  }
-  switch (KindOf(request.output)) {
-    case PathKind::Missing:
-      return;
-    case PathKind::Folder:
-      throw UsageError("the output " + request.output + " is a folder; name the package to write in it");
-    default:
-      if (!request.force && !IsPackage(request.output)) {
-        throw UsageError("the output " + request.output +
-                         " exists and is not a Windows Installer package; give --force to replace it");
-      }
-  }
-}
-
-namespace {
 
 // wixl writes its texts in code page 1252 alone, and file names without the
 // short name Windows Installer wants before the long one: the name is
@@ -118,11 +95,37 @@ void WriteName(const std::string& msi, const PrivateFolder& folder, const SaverP
 
 bool MsiAvailable() { return true; }
 
+void CheckPackageOutput(const MsiRequest& request) {
+  if (request.output == request.saver || SameFile(request.output, request.saver)) {
+    throw UsageError("the output " + request.output + " is the saver itself; name the package with -o, such as \"" +
+                     "My Show.msi\"");
+  }
+  switch (KindOf(request.output)) {
+    case PathKind::Missing:
+      return;
+    case PathKind::Folder:
+      throw UsageError("the output " + request.output + " is a folder; name the package to write in it");
+    default:
+      if (!request.force && !IsPackage(request.output)) {
+        throw UsageError("the output " + request.output +
+                         " exists and is not a Windows Installer package; give --force to replace it");
+      }
+  }
+}
+
 SaverPackage BuildSaverMsi(const MsiRequest& request) {
   CheckInputsReadable({request.saver});
   CheckPackageOutput(request);
   const std::vector<uint8_t> saver = ReadFileBytes(request.saver);
-  const SaverPackage package = DescribeSaverPackage(saver, request.code_page, request.version, UuidText(RandomUuid()));
+  const SaverPackage package = [&] {
+    try {
+      return DescribeSaverPackage(saver, request.code_page, request.version, UuidText(RandomUuid()));
+    } catch (const UsageError&) {
+      throw;
+    } catch (const std::runtime_error& e) {
+      throw std::runtime_error(request.saver + ": " + e.what());
+    }
+  }();
 
   // The package holds the very bytes its version was derived from.
   PrivateFolder folder;
