@@ -10,6 +10,7 @@
 #include "platform/known_folder_win.h"
 #include "platform/module_path.h"
 #include "settings/settings_win.h"
+#include "setup/current_saver_win.h"
 #include "setup/install_messages.h"
 #include "setup/saver_name.h"
 #include "setup/setup_form_win.h"
@@ -77,6 +78,15 @@ DWORD CopyProgramTo(const std::string& target) {
   // The copy keeps the file's streams, the mark of the web among them: what
   // Windows decides about a downloaded saver it still decides about its copy.
   return ::CopyFileA(ModuleFileName().c_str(), target.c_str(), TRUE) ? 0 : ::GetLastError();
+}
+
+// Deletes a saver file; when it was the account's screen saver, that choice
+// goes with it rather than name a missing file. 0, or the system's error code.
+DWORD RemoveSaverFile(const std::string& path) {
+  const bool current = IsCurrentScreenSaver(path);
+  if (!::DeleteFileA(path.c_str())) return ::GetLastError();
+  if (current) ForgetCurrentScreenSaver();
+  return 0;
 }
 
 // Makes `folder` and each level of the per-user folder above it. 0, or the
@@ -155,14 +165,25 @@ bool TSetupForm::InstallForThisAccount(const std::string& trimmed_name) {
 void TSetupForm::UninstallBtnClick() {
   std::string target;
   if (!SaverTargetPath(*this, target, Text(NameBox))) return;
-  if (::DeleteFileA(target.c_str())) {
+  std::string folder;  // empty: the Windows folder
+  DWORD error = RemoveSaverFile(target);
+  if (IsNotFound(error)) {
+    // No copy for every account: the one for this account, if there is one.
+    const std::string own = PerUserTarget(Text(NameBox));
+    const DWORD own_error = own.empty() ? error : RemoveSaverFile(own);
+    if (!IsNotFound(own_error)) {
+      target = own;
+      folder = FolderOf(own);
+      error = own_error;
+    }
+  }
+  if (error == 0) {
     DeleteSettingsValue(target);
-    ::MessageBoxA(Handle(), RemovedText().c_str(), "Success", MB_ICONINFORMATION);
+    ::MessageBoxA(Handle(), RemovedText(folder).c_str(), "Success", MB_ICONINFORMATION);
     Close();
     return;
   }
-  const DWORD error = ::GetLastError();
-  ::MessageBoxA(Handle(), DeleteFailureText(error).c_str(), "Cannot Uninstall", MB_ICONWARNING);
+  ::MessageBoxA(Handle(), DeleteFailureText(error, folder).c_str(), "Cannot Uninstall", MB_ICONWARNING);
   Focus(CancelBtn);
 }
 
