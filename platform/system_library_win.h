@@ -16,6 +16,11 @@ class SystemLibrary {
   HMODULE Get() const { return module_; }
   // Null when the library is not loaded or has no such export.
   FARPROC Proc(const char* export_name) const;
+  // The same, as the function type `F` it is called by.
+  template <typename F>
+  F ProcAs(const char* export_name) const {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(Proc(export_name)));
+  }
 
  private:
   HMODULE module_ = nullptr;

@@ -2,12 +2,15 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/busy_cursor_win.h"
 #include "platform/control_panel_win.h"
+#include "platform/known_folder_win.h"
 #include "platform/module_path.h"
 #include "settings/settings_win.h"
+#include "setup/current_saver_win.h"
 #include "setup/install_messages.h"
 #include "setup/saver_name.h"
 #include "setup/setup_form_win.h"
@@ -66,39 +69,121 @@ void FinishInstall(const Form& dialog, const std::string& trimmed_name, const st
   }
 }
 
+namespace {
+
+// 0, or the system's error code.
+DWORD CopyProgramTo(const std::string& target) {
+  const BusyCursor busy;
+  // Never over an existing file: that one may be another author's saver.
+  // The copy keeps the file's streams, the mark of the web among them: what
+  // Windows decides about a downloaded saver it still decides about its copy.
+  return ::CopyFileA(ModuleFileName().c_str(), target.c_str(), TRUE) ? 0 : ::GetLastError();
+}
+
+// Deletes a saver file; when it was the account's screen saver, that choice
+// goes with it rather than name a missing file. 0, or the system's error code.
+DWORD RemoveSaverFile(const std::string& path) {
+  const bool current = IsCurrentScreenSaver(path);
+  if (!::DeleteFileA(path.c_str())) return ::GetLastError();
+  if (current) ForgetCurrentScreenSaver();
+  return 0;
+}
+
+// Makes `folder` and each level of the per-user folder above it. 0, or the
+// system's error code.
+DWORD MakePerUserFolder(const std::string& folder) {
+  // Only the levels the installer names: the local application data exists.
+  const size_t own = folder.size() - std::strlen(kPerUserSaverFolder);
+  for (size_t end = folder.find('\\', own);; end = folder.find('\\', end + 1)) {
+    if (!::CreateDirectoryA(folder.substr(0, end).c_str(), nullptr)) {
+      const DWORD error = ::GetLastError();
+      if (error != ERROR_ALREADY_EXISTS) return error;
+    }
+    if (end == std::string::npos) return 0;
+  }
+}
+
+// The name's file for this account only, empty when the account has no local
+// application data folder the program can name or when the name breaks a rule.
+std::string PerUserTarget(const std::string& name) {
+  const std::string local_app_data = LocalAppDataFolder();
+  if (local_app_data.empty()) return std::string();
+  std::string message;
+  return PerUserSaverPath(local_app_data, name, message, SystemLeadBytes());
+}
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('\\')); }
+
+}  // namespace
+
+void TSetupForm::Installed(const std::string& trimmed_name, const std::string& target) {
+  DeleteSettingsValue(target);
+  FinishInstall(*this, trimmed_name, target);
+  Close();
+}
+
 void TSetupForm::InstallBtnClick() {
   const std::string name = TrimSaverName(Text(NameBox));
   std::string target;
   if (!SaverTargetPath(*this, target, name)) return;
-  bool copied = false;
-  DWORD error = 0;
-  {
-    const BusyCursor busy;
-    // Never over an existing file: that one may be another author's saver.
-    copied = ::CopyFileA(ModuleFileName().c_str(), target.c_str(), TRUE) != 0;
-    if (!copied) error = ::GetLastError();
-  }
-  if (copied) {
-    DeleteSettingsValue(target);
-    FinishInstall(*this, name, target);
-    Close();
+  DWORD error = CopyProgramTo(target);
+  if (error == 0) {
+    Installed(name, target);
     return;
+  }
+  if (IsMissingRights(error)) {
+    // A saver of that name in the Windows folder is the one the name means.
+    if (::GetFileAttributesA(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      error = ERROR_FILE_EXISTS;
+    } else if (InstallForThisAccount(name)) {
+      return;
+    }
   }
   ::MessageBoxA(Handle(), CopyFailureText(error).c_str(), "Cannot Install", MB_ICONERROR);
   Focus(CancelBtn);
 }
 
+bool TSetupForm::InstallForThisAccount(const std::string& trimmed_name) {
+  const std::string target = PerUserTarget(trimmed_name);
+  if (target.empty()) return false;
+  const std::string folder = FolderOf(target);
+  if (::MessageBoxA(Handle(), PerUserQuestionText(trimmed_name, folder).c_str(), "Install for This Account",
+                    MB_ICONQUESTION | MB_YESNO) != IDYES) {
+    return false;
+  }
+  DWORD error = MakePerUserFolder(folder);
+  if (error == 0) error = CopyProgramTo(target);
+  if (error == 0) {
+    Installed(trimmed_name, target);
+  } else {
+    ::MessageBoxA(Handle(), CopyFailureText(error, folder).c_str(), "Cannot Install", MB_ICONERROR);
+    Focus(CancelBtn);
+  }
+  return true;
+}
+
 void TSetupForm::UninstallBtnClick() {
   std::string target;
   if (!SaverTargetPath(*this, target, Text(NameBox))) return;
-  if (::DeleteFileA(target.c_str())) {
+  std::string folder;  // empty: the Windows folder
+  DWORD error = RemoveSaverFile(target);
+  if (IsNotFound(error)) {
+    // No copy for every account: the one for this account, if there is one.
+    const std::string own = PerUserTarget(Text(NameBox));
+    const DWORD own_error = own.empty() ? error : RemoveSaverFile(own);
+    if (!IsNotFound(own_error)) {
+      target = own;
+      folder = FolderOf(own);
+      error = own_error;
+    }
+  }
+  if (error == 0) {
     DeleteSettingsValue(target);
-    ::MessageBoxA(Handle(), "Screen saver removed.", "Success", MB_ICONINFORMATION);
+    ::MessageBoxA(Handle(), RemovedText(folder).c_str(), "Success", MB_ICONINFORMATION);
     Close();
     return;
   }
-  const DWORD error = ::GetLastError();
-  ::MessageBoxA(Handle(), DeleteFailureText(error).c_str(), "Cannot Uninstall", MB_ICONWARNING);
+  ::MessageBoxA(Handle(), DeleteFailureText(error, folder).c_str(), "Cannot Uninstall", MB_ICONWARNING);
   Focus(CancelBtn);
 }
 

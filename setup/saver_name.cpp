@@ -66,10 +66,28 @@ bool ValidateSaverName(const std::string& name, std::string& message, const Lead
   return !message.empty();
 }
 
+namespace {
+
+std::string WithBackslash(const std::string& directory) {
+  if (!directory.empty() && directory.back() != '\\') return directory + '\\';
+  return directory;
+}
+
+}  // namespace
+
 std::string JoinSaverPath(const std::string& windows_directory, const std::string& trimmed_name) {
-  std::string path = windows_directory;
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  return path + trimmed_name + ".scr";
+  return WithBackslash(windows_directory) + trimmed_name + ".scr";
+}
+
+std::string PerUserSaverDirectory(const std::string& local_app_data) {
+  return WithBackslash(local_app_data) + kPerUserSaverFolder;
+}
+
+std::string PerUserSaverPath(const std::string& local_app_data, const std::string& name, std::string& message,
+                             const LeadBytes& lead_bytes) {
+  const std::string trimmed = TrimSaverName(name);
+  if (ValidateSaverName(trimmed, message, lead_bytes)) return std::string();
+  return JoinSaverPath(PerUserSaverDirectory(local_app_data), trimmed);
 }
 
 }  // namespace diascope

@@ -24,4 +24,17 @@ bool ValidateSaverName(const std::string& name, std::string& message, const Lead
 // The Windows directory, one backslash, the trimmed name and ".scr".
 std::string JoinSaverPath(const std::string& windows_directory, const std::string& trimmed_name);
 
+// Where a screen saver installed for one account only lies, below that
+// account's local application data folder. Kept as it stands: savers
+// installed by earlier versions must still uninstall.
+constexpr char kPerUserSaverFolder[] = "Diascope\\Screen Savers";
+
+// `local_app_data`, one backslash and the per-user folder.
+std::string PerUserSaverDirectory(const std::string& local_app_data);
+
+// The per-user file for a name as typed: trimmed and held to the rules first.
+// Empty, with `message` set to the broken rule, when the name breaks one.
+std::string PerUserSaverPath(const std::string& local_app_data, const std::string& name, std::string& message,
+                             const LeadBytes& lead_bytes = {});
+
 }  // namespace diascope

@@ -25,6 +25,11 @@ class TSetupForm : public Form {
   // setup/install_win.cpp
   void InstallBtnClick();
   void UninstallBtnClick();
+  // After No or when the account has no folder of its own: false, nothing done.
+  bool InstallForThisAccount(const std::string& trimmed_name);
+  // After a successful copy to `target`: its settings value goes, the control
+  // panel is offered, the dialog closes.
+  void Installed(const std::string& trimmed_name, const std::string& target);
   void CancelBtnClick() { Close(); }
 
   void Place(int id, const Bounds& bounds);

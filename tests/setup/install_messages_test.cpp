@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace diascope {
 namespace {
 
@@ -41,6 +43,26 @@ TEST(DeleteFailureText, OnlyAMissingFileSaysNotFound) {
   EXPECT_NE(DeleteFailureText(5).find("run the installer as an administrator"), std::string::npos);
   EXPECT_EQ(DeleteFailureText(32), "The screen saver is in use.\nClose it and try again.");
   EXPECT_EQ(DeleteFailureText(1117), "The screen saver could not be removed (system error 1117).");
+}
+
+TEST(PerUserTexts, NameTheAccountsFolderNeverTheWindowsOne) {
+  const std::string folder = "C:\\Users\\Ann\\AppData\\Local\\Diascope\\Screen Savers";
+  const std::string elsewhere[] = {"Windows folder", "administrator"};
+  std::vector<std::string> texts;
+  for (uint32_t code : {80u, 183u, 5u, 740u, 3u}) texts.push_back(CopyFailureText(code, folder));
+  for (uint32_t code : {5u, 740u, 1117u}) texts.push_back(DeleteFailureText(code, folder));
+  for (const std::string& text : texts) {
+    EXPECT_NE(text.find("\n" + folder), std::string::npos) << text;
+    for (const std::string& wrong : elsewhere) EXPECT_EQ(text.find(wrong), std::string::npos) << text;
+  }
+  EXPECT_EQ(CopyFailureText(80, folder).find("A screen saver by that name already exists"), 0u);
+  EXPECT_EQ(RemovedText(folder), "Screen saver removed from the folder\n" + folder);
+  EXPECT_EQ(RemovedText(), "Screen saver removed.");
+  const std::string question = PerUserQuestionText("My Show", folder);
+  EXPECT_NE(question.find("Install My Show for this account only"), std::string::npos) << question;
+  EXPECT_NE(question.find("\n" + folder + "?"), std::string::npos) << question;
+  // A missing file is no folder's fault: the same text wherever it was looked for.
+  EXPECT_EQ(DeleteFailureText(2, folder), "Screen saver not found.");
 }
 
 }  // namespace

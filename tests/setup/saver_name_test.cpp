@@ -111,5 +111,30 @@ TEST(JoinSaverPath, OneBackslashBetweenDirectoryAndName) {
             JoinSaverPath("C:\\windows", "My Show"));
 }
 
+TEST(PerUserSaverPath, RulesFirstThenOneBackslashEach) {
+  const struct {
+    std::string local_app_data;
+    std::string name;
+    std::string path;     // empty when a rule is broken
+    std::string message;  // the broken rule
+  } cases[] = {
+      {"C:\\Users\\Ann\\AppData\\Local", "My Show",
+       "C:\\Users\\Ann\\AppData\\Local\\Diascope\\Screen Savers\\My Show.scr", ""},
+      {"C:\\Users\\Ann\\AppData\\Local\\", "  My Show\t",
+       "C:\\Users\\Ann\\AppData\\Local\\Diascope\\Screen Savers\\My Show.scr", ""},
+      {"D:\\", "x", "D:\\Diascope\\Screen Savers\\x.scr", ""},
+      // A name that would climb out of the folder or name a device never becomes a path.
+      {"C:\\Local", "..\\..\\Windows\\x", "", Contains('\\')},
+      {"C:\\Local", " nul ", "", Device("nul")},
+      {"C:\\Local", "   ", "", kBlank},
+      {"C:\\Local", "ssaver", "", kSs},
+  };
+  for (const auto& c : cases) {
+    std::string message = "left over";
+    EXPECT_EQ(PerUserSaverPath(c.local_app_data, c.name, message), c.path) << c.name;
+    EXPECT_EQ(message, c.message) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace diascope

@@ -7,6 +7,7 @@
 //   setup_probe press ID   waits up to 20 s for a message box (any other
 //     visible dialog window) and clicks its button ID from inside Wine, where
 //     a key sent through X may reach a box that lacks the focus: PRESSED caption
+//   setup_probe short PATH   prints SHORT and the path's short (8.3) form
 #include <windows.h>
 
 #include <cstdlib>
@@ -62,10 +63,19 @@ int Press(int id) {
   return 0;
 }
 
+int ShortForm(const char* path) {
+  char buffer[MAX_PATH] = {};
+  const DWORD length = ::GetShortPathNameA(path, buffer, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return 1;
+  Say("SHORT %s\n", buffer);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "press") == 0) return Press(std::atoi(argv[2]));
+  if (argc == 3 && std::strcmp(argv[1], "short") == 0) return ShortForm(argv[2]);
   HWND dialog = nullptr;
   for (int i = 0; i < 200 && !dialog; ++i) {
     dialog = ::FindWindowA(nullptr, "Install / Uninstall");

@@ -1,13 +1,16 @@
 """The installer: a packed *.exe shows the Setup dialog, installs itself into
-the prefix's Windows directory and uninstalls it again, and drives a test
-Display control panel library that records every call.
+the prefix's Windows directory (or, where that directory is read-only, into
+the account's own folder) and uninstalls it again, and drives a test Display
+control panel library that records every call.
 
 Needs from the Windows build (DIASCOPE_WIN_BUILD, default build/win64) the
 player, setup_probe.exe, manifest_resource.exe, desk_cpl.dll and
 desk_cpl_no_install.dll. Run:
     python3 -m unittest tests/wine/test_installer.py -v
 """
+import contextlib
 import os
+import pwd
 import re
 import shutil
 import subprocess
@@ -70,6 +73,20 @@ def cannot_uninstall_box(text):
 
 
 REMOVED_BOX = ("Screen saver removed.", "Success", MB_ICONINFORMATION)
+REFUSED_BOX = cannot_install_box("You are not allowed to write to the Windows folder.\n"
+                                 "Run the installer as an administrator.")
+NOT_FOUND_BOX = cannot_uninstall_box("Screen saver not found.")
+MB_ICONQUESTION = 0x20
+DESKTOP = r"HKCU\Control Panel\Desktop"
+# Wine keeps each account's profile under the Unix user's name.
+PER_USER_FOLDER = "C:\\users\\%s\\AppData\\Local\\Diascope\\Screen Savers" % pwd.getpwuid(os.getuid()).pw_name
+
+
+def per_user_question_box(name):
+    return ("Screen savers in the Windows folder serve every account of this\n"
+            "computer, and only an administrator can put them there.\n\n"
+            "Install %s for this account only, in the folder\n%s?" % (name, PER_USER_FOLDER),
+            "Install for This Account", MB_ICONQUESTION | MB_YESNO)
 
 
 class Dialog:
@@ -193,6 +210,59 @@ class InstallerTestCase(unittest.TestCase):
         for run in self.session._runs:
             run.kill()
 
+    def set_value(self, name):
+        self.session.reg_add(KEY, name, "REG_BINARY", "00" * 24)
+
+    def value(self, name):
+        return self.session.reg_query(KEY, name)
+
+    @contextlib.contextmanager
+    def read_only_windows(self):
+        """The Windows directory as a standard user meets it. Root writes
+        through file modes, so it is mounted read-only; Wine then reports
+        access denied."""
+        windows = self.session.host_path("C:\\windows")
+        if subprocess.run(["mount", "--bind", windows, windows], stderr=subprocess.DEVNULL).returncode != 0:
+            self.skipTest("cannot mount here")
+        try:
+            if subprocess.run(["mount", "-o", "remount,ro,bind", windows, windows]).returncode != 0:
+                self.skipTest("cannot mount read-only here")
+            yield
+        finally:
+            self.unmount(windows)
+
+    def unmount(self, path):
+        """Unmounts once Wine's server, which may hold files of the folder open,
+        has ended; lazily when it is still busy, so no mount outlives the test."""
+        for run in self.session._runs:
+            run.kill()
+        subprocess.run(["wineserver", "-k"], env=self.session.env, timeout=60)
+        subprocess.run(["wineserver", "-w"], env=self.session.env, timeout=60)
+        if subprocess.run(["umount", path]).returncode != 0:
+            subprocess.run(["umount", "--lazy", path], check=True)
+        with open("/proc/self/mounts") as f:
+            self.assertNotIn(path, [line.split()[1] for line in f], "still mounted")
+
+
+class StandInControlPanel:
+    """A desk.cpl in the prefix's system folder that logs each call."""
+
+    def configure(self, library=DESK_CPL, count=1, init=1):
+        shutil.copyfile(library, self.system_cpl())
+        os.makedirs(self.session.host_path("C:\\cpl-test"), exist_ok=True)
+        with open(self.session.host_path("C:\\cpl-test\\config.txt"), "w") as f:
+            f.write("count %d\ninit %d\n" % (count, init))
+
+    def system_cpl(self):
+        return self.session.host_path("C:\\windows\\system32\\desk.cpl")
+
+    def calls(self):
+        log = self.session.host_path("C:\\cpl-test\\log.txt")
+        if not os.path.exists(log):
+            return []
+        with open(log) as f:
+            return [line.rstrip("\n") for line in f]
+
 
 class SetupDialogTest(InstallerTestCase):
     def test_title_picture_name_and_focus(self):
@@ -306,12 +376,6 @@ class InstallUninstallTest(InstallerTestCase):
     def setUp(self):
         self.windows_before = sorted(os.listdir(self.session.host_path("C:\\windows")))
 
-    def set_value(self, name):
-        self.session.reg_add(KEY, name, "REG_BINARY", "00" * 24)
-
-    def value(self, name):
-        return self.session.reg_query(KEY, name)
-
     def test_install_twice_then_uninstall_twice(self):
         target = self.saver_file(self.NAME)
         value = self.NAME.upper()  # the value is named after the file, in capitals
@@ -342,17 +406,20 @@ class InstallUninstallTest(InstallerTestCase):
         self.assertIsNotNone(self.value(value))
         self.assertEqual(os.stat(target).st_mtime_ns, before)
 
+        # The account's screen saver is another file: it stays chosen.
+        self.session.reg_add(DESKTOP, "SCRNSAVE.EXE", "REG_SZ", self.exe)
         d.click(UNINSTALL_BTN)
         self.assertEqual(d.box("Success"), [exists, REMOVED_BOX])
         self.assertFalse(os.path.exists(target))
         self.assertIsNone(self.value(value))
+        self.assertEqual(self.session.reg_query(DESKTOP, "SCRNSAVE.EXE"), ("REG_SZ", self.exe))
         d.answer()
         self.assertEqual(d.run.wait(15), 0)
 
         self.set_value(value)
         d = Dialog(self.session, self.exe)
         d.click(UNINSTALL_BTN)
-        self.assertEqual(d.box("Cannot Uninstall"), [cannot_uninstall_box("Screen saver not found.")])
+        self.assertEqual(d.box("Cannot Uninstall"), [NOT_FOUND_BOX])
         d.answer()
         self.assertTrue(d.run.running())
         self.assertEqual(d.wait_focus(CANCEL_BTN), CANCEL_BTN)
@@ -391,40 +458,94 @@ class InstallUninstallTest(InstallerTestCase):
         self.assertFalse(os.path.exists(self.saver_file("Spaced Out")))
         d.answer()
 
-    def test_unwritable_windows_directory_is_not_called_an_existing_name(self):
-        # Root writes through file modes, so the directory is mounted read-only.
-        windows = self.session.host_path("C:\\windows")
-        if subprocess.run(["mount", "--bind", windows, windows], stderr=subprocess.DEVNULL).returncode != 0:
-            self.skipTest("cannot mount here")
-        try:
-            if subprocess.run(["mount", "-o", "remount,ro,bind", windows, windows]).returncode != 0:
-                self.skipTest("cannot mount read-only here")
-            self.set_value("LOCKED")
-            d = Dialog(self.session, self.exe)
-            d.enter_name("Locked")
-            self.session.key("Return")
-            # Wine reports the read-only directory as access denied.
-            self.assertEqual(d.box("Cannot Install"), [cannot_install_box(
-                "You are not allowed to write to the Windows folder.\nRun the installer as an administrator.")])
-            d.answer()
-            self.assertFalse(os.path.exists(self.saver_file("Locked")))
-            self.assertIsNotNone(self.value("LOCKED"))
-            self.assertEqual(d.wait_focus(CANCEL_BTN), CANCEL_BTN)
-            d.run.kill()
-        finally:
-            self.unmount(windows)
+class PerUserInstallTest(InstallerTestCase, StandInControlPanel):
+    """A standard user: the Windows directory cannot be written, so the
+    installer offers the account's own folder."""
 
-    def unmount(self, path):
-        """Unmounts once Wine's server, which may hold files of the folder open,
-        has ended; lazily when it is still busy, so no mount outlives the test."""
-        for run in self.session._runs:
-            run.kill()
-        subprocess.run(["wineserver", "-k"], env=self.session.env, timeout=60)
-        subprocess.run(["wineserver", "-w"], env=self.session.env, timeout=60)
-        if subprocess.run(["umount", path]).returncode != 0:
-            subprocess.run(["umount", "--lazy", path], check=True)
-        with open("/proc/self/mounts") as f:
-            self.assertNotIn(path, [line.split()[1] for line in f], "still mounted")
+    NAME = "Own Show"
+
+    def test_install_for_this_account_then_uninstall(self):
+        packed = pack("inst-own.exe", [slide()], "-n", self.NAME)
+        exe = self.session.install(packed, "C:\\inst\\own.exe")
+        target = PER_USER_FOLDER + "\\" + self.NAME + ".scr"
+        value = self.NAME.upper()
+        asked = per_user_question_box(self.NAME)
+        exists = cannot_install_box("A screen saver by that name already exists in the folder\n" + PER_USER_FOLDER)
+        self.configure()
+        with self.read_only_windows():
+            # No: today's refusal, and nothing is written anywhere.
+            self.set_value(value)
+            d = Dialog(self.session, exe)
+            self.session.key("Return")
+            self.assertEqual(d.box(asked[1]), [asked])
+            d.answer(IDNO)
+            self.assertEqual(d.box("Cannot Install"), [asked, REFUSED_BOX])
+            d.answer()
+            self.assertEqual(d.wait_focus(CANCEL_BTN), CANCEL_BTN)
+            self.assertFalse(os.path.exists(self.session.host_path(PER_USER_FOLDER)))
+            self.assertFalse(os.path.exists(self.saver_file(self.NAME)))
+            self.assertIsNotNone(self.value(value))
+
+            # Yes: a whole copy in the account's folder, its value gone before
+            # the control panel is offered, which is then handed that path.
+            d.click(INSTALL_BTN)
+            d.answer(IDYES)
+            self.assertEqual(d.box("Success"), [asked, REFUSED_BOX, asked, question_box(self.NAME)])
+            with open(self.session.host_path(target), "rb") as f, open(packed, "rb") as g:
+                self.assertTrue(f.read() == g.read(), "not a byte-for-byte copy")
+            self.assertIsNone(self.value(value))
+            d.answer(IDYES)
+            self.assertEqual(d.run.wait(15), 0)
+            installs = [c for c in self.calls() if c.startswith("INSTALL ")]
+            self.assertEqual(installs, ["INSTALL [%s] 0 %s 0" % (CAPTION, target)])
+
+            # The same name again: refused in that folder, nothing changes.
+            self.set_value(value)
+            before = os.stat(self.session.host_path(target)).st_mtime_ns
+            d = Dialog(self.session, exe)
+            self.session.key("Return")
+            d.answer(IDYES)
+            self.assertEqual(d.box("Cannot Install"), [asked, exists])
+            d.answer()
+            self.assertEqual(d.wait_focus(CANCEL_BTN), CANCEL_BTN)
+            self.assertIsNotNone(self.value(value))
+            self.assertEqual(os.stat(self.session.host_path(target)).st_mtime_ns, before)
+
+            # Uninstall finds no copy in the Windows folder and removes the
+            # account's, its value, and the choice of it as the account's
+            # screen saver, however that spells the path.
+            code, out = self.session.run(PROBE, "short", target)
+            short = re.search(r"^SHORT (.*?)\r?$", out, re.M).group(1)
+            self.assertNotEqual(short.lower(), target.lower())
+            self.session.reg_add(DESKTOP, "SCRNSAVE.EXE", "REG_SZ", short)
+            d.click(UNINSTALL_BTN)
+            removed = ("Screen saver removed from the folder\n" + PER_USER_FOLDER, "Success", MB_ICONINFORMATION)
+            self.assertEqual(d.box("Success"), [asked, exists, removed])
+            self.assertFalse(os.path.exists(self.session.host_path(target)))
+            self.assertIsNone(self.value(value))
+            self.assertIsNone(self.session.reg_query(DESKTOP, "SCRNSAVE.EXE"))
+            d.answer()
+            self.assertEqual(d.run.wait(15), 0)
+
+            # No copy anywhere: today's text, the value kept.
+            self.set_value(value)
+            d = Dialog(self.session, exe)
+            d.click(UNINSTALL_BTN)
+            self.assertEqual(d.box("Cannot Uninstall"), [NOT_FOUND_BOX])
+            d.answer()
+            self.assertEqual(d.wait_focus(CANCEL_BTN), CANCEL_BTN)
+            self.assertIsNotNone(self.value(value))
+
+    def test_a_name_taken_in_the_windows_folder_is_not_offered_again(self):
+        exe = self.session.install(pack("inst-taken.exe", [slide()], "-n", "Taken"), "C:\\inst\\taken.exe")
+        self.session.install(slide(), "C:\\windows\\Taken.scr")
+        with self.read_only_windows():
+            d = Dialog(self.session, exe)
+            self.session.key("Return")
+            self.assertEqual(d.box("Cannot Install"),
+                             [cannot_install_box("A screen saver by that name already exists.")])
+            d.answer()
+            self.assertFalse(os.path.exists(self.session.host_path(PER_USER_FOLDER + "\\Taken.scr")))
 
 
 class DoubleByteNameTest(InstallerTestCase):
@@ -464,7 +585,7 @@ class DoubleByteNameTest(InstallerTestCase):
         d.answer()
 
 
-class ControlPanelTest(InstallerTestCase):
+class ControlPanelTest(InstallerTestCase, StandInControlPanel):
     """The applet protocol against a desk.cpl that logs each call."""
 
     NAME = "Cpl Show"
@@ -473,20 +594,12 @@ class ControlPanelTest(InstallerTestCase):
     def setUpClass(cls):
         super().setUpClass()
         cls.exe = cls.session.install(pack("inst-cpl.exe", [slide()], "-n", cls.NAME), "C:\\inst\\cpl.exe")
-        cls.system_cpl = cls.session.host_path("C:\\windows\\system32\\desk.cpl")
-        cls.log = cls.session.host_path("C:\\cpl-test\\log.txt")
 
     def setUp(self):
         shutil.rmtree(self.session.host_path("C:\\cpl-test"), ignore_errors=True)
-        for path in (self.saver_file(self.NAME), self.system_cpl, self.session.host_path("C:\\inst\\desk.cpl")):
+        for path in (self.saver_file(self.NAME), self.system_cpl(), self.session.host_path("C:\\inst\\desk.cpl")):
             if os.path.exists(path):
                 os.remove(path)
-
-    def configure(self, library=DESK_CPL, count=1, init=1):
-        shutil.copyfile(library, self.system_cpl)
-        os.makedirs(self.session.host_path("C:\\cpl-test"), exist_ok=True)
-        with open(self.session.host_path("C:\\cpl-test\\config.txt"), "w") as f:
-            f.write("count %d\ninit %d\n" % (count, init))
 
     def install(self, answer=IDOK):
         """The boxes shown; self.calls_at_box is the library's log while the box was up."""
@@ -498,12 +611,6 @@ class ControlPanelTest(InstallerTestCase):
         self.assertEqual(d.run.wait(15), 0)
         self.assertTrue(os.path.exists(self.saver_file(self.NAME)))
         return boxes
-
-    def calls(self):
-        if not os.path.exists(self.log):
-            return []
-        with open(self.log) as f:
-            return [line.rstrip("\n") for line in f]
 
     def expected(self, count, inquired, yes):
         calls = ["ATTACH C:\\windows\\system32\\desk.cpl", "CPL 1 [%s] 0 0" % CAPTION, "CPL 2 [%s] 0 0" % CAPTION]
