@@ -48,7 +48,6 @@ struct ShowFile {
   std::vector<Slide> slides;
 };
 
-// False in the Windows build.
 bool ShowFilesAvailable();
 
 // Throws UsageError("PATH:LINE:COLUMN: what") for a file that is not TOML, a
@@ -56,5 +55,13 @@ bool ShowFilesAvailable();
 // wrong kind (at its key, with what is expected); std::runtime_error when the
 // file cannot be read.
 ShowFile LoadShowFile(const std::string& path);
+
+// Writes `show` as a file that LoadShowFile reads back equal: every key that
+// is set, slides with their own fit, format and quality, and paths relative to
+// the file's folder where they lie under it (others as they are). Written
+// beside it as PATH.part and renamed over it, so a failed write leaves an
+// earlier file whole. Throws std::runtime_error naming the path and the
+// system's reason.
+void SaveShowFile(const ShowFile& show, const std::string& path);
 
 }  // namespace diascope
