@@ -140,7 +140,9 @@ class PreviewShow : public SlideShowSource, public Sleeper {
     }
   }
 
-  // The player's show loop (AnimationEngine), with each slide's rest marked.
+  // The player's show loop (AnimationEngine::PlaySlides), with each slide's
+  // rest marked. Its decode ahead during the sustain is left out: it changes
+  // when the next slide is decoded, not what is drawn or when.
   void Run() {
     AnimationContext context;
     context.canvas = &canvas_;
