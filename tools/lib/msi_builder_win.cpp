@@ -8,7 +8,10 @@ namespace diascope {
 // build packages.
 bool MsiAvailable() { return false; }
 
-void CheckPackageOutput(const MsiRequest&) {}
+// Said before any picture is converted, as every other mistake is.
+void CheckPackageOutput(const MsiRequest&) {
+  throw std::runtime_error("building a package needs the native build of diascope-pack");
+}
 
 SaverPackage BuildSaverMsi(const MsiRequest&) {
   throw std::runtime_error("building a package is not available in this build");

@@ -16,7 +16,7 @@
 //   output = "Harbour.msi"           version = "1.2.0"
 //
 // Slides may also be [[slides]] tables; a slide's fit, format and quality
-// override the file's.
+// override the file's. Paths may use / or \ and a drive letter.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +33,7 @@ struct ConvertOverrides {
   std::optional<SlideFormat> format;
   std::optional<int32_t> quality;
   ConvertOptions Over(ConvertOptions base) const;
+  bool operator==(const ConvertOverrides& o) const { return fit == o.fit && format == o.format && quality == o.quality; }
 };
 
 struct ShowFile {
@@ -46,21 +47,30 @@ struct ShowFile {
   struct Slide {
     std::string path;
     ConvertOverrides convert;
+    bool operator==(const Slide& o) const { return path == o.path && convert == o.convert; }
   };
   std::vector<Slide> slides;
   struct Msi {
     std::optional<std::string> output, version;
+    bool operator==(const Msi& o) const { return output == o.output && version == o.version; }
   };
   std::optional<Msi> msi;
+  bool operator==(const ShowFile& o) const;
 };
-
-// False in the Windows build.
-bool ShowFilesAvailable();
 
 // Throws UsageError("PATH:LINE:COLUMN: what") for a file that is not TOML, a
 // key this format does not have (naming the nearest one), or a value of the
 // wrong kind (at its key, with what is expected); std::runtime_error when the
 // file cannot be read.
 ShowFile LoadShowFile(const std::string& path);
+
+// Writes `show` as a file that LoadShowFile reads back equal: every key that
+// is set, slides with their own fit, format and quality, and paths relative to
+// the file's folder (with ".." where need be; as they are on another drive).
+// Written
+// beside it as PATH.part and renamed over it, so a failed write leaves an
+// earlier file whole. Throws std::runtime_error naming the path and the
+// system's reason.
+void SaveShowFile(const ShowFile& show, const std::string& path);
 
 }  // namespace diascope

@@ -1,0 +1,79 @@
+#pragma once
+// The studio's live preview: the player's own placement, transitions and
+// timing drawn on the software canvas at a chosen screen size, on a clock that
+// moves only when asked, and the frames scaled for the window's pane.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "platform/picture.h"
+#include "saver/slide_show_source.h"
+
+namespace diascope {
+
+class PreviewShow;
+class ShowDocument;
+struct DocumentSettings;
+
+// The document's settings as the player's show loop takes them.
+ShowSettings PreviewSettings(const DocumentSettings& settings);
+
+// Picture `index` of the document as the saver will hold it: converted and
+// fitted as a build does it, and checked by the player's decoders. Throws
+// std::runtime_error naming the file when it cannot be.
+std::vector<uint8_t> PreparedSlideBytes(const ShowDocument& document, size_t index);
+
+class PreviewFrames {
+ public:
+  // slides: each a JPEG or BMP as it goes into the saver (the prepared bytes),
+  // read by the player's own decoders. Throws std::runtime_error naming the
+  // slide's number when one is refused, or for no slides, or a screen size
+  // the canvas cannot have. `seed` stands in for the player's clock-seeded
+  // generator, so that Random effects, order and positions repeat.
+  PreviewFrames(const std::vector<std::vector<uint8_t>>& slides, const ShowSettings& settings, Size screen,
+                uint32_t seed = 1);
+  ~PreviewFrames();
+  PreviewFrames(const PreviewFrames&) = delete;
+  PreviewFrames& operator=(const PreviewFrames&) = delete;
+
+  // Moves the show's clock on by `milliseconds` (play calls it with the time
+  // since the last frame) and returns when the player's code has drawn all it
+  // would in that time. It can take a decode's time: a slide is decoded when
+  // the show reaches it, as the player does.
+  void Advance(int32_t milliseconds);
+  // Runs the show on until the next slide is in and at rest: from a slide at
+  // rest the one after it, from a slide coming in that one.
+  void Next();
+
+  // The canvas as the player's code left it, screen-sized.
+  const Image& Frame() const;
+  Size ScreenSize() const;
+  // The 1-based number of the slide coming in, at rest or going out; 0 before
+  // the first.
+  int32_t SlideNumber() const;
+  bool AtRest() const;
+  int64_t NowMs() const;
+
+ private:
+  std::unique_ptr<PreviewShow> show_;
+};
+
+// `frame` fitted into a pane of `pane` pixels keeping its shape and centred,
+// the rest of the pane in the window's colour. Shrinking averages each pane
+// pixel over the area of the frame it covers; enlarging takes the nearest
+// pixel. The window draws this image as it is, so its pane equals it.
+Image ScaleToPane(const Image& frame, Size pane);
+
+// The largest difference of one colour channel between two pictures of one
+// size; -1 when their sizes differ.
+int MaxChannelDifference(const Image& a, const Image& b);
+
+// The frame of one slide at rest on a `screen`-sized canvas, placed as the
+// player places it: what PreviewFrames shows once that slide is in, and what
+// the packer's preview draws for it. Throws std::runtime_error when the slide
+// cannot be read.
+Image RestFrame(const std::vector<uint8_t>& slide, const ShowSettings& settings, Size screen, uint32_t seed = 1);
+
+}  // namespace diascope

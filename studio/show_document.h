@@ -1,0 +1,118 @@
+#pragma once
+// The show the studio's window edits: its pictures in show order, its
+// settings, the file it was loaded from or saved to, and whether it has
+// changes not yet saved. Kept in the show file's format, so that what the
+// window saves the command-line packer builds, and back.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "payload/show_options_block.h"
+#include "tools/lib/picture_convert.h"
+#include "tools/lib/show_file.h"
+
+namespace diascope {
+
+// What the window learnt of a picture file (its size, format and any warning),
+// kept beside it for the list; the document only carries it.
+struct PictureFacts {
+  int width = 0;
+  int height = 0;
+  std::string format;   // "JPEG", "PNG", ...
+  std::string warning;  // empty when there is nothing to say
+};
+
+struct DocumentPicture {
+  std::string path;  // as added, or as loaded from a show file (joined to its folder)
+  // A slide's own fit, format and quality from a loaded file, saved back as found.
+  ConvertOverrides convert;
+  std::optional<PictureFacts> facts;  // empty until the window has looked
+};
+
+// The choices of the saver's Configuration dialog and the author's extras.
+// Ranges are those of the dialog and the packer.
+struct DocumentSettings {
+  uint8_t effect = 0;     // 0 random, 1..8 the effects in kEffectNames' order
+  uint8_t scaling = 2;    // 0..3, kScalingNames' order
+  uint8_t order = 0;      // 0 sequential, 1 random
+  int32_t transition = 20;  // tenths of a second, kTransitionRange
+  int32_t sustain = 10;     // seconds, kSustainRange
+  std::string name;       // empty: the installer's field is left for the user
+  std::string title;      // the title picture's path; empty for none
+  std::string url;        // empty for none
+  int16_t web_jump_key = 0;  // a virtual-key code; 0 for none
+  std::optional<std::pair<int32_t, int32_t>> fit;  // none, a preset or typed
+  int32_t quality = 90;   // JPEG quality of converted pictures, kQualityRange
+  Placement placement = Placement::kWhole;
+
+  bool operator==(const DocumentSettings& other) const;
+  bool operator!=(const DocumentSettings& other) const { return !(*this == other); }
+};
+
+struct IntRange {
+  int32_t low, high;
+  bool Holds(int32_t value) const { return value >= low && value <= high; }
+};
+constexpr IntRange kTransitionRange{0, 50};
+constexpr IntRange kSustainRange{1, 60};
+constexpr IntRange kQualityRange{1, 100};
+constexpr uint8_t kEffectChoices = 9;
+constexpr uint8_t kScalingChoices = 4;
+constexpr uint8_t kOrderChoices = 2;
+// The fit sizes offered besides none and a typed one.
+constexpr std::pair<int32_t, int32_t> kFitPresets[] = {{1920, 1080}, {2560, 1440}, {3840, 2160}};
+
+class ShowDocument {
+ public:
+  // A new show: no pictures, the packer's defaults, no file, no changes.
+  ShowDocument() = default;
+
+  const std::vector<DocumentPicture>& Pictures() const { return pictures_; }
+  // Appends the paths in the order given, skipping any the show already holds
+  // (the same spelling, or one that differs only in case or in / against \)
+  // and repeats within them. Returns how many were added.
+  size_t Add(const std::vector<std::string>& paths);
+  // Each does nothing for an index out of range, and the moves nothing at
+  // the edge; each returns whether the show changed.
+  bool Remove(size_t index);
+  bool MoveUp(size_t index);
+  bool MoveDown(size_t index);
+  // Not a change of the show: leaves the dirty flag alone.
+  void SetFacts(size_t index, PictureFacts facts);
+
+  const DocumentSettings& Settings() const { return settings_; }
+  // Throws std::invalid_argument naming the first value out of its range (the
+  // document stays as it was). Marks the show changed only when a value differs.
+  void SetSettings(const DocumentSettings& settings);
+
+  // Replaces the whole show by the file's; throws as LoadShowFile does, and
+  // then the document stays as it was. Keys the window has no control for
+  // (output, player, code page, allow_extra, format) are kept and saved back.
+  void Load(const std::string& path);
+  // Writes the show to `path` (SaveShowFile), which becomes its file. Throws
+  // std::runtime_error when it cannot be written, or when the show has no
+  // pictures (a show file lists at least one); then nothing changes.
+  void Save(const std::string& path);
+
+  // The show as a show file, with paths as the document holds them.
+  ShowFile ToShowFile() const;
+
+  const std::string& Path() const { return path_; }  // empty until loaded or saved
+  bool Dirty() const { return dirty_; }
+
+  // "Harbour.toml* - Diascope Studio": the file's name ("Untitled" before it
+  // has one) and a star while there are unsaved changes.
+  std::string WindowTitle() const;
+
+ private:
+  std::vector<DocumentPicture> pictures_;
+  DocumentSettings settings_;
+  ShowFile extras_;  // the keys without a control, as loaded
+  std::string path_;
+  bool dirty_ = false;
+};
+
+}  // namespace diascope
