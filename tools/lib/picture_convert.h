@@ -29,7 +29,8 @@ struct PreparedPicture {
   bool fitted = false;
 };
 
-// False in the Windows build, which takes JPEG and BMP files as they are.
+// True where the build converts pictures: the native one through its imaging
+// library, the Windows one through the system's imaging codecs.
 bool ConversionAvailable();
 
 // The rule for the automatic format, for --help.
