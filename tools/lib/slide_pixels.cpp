@@ -13,7 +13,7 @@ const char kFormatRule[] =
     "a picture of at most 256 colours becomes a BMP when its BMP is smaller than\n"
     "its JPEG; every other picture becomes a JPEG";
 
-Image Upright(const Image& stored, int orientation) {
+Image Upright(Image stored, int orientation) {
   if (orientation < 2 || orientation > 8) return stored;
   const int32_t w = stored.width, h = stored.height;
   const bool quarter = orientation >= 5;

@@ -13,8 +13,9 @@ namespace diascope {
 
 // The stored pixels shown as the orientation (1 to 8) says: 2 mirrored, 3
 // turned half, 4 flipped, 5 transposed, 6 turned a quarter clockwise, 7
-// transversed, 8 turned a quarter anticlockwise. Any other value: unchanged.
-Image Upright(const Image& stored, int orientation);
+// transversed, 8 turned a quarter anticlockwise. Any other value: unchanged
+// (and not copied when handed over).
+Image Upright(Image stored, int orientation);
 
 struct PixelSize {
   int32_t width = 0;
