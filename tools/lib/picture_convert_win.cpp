@@ -1,4 +1,7 @@
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/area_shrink.h"
 #include "platform/bmp_decoder.h"
