@@ -172,7 +172,7 @@ slides = ["photos/a.jpg", { path = "photos/b.png", format = "jpeg" }]
   } cases[] = {
       {"", {Placement::kClassic, MonitorMode::kSame}},
       {"--placement whole ", {Placement::kWhole, MonitorMode::kSame}},
-      {"--monitors primary ", {Placement::kClassic, MonitorMode::kPrimary}},
+      {"--monitors each ", {Placement::kClassic, MonitorMode::kEach}},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(RunPacker(c.options + modes), 0) << c.options;
