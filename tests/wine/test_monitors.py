@@ -100,13 +100,21 @@ class TwoMonitorTest(unittest.TestCase):
             run.kill()
 
     def test_a_display_change_ends_nothing(self):
-        run = self.start(wide_show("each"))
-        code, output = self.session.run(self.probe, "post", "displaychange")
-        self.assertEqual(code, 0, output)
-        time.sleep(1)
-        screen = self.session.screen()
-        self.assertEqual((screen[ORIGIN], screen[SECOND_CENTRE]), (RED, GREEN), run.output())
-        SaverSession(self.session).assert_running_then_ended(self, run, lambda: self.session.key("x"))
+        for change, first in [("displaychange", "kept"), ("moved-displaychange", "laid out again")]:
+            with self.subTest(layout=first):
+                run = self.start(wide_show("each"))
+                code, output = self.session.run(self.probe, "post", change)
+                self.assertEqual(code, 0, output)
+                # Kept, or covered again from the first slides on: red beside
+                # green, from row 100 on the primary as before the change.
+                def covered():
+                    screen = self.session.screen()
+                    return (screen[ORIGIN], screen[SECOND_CENTRE], screen[(400, 99)], screen[(400, 100)]) == (
+                        RED, GREEN, BLACK, RED)
+
+                time.sleep(1)
+                self.assertTrue(wait_until(covered, 15), run.output())
+                SaverSession(self.session).assert_running_then_ended(self, run, lambda: self.session.key("x"))
 
     def test_input_over_the_second_monitor_ends_the_saver_within_a_second_in_every_mode(self):
         start = (1000, 200)
