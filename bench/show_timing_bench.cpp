@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/jpeg_photo.h"
+#include "bench/show_timing.h"
 #include "platform/canvas.h"
 #include "platform/picture.h"
 #include "platform/std_threading.h"
@@ -36,45 +37,11 @@
 namespace {
 
 using namespace diascope;
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-double ProcessCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Draws nothing; remembers when each slide came in and when the window or a
-// slide was filled.
-class TimingCanvas : public Canvas {
- public:
-  struct Event {
-    bool in;
-    Clock::time_point at;
-  };
-  explicit TimingCanvas(Size size) : size_(size) {}
-  Size ClientSize() const override { return size_; }
-  void FillRect(const Rect&, Color) override { Add(false); }
-  void StretchDraw(const Picture&, const Rect&, const Rect&) override { Add(true); }
-  void SelectPalette(const std::vector<PaletteEntry>&) override {}
-
-  std::vector<Event> Events() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return events_;
-  }
-
- private:
-  void Add(bool in) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    events_.push_back({in, Clock::now()});
-  }
-  Size size_;
-  mutable std::mutex mutex_;
-  std::vector<Event> events_;
-};
+using Clock = bench::SteadyClock;
+using bench::MedianGapMs;
+using bench::ProcessCpuSeconds;
+using bench::Seconds;
+using bench::TimingCanvas;
 
 class BenchSource : public SlideShowSource {
  public:
@@ -118,20 +85,6 @@ std::vector<TimingCanvas::Event> PlayShow(BenchSource& source, int changes,
   engine.StopAnimation();
   engine.WaitUntilThreadEnded();
   return canvas.Events();
-}
-
-// The first slide follows the window's clear; every later one a way out.
-double MedianGapMs(const std::vector<TimingCanvas::Event>& events) {
-  std::vector<double> gaps;
-  bool first = true;
-  for (size_t i = 1; i < events.size(); ++i) {
-    if (!events[i].in || events[i - 1].in) continue;
-    if (!first) gaps.push_back(Seconds(events[i].at - events[i - 1].at) * 1000 - 100);
-    first = false;
-  }
-  if (gaps.empty()) return -1;
-  std::sort(gaps.begin(), gaps.end());
-  return gaps[gaps.size() / 2];
 }
 
 struct DecodeCost {

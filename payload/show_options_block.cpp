@@ -15,7 +15,7 @@ std::optional<ShowOptions> ParseShowOptions(const uint8_t* data, size_t size) {
   if (length > kShowOptionsMaxFields || length > size - kShowOptionsHeaderSize) return std::nullopt;
 
   ShowOptions options;
-  bool seen_placement = false;
+  bool seen_placement = false, seen_monitors = false;
   const uint8_t* field = data + kShowOptionsHeaderSize;
   const uint8_t* const end = field + length;
   while (field != end) {
@@ -28,6 +28,10 @@ std::optional<ShowOptions> ParseShowOptions(const uint8_t* data, size_t size) {
       if (seen_placement || value_size != 1 || value[0] > uint8_t(Placement::kWhole)) return std::nullopt;
       seen_placement = true;
       options.placement = Placement(value[0]);
+    } else if (id == kFieldMonitors) {
+      if (seen_monitors || value_size != 1) return std::nullopt;
+      seen_monitors = true;
+      if (value[0] <= uint8_t(MonitorMode::kEach)) options.monitors = MonitorMode(value[0]);
     }
     field = value + value_size;
   }
@@ -35,7 +39,8 @@ std::optional<ShowOptions> ParseShowOptions(const uint8_t* data, size_t size) {
 }
 
 std::vector<uint8_t> FormatShowOptions(const ShowOptions& options) {
-  const uint8_t fields[] = {kFieldPlacement, 1, uint8_t(options.placement)};
+  const uint8_t fields[] = {kFieldPlacement, 1, uint8_t(options.placement), kFieldMonitors, 1,
+                            uint8_t(options.monitors)};
   std::vector<uint8_t> out(kShowOptionsMagic, kShowOptionsMagic + sizeof kShowOptionsMagic);
   out.push_back(kShowOptionsVersion);
   out.resize(kShowOptionsHeaderSize);

@@ -11,8 +11,10 @@
 // break it. Bytes after the fields (a signature) are not the block's. Anything
 // else that does not hold (magic, version, a length past the bytes there or
 // above kShowOptionsMaxFields, a field running past the length, a known field
-// of the wrong size or value, a field given twice) and the whole block is
-// ignored: the show plays with the default options.
+// of the wrong size, a placement of an unknown value, a field given twice) and
+// the whole block is ignored: the show plays with the default options. A
+// monitor mode of an unknown value (one a later player may add) plays as
+// kPrimary and leaves the other fields in force.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,9 +28,17 @@ enum class Placement : uint8_t {
   kWhole = 1,    // every picture seen whole
 };
 
+// What the monitors other than the primary one show in the full-screen run.
+enum class MonitorMode : uint8_t {
+  kPrimary = 0,  // only the primary monitor plays; the others stay black
+  kSame = 1,     // every monitor shows the same slide at the same moment
+  kEach = 2,     // every monitor runs a show of its own
+};
+
 struct ShowOptions {
   Placement placement = Placement::kClassic;
-  bool operator==(const ShowOptions& o) const { return placement == o.placement; }
+  MonitorMode monitors = MonitorMode::kPrimary;
+  bool operator==(const ShowOptions& o) const { return placement == o.placement && monitors == o.monitors; }
   bool operator!=(const ShowOptions& o) const { return !(*this == o); }
 };
 
@@ -41,6 +51,7 @@ constexpr size_t kShowOptionsMaxSize = kShowOptionsHeaderSize + kShowOptionsMaxF
 
 enum ShowOptionField : uint8_t {
   kFieldPlacement = 1,
+  kFieldMonitors = 2,
 };
 
 // The options in the bytes that follow the last record; nullopt when there is

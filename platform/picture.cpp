@@ -41,6 +41,11 @@ class BitmapPicture final : public Picture {
   bool IsDecoded() const override { return true; }
   const Image& Pixels() const override { return shrunk_ ? *shrunk_ : bmp_.image; }
   void ReleasePixels() override { shrunk_.reset(); }
+  std::shared_ptr<const Image> DecodeShared(const DecodeControl& control) const override {
+    if (!ShrinksTo(bmp_.image, control)) return std::shared_ptr<const Image>(std::shared_ptr<void>(), &bmp_.image);
+    return std::make_shared<const Image>(
+        ShrinkImage(bmp_.image, control.drawn_width, control.drawn_height, control.keep_going));
+  }
 
  private:
   DecodedBmp bmp_;
@@ -82,6 +87,14 @@ class JpegPicture final : public Picture {
   const Image& Pixels() const override {
     if (!decoded_) throw std::logic_error("JPEG picture used before Decode()");
     return image_;
+  }
+
+  std::shared_ptr<const Image> DecodeShared(const DecodeControl& control) const override {
+    Image image = DecodeJpeg(bytes_.data(), bytes_.size(), control);
+    if (ShrinksTo(image, control)) {
+      image = ShrinkImage(image, control.drawn_width, control.drawn_height, control.keep_going);
+    }
+    return std::make_shared<const Image>(std::move(image));
   }
 
   void ReleasePixels() override {

@@ -108,6 +108,11 @@ class Picture {
   // bitmap's shrunk copy), so a long show holds a bounded number of decoded
   // slides.
   virtual void ReleasePixels() = 0;
+  // Pixels decoded as control asks, as Decode() would make them, without
+  // touching this picture's own: several threads may ask at once, each at a
+  // size of its own. The result may point into the picture and lives no longer
+  // than it. Throws what Decode() throws.
+  virtual std::shared_ptr<const Image> DecodeShared(const DecodeControl& control) const = 0;
 };
 
 // Both throw EPictureError with the decoder's message when the data is refused.

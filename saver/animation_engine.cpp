@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "saver/show_lockstep.h"
 #include "saver/slide_placement.h"
 #include "saver/transition_effects.h"
 
@@ -76,8 +77,8 @@ int32_t ChooseNextSlide(int32_t current, int32_t count, uint8_t order, RandomSou
 }
 
 AnimationEngine::AnimationEngine(Canvas& canvas, const SlideShowSource& source, ThreadLauncher& threads,
-                                 Sleeper& sleeper, Clock& clock)
-    : canvas_(canvas), source_(source), threads_(threads), sleeper_(sleeper), clock_(clock) {}
+                                 Sleeper& sleeper, Clock& clock, ShowRole role)
+    : canvas_(canvas), source_(source), threads_(threads), sleeper_(sleeper), clock_(clock), role_(role) {}
 
 AnimationEngine::~AnimationEngine() {
   StopAnimation();
@@ -97,11 +98,13 @@ void AnimationEngine::StartAnimation() {
   }
   thread_ = threads_.Start([this] {
     AnimationThread();
+    if (role_.lockstep) role_.lockstep->Leave();
     std::lock_guard<std::mutex> lock(running_mutex_);
     --running_;
     running_cv_.notify_all();
   });
   if (!thread_) {
+    if (role_.lockstep) role_.lockstep->Leave();
     std::lock_guard<std::mutex> lock(running_mutex_);
     --running_;
   }
@@ -127,13 +130,14 @@ bool AnimationEngine::ThreadRunning() {
 void AnimationEngine::AnimationThread() {
   try {
     if (source_.SlideCount() < 1) return;
-    ClockSeededRandom random(clock_);
+    ClockSeededRandom random(clock_, uint32_t(role_.index));
     AnimationContext context;
     context.canvas = &canvas_;
     context.source = &source_;
     context.sleeper = &sleeper_;
     context.random = &random;
     context.decoded = &decoded_;
+    if (!role_.lockstep) context.slide_number = role_.index % source_.SlideCount();
     for (;;) {
       ClearWindow(context);
       try {
@@ -154,13 +158,33 @@ void AnimationEngine::PlaySlides(AnimationContext& context) {
   for (;;) {
     const int32_t count = source_.SlideCount();
     if (count < 1) throw Exception("No slides");
-    context.slide_number = ChooseNextSlide(context.slide_number, count, source_.Settings().order, *context.random);
+    ChooseSlide(context);
     PlaceSlide(context);
     RunTransition(true, context);
     Sustain(context, SustainMs(source_.Settings().sustain_seconds));
     RunTransition(false, context);
     AnimatorWait(kAfterSlideMs, sleeper_);
   }
+}
+
+void AnimationEngine::ChooseSlide(AnimationContext& context) {
+  const auto next_slide = [&] {
+    return ChooseNextSlide(context.slide_number, source_.SlideCount(), source_.Settings().order, *context.random);
+  };
+  if (!role_.lockstep) {
+    context.slide_number = next_slide();
+    return;
+  }
+  const int64_t step = role_.lockstep->Arrive(AnimatorFlagsClear());
+  if (step < 0) throw EAnimator();
+  const SlideChoice choice = role_.lockstep->Choose(step, [&] {
+    SlideChoice drawn;
+    drawn.slide_number = next_slide();
+    drawn.effect = ChooseEffect(source_.Settings().effect, true, context.current_effect, *context.random);
+    return drawn;
+  });
+  context.slide_number = choice.slide_number;
+  context.next_effect = choice.effect;
 }
 
 }  // namespace diascope

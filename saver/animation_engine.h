@@ -29,11 +29,22 @@ int32_t ChooseNextSlide(int32_t current, int32_t count, uint8_t order, RandomSou
 // EAnimator; a slide that fails to decode is left for its own turn.
 void DecodeAhead(AnimationContext& context);
 
+class ShowLockstep;
+
+// Which of several shows (one on each monitor) an engine plays.
+struct ShowRole {
+  // 0 for the only show or the first monitor's. In sequential order show k
+  // starts k slides further on; in random order each index draws its own.
+  int32_t index = 0;
+  // Set: the shows take every slide and its effect together.
+  ShowLockstep* lockstep = nullptr;
+};
+
 class AnimationEngine {
  public:
   // Everything passed in must outlive the engine.
   AnimationEngine(Canvas& canvas, const SlideShowSource& source, ThreadLauncher& threads, Sleeper& sleeper,
-                  Clock& clock);
+                  Clock& clock, ShowRole role = {});
   AnimationEngine(const AnimationEngine&) = delete;
   AnimationEngine& operator=(const AnimationEngine&) = delete;
   // Waits until the thread has really ended: it uses the engine and the pictures.
@@ -54,12 +65,15 @@ class AnimationEngine {
  private:
   void AnimationThread();
   void PlaySlides(AnimationContext& context);
+  // Sets the context's next slide (and, in step with other shows, its effect).
+  void ChooseSlide(AnimationContext& context);
 
   Canvas& canvas_;
   const SlideShowSource& source_;
   ThreadLauncher& threads_;
   Sleeper& sleeper_;
   Clock& clock_;
+  const ShowRole role_;
   std::unique_ptr<ThreadHandle> thread_;
   DecodedSlides decoded_;  // touched by the animation thread only
 

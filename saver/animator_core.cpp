@@ -22,10 +22,15 @@ void AnimatorWait(int32_t milliseconds, Sleeper& sleeper) {
   } while (remaining > 0);
 }
 
-ClockSeededRandom::ClockSeededRandom(Clock& clock) {
+ClockSeededRandom::ClockSeededRandom(Clock& clock, uint32_t stream) {
   const uint64_t now = clock.TimeOfDayMs();
-  std::seed_seq seed{uint32_t(now), uint32_t(now >> 32)};
-  engine_.seed(seed);
+  if (stream == 0) {
+    std::seed_seq seed{uint32_t(now), uint32_t(now >> 32)};
+    engine_.seed(seed);
+  } else {
+    std::seed_seq seed{uint32_t(now), uint32_t(now >> 32), stream};
+    engine_.seed(seed);
+  }
 }
 
 int32_t ClockSeededRandom::Below(int32_t n) {

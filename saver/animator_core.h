@@ -43,7 +43,9 @@ class RandomSource {
 // The animation thread's generator, seeded from the clock at each thread start.
 class ClockSeededRandom : public RandomSource {
  public:
-  explicit ClockSeededRandom(Clock& clock);
+  // Generators of one stream number seeded at the same moment draw the same
+  // numbers; other streams draw others.
+  explicit ClockSeededRandom(Clock& clock, uint32_t stream = 0);
   int32_t Below(int32_t n) override;
 
  private:
@@ -59,6 +61,9 @@ struct AnimationContext {
   int32_t slide_number = 0;  // 1-based; 0 before the first choice
   Rect slide_rect;
   int32_t current_effect = 0;  // 1..8 of the last transition; 0 at thread start
+  // When not 0, the next transition in takes this effect instead of choosing
+  // one (several monitors showing one slide).
+  int32_t next_effect = 0;
   // Services of this run.
   const SlideShowSource* source = nullptr;
   Sleeper* sleeper = nullptr;

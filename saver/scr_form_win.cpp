@@ -2,10 +2,12 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
 #include "payload/blob_res.h"
+#include "platform/display_monitors_win.h"
 #include "platform/registry_win.h"
 #include "saver/animator_core.h"
 #include "saver/password_rule.h"
@@ -28,6 +30,9 @@ constexpr UINT kPreviewWatchMs = 250;
 // handler of the event that took it: Wine's X11 driver handles no further
 // display events there, and the prompt would neither show nor hear a key.
 constexpr UINT kActivationLost = WM_APP + 1;
+// Posted on a change of the monitors, so the shows are rebuilt outside the
+// system's notice and never under a dialog.
+constexpr UINT kDisplayChanged = WM_APP + 2;
 
 // Hard to guess from outside, never 0.
 uintptr_t NewStartMarker() {
@@ -39,6 +44,33 @@ void SetScreenSaverRunning(bool running) {
   // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-systemparametersinfoa
   UINT previous = 0;
   ::SystemParametersInfoA(SPI_SETSCREENSAVERRUNNING, running ? 1 : 0, &previous, 0);
+}
+
+// Owner of one region.
+class RegionOwner {
+ public:
+  explicit RegionOwner(HRGN region) : region_(region) {}
+  ~RegionOwner() {
+    if (region_) ::DeleteObject(region_);
+  }
+  RegionOwner(const RegionOwner&) = delete;
+  RegionOwner& operator=(const RegionOwner&) = delete;
+  HRGN Get() const { return region_; }
+
+ private:
+  HRGN region_;
+};
+
+// Adds (RGN_OR) or takes away (RGN_DIFF) a rectangle.
+void CombineRect(HRGN region, const RECT& rect, int mode) {
+  RegionOwner part(::CreateRectRgnIndirect(&rect));
+  if (part.Get()) ::CombineRgn(region, region, part.Get(), mode);
+}
+
+bool SameLayout(const std::vector<RECT>& a, const std::vector<RECT>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const RECT& x, const RECT& y) {
+           return ::EqualRect(&x, &y) != FALSE;
+         });
 }
 
 }  // namespace
@@ -82,32 +114,89 @@ TScrForm::~TScrForm() {
   if (Handle()) ::DestroyWindow(Handle());
 }
 
-void TScrForm::FormCreate() {
-  canvas_ = std::make_unique<GdiCanvas>(Handle());
-  show_canvas_ = std::make_unique<AreaCanvas>(*canvas_);
-  engine_ = std::make_unique<AnimationEngine>(*show_canvas_, source_, threads_, sleeper_, clock_);
+void TScrForm::FormCreate() { AddShow(RECT{0, 0, 0, 0}, source_, ShowRole{}); }
+
+void TScrForm::AddShow(const RECT& area, const SlideShowSource& source, ShowRole role,
+                       std::unique_ptr<SlideShowSource> own_source) {
+  auto show = std::make_unique<Show>();
+  show->area = area;
+  show->own_source = std::move(own_source);
+  show->canvas = std::make_unique<GdiCanvas>(Handle());
+  show->area_canvas = std::make_unique<AreaCanvas>(*show->canvas);
+  if (!::IsRectEmpty(&area)) show->area_canvas->SetArea(Rect{area.left, area.top, area.right, area.bottom});
+  show->engine =
+      std::make_unique<AnimationEngine>(*show->area_canvas, source, threads_, sleeper_, clock_, role);
+  shows_.push_back(std::move(show));
+}
+
+void TScrForm::ClearShows() {
+  StopAnimation();
+  shows_.clear();  // each engine waits for its thread to end
+  lockstep_.reset();
+  frames_.reset();
 }
 
 void TScrForm::PrepareFullScreen() {
   SetTopMost();
+  LayOutMonitors();
+}
+
+void TScrForm::LayOutMonitors() {
   // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-getsystemmetrics
-  // The window covers every monitor; the show plays on the primary one, whose
-  // top left is 0,0 on the screen and may lie anywhere in the window.
+  // The window covers every monitor, whose top left is 0,0 on the screen and
+  // may lie anywhere in the window.
   const int primary_width = ::GetSystemMetrics(SM_CXSCREEN), primary_height = ::GetSystemMetrics(SM_CYSCREEN);
-  int left = ::GetSystemMetrics(SM_XVIRTUALSCREEN), top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
-  int width = ::GetSystemMetrics(SM_CXVIRTUALSCREEN), height = ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
-  if (width <= 0 || height <= 0) {  // a system without several monitors' metrics
-    left = top = 0;
-    width = primary_width;
-    height = primary_height;
+  std::vector<RECT> screens = DisplayMonitors();
+  if (screens.empty()) screens.push_back(RECT{0, 0, primary_width, primary_height});
+  RECT bounds = screens.front();
+  for (const RECT& screen : screens) ::UnionRect(&bounds, &bounds, &screen);
+  const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+  SetBounds(bounds.left, bounds.top, width, height);
+  monitors_.clear();
+  for (RECT screen : screens) {
+    ::OffsetRect(&screen, -bounds.left, -bounds.top);
+    monitors_.push_back(screen);
   }
-  SetBounds(left, top, width, height);
-  show_area_ = RECT{-left, -top, primary_width - left, primary_height - top};
-  show_canvas_->SetArea(Rect{show_area_.left, show_area_.top, show_area_.right, show_area_.bottom});
+
+  ClearShows();
+  const MonitorMode mode = screens.size() > 1 ? gShowOptions.monitors : MonitorMode::kPrimary;
+  if (mode == MonitorMode::kPrimary) {
+    AddShow(monitors_.front(), source_, ShowRole{});
+  } else {
+    // Every monitor plays at its own size; "same" keeps them in step.
+    frames_ = std::make_unique<SharedFrames>();
+    if (mode == MonitorMode::kSame) lockstep_ = std::make_unique<ShowLockstep>(int(monitors_.size()));
+    for (size_t k = 0; k < monitors_.size(); ++k) {
+      const RECT& area = monitors_[k];
+      auto source = std::make_unique<MonitorSlideSource>(
+          source_, Size{area.right - area.left, area.bottom - area.top}, *frames_);
+      const SlideShowSource& shown = *source;
+      AddShow(area, shown, ShowRole{int32_t(k), lockstep_.get()}, std::move(source));
+    }
+  }
   // On one monitor the window is maximised too, and its restored size is the
   // screen as well: a borderless window is not maximised over the screen by
   // every window manager. Maximised, a window covers one monitor only.
-  if (left == 0 && top == 0 && width == primary_width && height == primary_height) SetMaximized();
+  if (bounds.left == 0 && bounds.top == 0 && width == primary_width && height == primary_height) SetMaximized();
+}
+
+void TScrForm::FollowDisplayChange() {
+  if (!FullScreenMode || Closing()) return;
+  if (InDialog) {
+    display_changed_ = true;
+    return;
+  }
+  display_changed_ = false;
+  std::vector<RECT> screens = DisplayMonitors();
+  RECT window{};
+  ::GetWindowRect(Handle(), &window);
+  for (RECT& screen : screens) ::OffsetRect(&screen, -window.left, -window.top);
+  if (screens.empty() || SameLayout(screens, monitors_)) return;
+  const bool playing = AnimationRunning();
+  LayOutMonitors();
+  ::InvalidateRect(Handle(), nullptr, TRUE);  // the uncovered parts, black
+  if (playing) StartAnimation();
+  TakeMouseOrigin();  // the window may have moved under the pointer
 }
 
 bool TScrForm::PrepareInPreviewArea(HWND area) {
@@ -156,23 +245,37 @@ void TScrForm::TakeForeground() {
   ::SetFocus(Handle());
 }
 
-// The show's thread owns its area while it runs; every other pixel of the
-// window (other monitors, or all of it when no show runs) is painted here, so
-// a window that covered it and went leaves nothing behind.
+// The shows' threads own their areas while they run; every other pixel of
+// the monitors (a monitor without a show, or all of them when none runs) is
+// painted here, so a window that covered it and went leaves nothing behind.
+// Parts of the window outside every monitor are never seen and left alone.
 void TScrForm::EraseOutsideShow(HDC dc) {
   RECT client{};
   ::GetClientRect(Handle(), &client);
-  const int saved = ::SaveDC(dc);
-  if (engine_ && engine_->ThreadRunning()) {
-    const RECT owned = ::IsRectEmpty(&show_area_) ? client : show_area_;
-    ::ExcludeClipRect(dc, owned.left, owned.top, owned.right, owned.bottom);
+  RegionOwner region(::CreateRectRgn(0, 0, 0, 0));
+  if (!region.Get()) return;
+  if (monitors_.empty()) CombineRect(region.Get(), client, RGN_OR);
+  for (const RECT& monitor : monitors_) CombineRect(region.Get(), monitor, RGN_OR);
+  for (const auto& show : shows_) {
+    if (show->engine->ThreadRunning()) CombineRect(region.Get(), ::IsRectEmpty(&show->area) ? client : show->area, RGN_DIFF);
   }
-  ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));  // the window's colour
-  ::RestoreDC(dc, saved);
+  ::FillRgn(dc, region.Get(), static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));  // the window's colour
+}
+
+void TScrForm::StartAnimation() {
+  for (const auto& show : shows_) show->engine->StartAnimation();
 }
 
 void TScrForm::StopAnimation() {
-  if (engine_) engine_->StopAnimation();
+  // One flag stops every show at once; each is then waited for.
+  if (AnimationRunning()) StopSemaphore = 1;
+  for (const auto& show : shows_) show->engine->StopAnimation();
+}
+
+bool TScrForm::AnimationRunning() {
+  for (const auto& show : shows_)
+    if (show->engine->ThreadHeld()) return true;
+  return false;
 }
 
 void TScrForm::TakeMouseOrigin() {
@@ -203,6 +306,7 @@ bool TScrForm::ConfirmExit() {
   InDialog = 0;
   PauseSemaphore = 0;
   if (result == kModalResultOk) return true;
+  if (display_changed_) FollowDisplayChange();
   TakeMouseOrigin();
   return false;
 }
@@ -303,7 +407,16 @@ bool TScrForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) 
       if (start_marker_ == 0 || wparam != start_marker_) return false;
       start_marker_ = 0;
       if (FullScreenMode) TakeForeground();
-      if (engine_) engine_->StartAnimation();
+      StartAnimation();
+      return true;
+    // https://learn.microsoft.com/windows/win32/gdi/wm-displaychange
+    // A monitor came or went, or changed its size: the saver goes on over
+    // the new layout.
+    case WM_DISPLAYCHANGE:
+      ::PostMessageA(Handle(), kDisplayChanged, 0, 0);
+      return false;
+    case kDisplayChanged:
+      FollowDisplayChange();
       return true;
     // https://learn.microsoft.com/windows/win32/winmsg/wm-close
     // A request to close from outside is an exit attempt like any input.

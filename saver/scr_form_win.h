@@ -10,12 +10,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/form_win.h"
 #include "platform/area_canvas.h"
 #include "platform/gdi_canvas_win.h"
 #include "platform/win_threading_win.h"
 #include "saver/animation_engine.h"
+#include "saver/monitor_slide_source.h"
+#include "saver/shared_frames.h"
+#include "saver/show_lockstep.h"
 #include "saver/slide_show_source.h"
 
 namespace diascope {
@@ -64,29 +68,54 @@ class TScrForm : public Form {
   void CloseSaver();
   void TryExit();
   void WatchPreviewArea();
+  void StartAnimation();
   void StopAnimation();
+  bool AnimationRunning();
   void TakeForeground();
   void EraseOutsideShow(HDC dc);
+  // Covers every monitor of the present layout and gives each its show.
+  void LayOutMonitors();
+  // After a change of the monitors: the new layout, with its shows playing
+  // when the old ones were.
+  void FollowDisplayChange();
+  // One show in `area` (client coordinates; empty: the whole window) over
+  // `source`, which the show owns when given as `own_source`.
+  void AddShow(const RECT& area, const SlideShowSource& source, ShowRole role,
+               std::unique_ptr<SlideShowSource> own_source = nullptr);
+  void ClearShows();
 
   uint32_t ShowTime = 0;
   POINT MouseOrigin{0, 0};
   uint8_t InDialog = 0;
   bool pointer_hidden_ = false;
   HWND preview_area_ = nullptr;
-  // The part of the client area the show draws on, in client coordinates;
-  // empty: all of it.
-  RECT show_area_{0, 0, 0, 0};
+  // The monitors' rectangles in client coordinates, in DisplayMonitors'
+  // order; empty in the preview.
+  std::vector<RECT> monitors_;
+  // The layout changed while a dialog ran over the saver; followed after it.
+  bool display_changed_ = false;
   // The start message's marker while it is on its way; 0 when none is, so a
   // WM_USER from anywhere else starts nothing.
   uintptr_t start_marker_ = 0;
+
+  // One slide show and what it draws with: each has a canvas of its own, as
+  // a canvas is not shared between threads.
+  struct Show {
+    RECT area{0, 0, 0, 0};  // client coordinates; empty: the whole window
+    std::unique_ptr<SlideShowSource> own_source;
+    std::unique_ptr<GdiCanvas> canvas;
+    std::unique_ptr<AreaCanvas> area_canvas;
+    std::unique_ptr<AnimationEngine> engine;  // last: it goes first, waiting for its thread
+  };
 
   ProgramSlideSource source_;
   WinThreadLauncher threads_;
   WinSleeper sleeper_;
   WinClock clock_;
-  std::unique_ptr<GdiCanvas> canvas_;
-  std::unique_ptr<AreaCanvas> show_canvas_;  // the primary monitor's part of canvas_
-  std::unique_ptr<AnimationEngine> engine_;
+  // Shared by the shows; declared before them so they go after them.
+  std::unique_ptr<SharedFrames> frames_;
+  std::unique_ptr<ShowLockstep> lockstep_;
+  std::vector<std::unique_ptr<Show>> shows_;
 };
 
 }  // namespace diascope

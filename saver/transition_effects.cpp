@@ -233,7 +233,9 @@ void PrepareSlide(AnimationContext& context, Picture& picture, const Rect& drawn
 void RunTransition(bool in, AnimationContext& context) {
   const SlideShowSource& source = *context.source;
   const ShowSettings settings = source.Settings();
-  const int32_t effect = ChooseEffect(settings.effect, in, context.current_effect, *context.random);
+  const int32_t effect = in && context.next_effect != 0
+                             ? std::exchange(context.next_effect, 0)
+                             : ChooseEffect(settings.effect, in, context.current_effect, *context.random);
   context.current_effect = effect;
 
   Picture& picture = source.Slide(context.slide_number);

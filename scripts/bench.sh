@@ -2,7 +2,7 @@
 # Every benchmark, each printing its ratios: record expansion against memcpy
 # (native and under Wine), payload loading against sequential reads, JPEG decode
 # (Windows against native, ours against djpeg), effect steps under Wine, the
-# show's peak memory and timing, preparing a large slide for its drawn size
+# show's peak memory and timing, two monitors' shows, preparing a large slide for its drawn size
 # (and the shrink against libvips), the packer's record coding of a photo, and
 # packing against vipsthumbnail, and the Windows packer's conversions under Wine
 # against the native packer's. Benchmarks are measurements, not tests:
@@ -43,6 +43,8 @@ bench "JPEG decode" bench/jpeg_ratio.sh 3
 bench "show drawing and memory" bench/show_bench.sh 3
 bench "show timing, native (gap between 12-megapixel slides, scaled decodes, CPU over a sustain)" \
   build/bench/show_timing_bench 60
+bench "two 3840 x 2160 monitors each with its own show of 12-megapixel slides: peak memory, gap between slides on each, CPU over a sustain against one monitor" \
+  build/bench/monitor_shows_bench "${MONITORS_SUSTAIN:-60}"
 bench "preparing a 4000 x 3000 JPEG slide for a 1920 x 1080 screen (decode + area shrink) against a full decode, and the shrink against the imaging library's resize" \
   build/bench/slide_shrink_bench 5
 bench "record coding of a photo's JPEG: the full search against the quick look that finds it no shorter" \

@@ -47,6 +47,7 @@ struct DocumentSettings {
   std::optional<std::pair<int32_t, int32_t>> fit;  // none, a preset or typed
   int32_t quality = 90;   // JPEG quality of converted pictures, kQualityRange
   Placement placement = Placement::kWhole;
+  MonitorMode monitors = MonitorMode::kEach;
 
   bool operator==(const DocumentSettings& other) const;
   bool operator!=(const DocumentSettings& other) const { return !(*this == other); }

@@ -94,6 +94,10 @@ const char kUsage[] =
     "                            classic (or as-specified): a slide as large as\n"
     "                            the screen is drawn at its own size from the\n"
     "                            top-left corner, as players of the bare format do\n"
+    "      --monitors MODE       what a PC with several monitors shows: each (every\n"
+    "                            monitor a show of its own; default), same (every\n"
+    "                            monitor the same slide at once) or primary (the\n"
+    "                            others stay black)\n"
     "      --transition TENTHS   transition time in tenths of a second, 0..50\n"
     "                            (default 20)\n"
     "      --sustain SECONDS     time each slide stays, 1..60 (default 10)\n"
@@ -206,7 +210,7 @@ int RequireCodePage(const std::string& text) {
 // Options without a letter.
 enum LongOption : int {
   kOrder = 1000, kTransition, kSustain, kStrict, kSign, kSignPasswordFile, kFit, kFormat, kQuality, kForce,
-  kAllowExtra, kCodePage, kVersion, kPlacement
+  kAllowExtra, kCodePage, kVersion, kPlacement, kMonitors
 };
 
 bool IsShowFile(const std::string& path) {
@@ -235,6 +239,7 @@ void ApplyShowFile(ShowFile show, const std::set<int>& given, PackRequest& reque
   keep(kCodePage, show.code_page);
   keep(kAllowExtra, show.allow_extra);
   keep(kPlacement, show.placement);
+  keep(kMonitors, show.monitors);
   keep(kFit, show.convert.fit);
   keep(kFormat, show.convert.format);
   keep(kQuality, show.convert.quality);
@@ -256,6 +261,7 @@ PackRequest ParseArguments(int argc, char** argv) {
       {"allow-extra", no_argument, nullptr, kAllowExtra}, {"codepage", required_argument, nullptr, kCodePage},
       {"version", no_argument, nullptr, kVersion},
       {"placement", required_argument, nullptr, kPlacement},
+      {"monitors", required_argument, nullptr, kMonitors},
       {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0}};
 
   PackRequest request;
@@ -290,8 +296,12 @@ PackRequest ParseArguments(int argc, char** argv) {
         d.SetSustainTime(Require(ParseIntInRange(value, 1, 60), "--sustain", value, ValueKind::Sustain));
         break;
       case kPlacement:
-        request.content.show_options =
-            ShowOptions{Require(ParsePlacement(value), "--placement", value, ValueKind::Placement)};
+        request.content.show_options->placement =
+            Require(ParsePlacement(value), "--placement", value, ValueKind::Placement);
+        break;
+      case kMonitors:
+        request.content.show_options->monitors =
+            Require(ParseMonitorMode(value), "--monitors", value, ValueKind::Monitors);
         break;
       case kStrict: request.strict = true; break;
       case kSign: request.sign_pkcs12 = value; break;
@@ -514,9 +524,10 @@ int Inspect(int argc, char** argv) {
                 d.Order() == 0 ? "sequential" : "random", d.TransitionTime(), d.SustainTime(), d.WebJumpKey());
   }
   if (info.show_options) {
-    std::printf("show options: placement %s\n", PlacementName(info.show_options->placement));
+    std::printf("show options: placement %s, monitors %s\n", PlacementName(info.show_options->placement),
+                MonitorModeName(info.show_options->monitors));
   } else if (!info.records.empty() && info.error.empty()) {
-    std::printf("no show options: placement classic\n");
+    std::printf("no show options: placement classic, monitors primary\n");
   }
   if (info.trailing_bytes) std::printf("%llu bytes after the payload\n", (unsigned long long)info.trailing_bytes);
   if (!info.error.empty()) {

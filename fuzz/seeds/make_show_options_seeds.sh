@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Seeds for show_options_fuzz: blocks as the packer writes them, one with a
+# Seeds for show_options_fuzz: blocks as the packer writes them (with and
+# without the monitor mode, one a later player may add), one with a
 # field this player does not know, one followed by other bytes, and the ways a
 # block is ignored (another version, cut short, a field past its length).
 set -euo pipefail
@@ -7,6 +8,9 @@ dir=${1:?usage: make_show_options_seeds.sh DIR}
 mkdir -p "$dir"
 printf 'DsOp\x01\x03\x00\x01\x01\x01' >"$dir/whole"
 printf 'DsOp\x01\x03\x00\x01\x01\x00' >"$dir/classic"
+printf 'DsOp\x01\x06\x00\x01\x01\x01\x02\x01\x02' >"$dir/whole-each"
+printf 'DsOp\x01\x06\x00\x02\x01\x01\x01\x01\x00' >"$dir/same-then-classic"
+printf 'DsOp\x01\x03\x00\x02\x01\x07' >"$dir/later-monitor-mode"
 printf 'DsOp\x01\x08\x00\x07\x03abc\x01\x01\x01' >"$dir/unknown-field"
 printf 'DsOp\x01\x03\x00\x01\x01\x01\x30\x82\x05\x00' >"$dir/then-signature"
 printf 'DsOp\x01\x00\x00' >"$dir/no-fields"

@@ -18,14 +18,36 @@ std::vector<uint8_t> Block(std::vector<uint8_t> fields, uint8_t version = kShowO
 
 std::optional<ShowOptions> Parse(const std::vector<uint8_t>& bytes) { return ParseShowOptions(bytes.data(), bytes.size()); }
 
-TEST(ShowOptionsBlock, RoundTripsEveryPlacement) {
+TEST(ShowOptionsBlock, RoundTripsEveryPlacementAndMonitorMode) {
   for (Placement placement : {Placement::kClassic, Placement::kWhole}) {
-    const ShowOptions options{placement};
-    std::vector<uint8_t> bytes = FormatShowOptions(options);
-    EXPECT_EQ(Parse(bytes), options);
-    // What follows the block (a signature) is not read as part of it.
-    bytes.insert(bytes.end(), 300, 0xAB);
-    EXPECT_EQ(Parse(bytes), options);
+    for (MonitorMode monitors : {MonitorMode::kPrimary, MonitorMode::kSame, MonitorMode::kEach}) {
+      const ShowOptions options{placement, monitors};
+      std::vector<uint8_t> bytes = FormatShowOptions(options);
+      EXPECT_EQ(Parse(bytes), options);
+      // What follows the block (a signature) is not read as part of it.
+      bytes.insert(bytes.end(), 300, 0xAB);
+      EXPECT_EQ(Parse(bytes), options);
+    }
+  }
+}
+
+TEST(ShowOptionsBlock, MonitorModeMissingOrUnknownPlaysOnThePrimary) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> fields;
+    MonitorMode monitors;
+  } cases[] = {
+      {"placement only, as packed before the mode existed", {kFieldPlacement, 1, 1}, MonitorMode::kPrimary},
+      {"a mode a later player may add", {kFieldPlacement, 1, 1, kFieldMonitors, 1, 3}, MonitorMode::kPrimary},
+      {"the highest value", {kFieldMonitors, 1, 255, kFieldPlacement, 1, 1}, MonitorMode::kPrimary},
+      {"each, before the placement", {kFieldMonitors, 1, 2, kFieldPlacement, 1, 1}, MonitorMode::kEach},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = Parse(Block(c.fields));
+    ASSERT_TRUE(parsed) << c.what;
+    EXPECT_EQ(parsed->monitors, c.monitors) << c.what;
+    // The placement beside it stays in force.
+    EXPECT_EQ(parsed->placement, Placement::kWhole) << c.what;
   }
 }
 
@@ -61,6 +83,8 @@ TEST(ShowOptionsBlock, IgnoresABlockThatDoesNotHold) {
       {"placement of the wrong size", Block({kFieldPlacement, 2, 1, 0})},
       {"placement of an unknown value", Block({kFieldPlacement, 1, 2})},
       {"placement twice", Block({kFieldPlacement, 1, 1, kFieldPlacement, 1, 1})},
+      {"monitor mode of the wrong size", Block({kFieldMonitors, 2, 1, 0})},
+      {"monitor mode twice", Block({kFieldMonitors, 1, 1, kFieldMonitors, 1, 2})},
   };
   for (const Case& c : cases) EXPECT_FALSE(Parse(c.bytes)) << c.what;
 }

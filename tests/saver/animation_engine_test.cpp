@@ -412,6 +412,9 @@ class PausingJpeg : public Picture {
   bool IsDecoded() const override { return jpeg_->IsDecoded(); }
   const Image& Pixels() const override { return jpeg_->Pixels(); }
   void ReleasePixels() override { jpeg_->ReleasePixels(); }
+  std::shared_ptr<const Image> DecodeShared(const DecodeControl& control) const override {
+    return jpeg_->DecodeShared(control);
+  }
 
   std::atomic<int> checks{0};
   std::atomic<int> decodes{0};

@@ -2,6 +2,7 @@
 // A Picture double with distinct pixel values, a decode counter and an optional
 // failing decode. Counters are only read after the drawing thread has ended.
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -52,12 +53,27 @@ class FakePicture : public Picture {
     if (counter_) --counter_->now;
   }
 
+  std::shared_ptr<const Image> DecodeShared(const DecodeControl& control) const override {
+    ++shared_decodes;
+    if (fail_decode) throw EPictureError("Corrupt JPEG data");
+    if (control.keep_going && !(*control.keep_going)()) throw EDecodeCancelled();
+    auto image = std::make_shared<Image>();
+    image->width = control.drawn_width > 0 ? control.drawn_width : width_;
+    image->height = control.drawn_height > 0 ? control.drawn_height : height_;
+    image->pixels.resize(size_t(image->width) * size_t(image->height));
+    for (int32_t y = 0; y < image->height; ++y)
+      for (int32_t x = 0; x < image->width; ++x)
+        image->pixels[size_t(y) * size_t(image->width) + size_t(x)] = PixelValue(seed_, x, y, image->width);
+    return image;
+  }
+
   // Never black (the fill) nor the test canvases' backgrounds.
   static uint32_t PixelValue(uint32_t seed, int32_t x, int32_t y, int32_t width) {
     return 0x800000u | ((seed * 0x10000u + uint32_t(y) * uint32_t(width) + uint32_t(x)) & 0x7FFFFFu);
   }
 
   int decode_count = 0;
+  mutable std::atomic<int> shared_decodes{0};
   bool fail_decode = false;
   DecodeControl last_control;
   std::function<void()> before_decode;  // runs on the decoding thread

@@ -63,8 +63,17 @@ TEST_F(PackCliTest, PacksWhatThePlayerLoadsAndInspectListsIt) {
   EXPECT_NE(listed.output.find("  64 x 48 pixels\n"), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("effect 8 (zoom)"), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("\"http://example.com/\""), std::string::npos) << listed.output;
-  EXPECT_NE(listed.output.find("show options: placement whole"), std::string::npos) << listed.output;
-  EXPECT_EQ(gShowOptions.placement, Placement::kWhole);
+  EXPECT_NE(listed.output.find("show options: placement whole, monitors each\n"), std::string::npos)
+      << listed.output;
+  EXPECT_EQ(gShowOptions, (ShowOptions{Placement::kWhole, MonitorMode::kEach}));
+  for (const char* mode : {"same", "PRIMARY"}) {
+    ASSERT_EQ(RunPacker(Pack(std::string("-q --monitors ") + mode + " " + dir_ + "a.jpg")).status, 0);
+    LoadPayloadFrom(dir_ + "out.exe", true);
+    const bool same = mode[0] == 's';
+    EXPECT_EQ(gShowOptions, (ShowOptions{Placement::kWhole, same ? MonitorMode::kSame : MonitorMode::kPrimary}));
+    EXPECT_NE(RunPacker("inspect " + dir_ + "out.exe").output.find(same ? "monitors same" : "monitors primary"),
+              std::string::npos);
+  }
   for (const char* rule : {"classic", "as-specified"}) {
     ASSERT_EQ(RunPacker(Pack(std::string("-q --placement ") + rule + " " + dir_ + "a.jpg")).status, 0);
     LoadPayloadFrom(dir_ + "out.exe", true);
@@ -114,6 +123,7 @@ TEST_F(PackCliTest, RefusesWhatThePlayerCouldNotShowAndWritesNothing) {
       {Pack("--fit"), 2, "unknown or incomplete option --fit"},
       {Pack("--codepage 65001 " + dir_ + "a.jpg"), 2, "--codepage: expected a Windows code page: 874, 932"},
       {Pack("--placement cropped " + dir_ + "a.jpg"), 2, "--placement: expected whole or classic (also as-specified); not 'cropped'"},
+      {Pack("--monitors all " + dir_ + "a.jpg"), 2, "--monitors: expected each, same or primary; not 'all'"},
       {Pack(""), 2, "no slides given"},
       {"-p " + dir_ + "player.exe " + dir_ + "a.jpg", 2, "no output file"},
       {Pack("--sign-password-file " + dir_ + "a.jpg " + dir_ + "a.jpg"), 2, "--sign-password-file without --sign"},

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "payload/blob_format.h"
+#include "payload/blob_res.h"
 #include "tests/platform/jpeg_test_encoder.h"
 #include "tests/support/stand_in_player.h"
 #include "tools/lib/file_bytes.h"
@@ -45,6 +46,7 @@ effect = "wipe-left-right"
 scaling = 1
 order = "random"
 placement = "as-specified"
+monitors = "same"
 transition = 15
 sustain = 8
 fit = "1920x1080"
@@ -62,6 +64,7 @@ slides = ["photos/a.jpg", { path = "/abs/map.png", format = "bmp", fit = "800x60
   EXPECT_EQ(show.scaling, 1);
   EXPECT_EQ(show.order, 1);
   EXPECT_EQ(show.placement, Placement::kClassic);
+  EXPECT_EQ(show.monitors, MonitorMode::kSame);
   EXPECT_EQ(show.transition, 15);
   EXPECT_EQ(show.sustain, 8);
   EXPECT_EQ(show.output, dir_ + "out/Harbour.exe");
@@ -102,6 +105,7 @@ TEST_F(ShowFileTest, NamesTheLineOfWhatIsWrong) {
       {"slides = [\"a.jpg\"]\ncodepage = 65001\n", "show.toml:2:1: codepage: expected a Windows code page"},
       {"slides = [\"a.jpg\"]\nallow_extra = 1\n", "show.toml:2:1: allow_extra: expected true or false"},
       {"slides = [\"a.jpg\"]\nname = 5\n", "show.toml:2:1: name: expected a text in quotes"},
+      {"slides = [\"a.jpg\"]\nmonitors = \"mirror\"\n", "show.toml:2:1: monitors: expected each, same or primary"},
       {"slides = [{ format = \"bmp\" }]\n", "show.toml:1:11: slides: a slide without a path"},
       {"slides = [{ path = \"a.jpg\", qualty = 3 }]\n", "show.toml:1:29: unknown key 'qualty' in a slide; did you mean 'quality'?"},
       {"slides = [5]\n", "slides: expected a path in quotes or a table with a path"},
@@ -158,6 +162,24 @@ slides = ["photos/a.jpg", { path = "photos/b.png", format = "jpeg" }]
   size_t differences = 0;
   for (size_t i = 0; i < cut.size(); ++i) differences += cut[i] != first[i];
   EXPECT_EQ(differences, 1u);
+  // The file's monitor mode stays when the command line gives the placement
+  // beside it, and the other way round.
+  const std::string modes = Write("modes.toml", "player = \"player.exe\"\noutput = \"modes.exe\"\n"
+                                                "placement = \"classic\"\nmonitors = \"same\"\n"
+                                                "slides = [\"photos/a.jpg\"]\n");
+  struct Case {
+    std::string options;
+    ShowOptions expected;
+  } cases[] = {
+      {"", {Placement::kClassic, MonitorMode::kSame}},
+      {"--placement whole ", {Placement::kWhole, MonitorMode::kSame}},
+      {"--monitors each ", {Placement::kClassic, MonitorMode::kEach}},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(RunPacker(c.options + modes), 0) << c.options;
+    LoadPayloadFrom(dir_ + "modes.exe", true);
+    EXPECT_EQ(gShowOptions, c.expected) << c.options;
+  }
   // A picture that is not there fails the packing (1); a mistake in the file is
   // one of the author's, as on the command line (2).
   EXPECT_EQ(RunPacker(Write("bad.toml", "slides = [\"photos/missing.jpg\"]\noutput = \"bad.exe\"\nplayer = \"player.exe\"\n")), 1);
@@ -181,6 +203,7 @@ TEST_F(ShowFileTest, SavedShowReadsBackEqualWithRelativePaths) {
   show.transition = 0;
   show.sustain = 60;
   show.placement = Placement::kClassic;
+  show.monitors = MonitorMode::kSame;
   show.convert.fit = std::pair{2560, 1440};
   show.convert.format = SlideFormat::Jpeg;
   show.convert.quality = 77;

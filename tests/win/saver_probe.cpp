@@ -5,8 +5,12 @@
 //                           is shown, and owns the window captioned CAPTION
 //   saver_probe intrude MS  shows a window that takes the activation, for MS ms
 //   saver_probe post MESSAGE
-//                           posts "user" (WM_USER, as any process could) or
-//                           "close" (WM_CLOSE) to the saver window
+//                           posts "user" (WM_USER, as any process could),
+//                           "close" (WM_CLOSE) or "displaychange" (what the
+//                           system sends when a monitor comes or goes) to the
+//                           saver window; "moved-displaychange" first moves
+//                           the window, so that the layout it covers is not
+//                           the monitors' any more
 //   saver_probe focus       the foreground window and, on the saver window's
 //                           thread, the active and the focus window
 #include <windows.h>
@@ -67,6 +71,11 @@ int Post(const char* what) {
   if (!saver) return 2;
   if (std::strcmp(what, "close") == 0) {
     ::PostMessageA(saver, WM_CLOSE, 0, 0);
+  } else if (std::strcmp(what, "displaychange") == 0 || std::strcmp(what, "moved-displaychange") == 0) {
+    if (what[0] == 'm') ::SetWindowPos(saver, nullptr, 100, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // https://learn.microsoft.com/windows/win32/gdi/wm-displaychange
+    ::PostMessageA(saver, WM_DISPLAYCHANGE, 32,
+                   MAKELPARAM(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)));
   } else {
     // Both parameters as the saver's own start once had them, and another.
     ::PostMessageA(saver, WM_USER, 0, 0);

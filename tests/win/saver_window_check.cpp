@@ -82,6 +82,14 @@ class GuardedPicture : public Picture {
   bool IsDecoded() const override { return decoded_; }
   const Image& Pixels() const override { return image_; }
   void ReleasePixels() override {}
+  std::shared_ptr<const Image> DecodeShared(const DecodeControl&) const override {
+    gDecodingThread = ::GetCurrentThreadId();
+    Say("DECODING\n");
+    ::Sleep(gDecodeMs);
+    auto image = std::make_shared<Image>(image_);
+    image->pixels.assign(size_t(image->width) * size_t(image->height), 0x00FF00u);
+    return image;
+  }
 
  private:
   Image image_;

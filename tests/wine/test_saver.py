@@ -460,7 +460,7 @@ class RepaintTest(unittest.TestCase):
 
     def test_repaint_outside_the_show(self):
         shows = {
-            "running": slide_show(),
+            "running": slide_show("primary-only.exe", "--monitors", "primary"),
             "no-slides": with_records("no-slides.scr", [record(5, defaults()), record(0, b""), record(0, b""),
                                                         record(0, b""), record(0, b"")]),
         }

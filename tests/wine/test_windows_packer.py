@@ -13,7 +13,7 @@ from test_saver import RED, SaverSession
 
 WIN_PACKER = os.path.join(WIN_BUILD, "diascope-pack.exe")
 OPTIONS = ["-n", "Wíndows Shöw", "-u", "http://example.com/", "-e", "cut", "-s", "centered", "--transition", "0",
-           "--sustain", "60"]
+           "--sustain", "60", "--monitors", "same"]
 
 
 class WindowsPackerTest(unittest.TestCase):
@@ -47,6 +47,7 @@ class WindowsPackerTest(unittest.TestCase):
         self.assertEqual(code, 0, listed)
         self.assertIn('"Wíndows Shöw"', listed)
         self.assertIn("slide 2", listed)
+        self.assertIn("show options: placement whole, monitors same", listed)
 
         saver = s.install(s.host_path("C:\\out\\show.exe"), "C:\\savers\\Show.scr")
         runner = SaverSession(s, saver)

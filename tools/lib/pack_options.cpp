@@ -71,6 +71,22 @@ std::optional<Placement> ParsePlacement(const std::string& text) {
 
 const char* PlacementName(Placement placement) { return placement == Placement::kWhole ? "whole" : "classic"; }
 
+namespace {
+const char* const kMonitorModeNames[] = {"primary", "same", "each"};
+}
+
+std::optional<MonitorMode> ParseMonitorMode(const std::string& text) {
+  const std::string lower = Lower(text);
+  for (uint8_t mode = 0; mode < 3; ++mode) {
+    if (lower == kMonitorModeNames[mode]) return MonitorMode(mode);
+  }
+  return std::nullopt;
+}
+
+const char* MonitorModeName(MonitorMode mode) {
+  return uint8_t(mode) < 3 ? kMonitorModeNames[uint8_t(mode)] : "primary";
+}
+
 std::optional<uint8_t> ParseEffect(const std::string& text) { return ByNameOrNumber(text, kEffectNames); }
 std::optional<uint8_t> ParseScaling(const std::string& text) { return ByNameOrNumber(text, kScalingNames); }
 
@@ -101,6 +117,7 @@ std::string Expected(ValueKind kind) {
     case ValueKind::Sustain: return "expected seconds, a whole number from 1 to 60";
     case ValueKind::CodePage: return std::string("expected a Windows code page: ") + kAnsiCodePages;
     case ValueKind::Placement: return "expected whole or classic (also as-specified)";
+    case ValueKind::Monitors: return "expected each, same or primary";
     case ValueKind::Jobs: return "expected a whole number from 1 to 64";
   }
   return "";

@@ -30,13 +30,16 @@ std::optional<int32_t> ParseCodePage(const std::string& text);
 // "whole" or "classic" (also "as-specified").
 std::optional<Placement> ParsePlacement(const std::string& text);
 const char* PlacementName(Placement placement);
+// "primary", "same" or "each".
+std::optional<MonitorMode> ParseMonitorMode(const std::string& text);
+const char* MonitorModeName(MonitorMode mode);
 
 extern const char* const kEffectNames[9];
 extern const char* const kScalingNames[4];
 
 // What a valid value looks like, for the messages of the command line and of
 // show files: "expected ..." follows the option or key.
-enum class ValueKind { Effect, Scaling, Order, Key, Fit, Format, Quality, Transition, Sustain, CodePage, Placement, Jobs };
+enum class ValueKind { Effect, Scaling, Order, Key, Fit, Format, Quality, Transition, Sustain, CodePage, Placement, Monitors, Jobs };
 std::string Expected(ValueKind kind);
 
 // The candidate nearest to `text` when it is close enough to be a slip of the

@@ -85,7 +85,9 @@ SaverRequest DefaultSaverRequest() {
   d.SetEffect(0);
   d.SetScaling(2);
   d.SetOrder(0);
-  request.content.show_options = ShowOptions{Placement::kWhole};
+  // Every monitor showing slides is what users of several monitors ask for;
+  // a show of its own on each uses the room best.
+  request.content.show_options = ShowOptions{Placement::kWhole, MonitorMode::kEach};
   return request;
 }
 
@@ -104,7 +106,12 @@ void ApplyShowFile(const ShowFile& show, SaverRequest& request) {
   if (show.sustain) d.SetSustainTime(*show.sustain);
   if (show.code_page) request.code_page = *show.code_page;
   if (show.allow_extra) request.allow_extra = *show.allow_extra;
-  if (show.placement) request.content.show_options = ShowOptions{*show.placement};
+  if (show.placement || show.monitors) {
+    ShowOptions options = request.content.show_options.value_or(ShowOptions{});
+    if (show.placement) options.placement = *show.placement;
+    if (show.monitors) options.monitors = *show.monitors;
+    request.content.show_options = options;
+  }
   if (show.msi) request.msi = show.msi;
   request.convert = show.convert.Over(request.convert);
   for (const ShowFile::Slide& slide : show.slides) request.slides.push_back({slide.path, slide.convert.Over(request.convert)});

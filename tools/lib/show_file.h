@@ -7,7 +7,7 @@
 //   url = "http://example.com/"      web_jump_key = "F12"
 //   effect = "wipe-left-right"       scaling = "scale-to-fit"
 //   order = "sequential"             transition = 20     sustain = 8
-//   placement = "whole"
+//   placement = "whole"              monitors = "each"
 //   fit = "1920x1080"                format = "auto"     quality = 90
 //   output = "Harbour.exe"           player = "diascope.exe"
 //   codepage = 1252                  allow_extra = false
@@ -43,6 +43,7 @@ struct ShowFile {
   std::optional<int32_t> transition, sustain, code_page;
   std::optional<bool> allow_extra;
   std::optional<Placement> placement;
+  std::optional<MonitorMode> monitors;
   ConvertOverrides convert;
   struct Slide {
     std::string path;

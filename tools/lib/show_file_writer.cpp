@@ -76,6 +76,7 @@ class ShowFileWriter {
     if (show.transition) line("transition", std::to_string(*show.transition));
     if (show.sustain) line("sustain", std::to_string(*show.sustain));
     if (show.placement) line("placement", Quoted(PlacementName(*show.placement)));
+    if (show.monitors) line("monitors", Quoted(MonitorModeName(*show.monitors)));
     for (const std::string& entry : ConversionEntries(show.convert)) out << entry << "\n";
     if (show.output) line("output", Quoted(Path(*show.output)));
     if (show.player) line("player", Quoted(Path(*show.player)));
