@@ -179,7 +179,7 @@ constexpr bool kWindowsBuild = false;
 void PrintVersion() { std::printf("diascope-pack %s (%s build)\n", DIASCOPE_VERSION, kWindowsBuild ? "Windows" : "native"); }
 
 void PrintUsage() {
-  const char* title_fit = ConversionAvailable() ? "larger ones are shrunk (warning)" : "larger ones show cut (warning)";
+  const char* title_fit = "larger ones are shrunk (warning)";
   const char* code_page_input = kWindowsBuild ? "in the system's" : "as UTF-8";
   const std::string conversions =
       std::string(kWindowsBuild
@@ -271,7 +271,6 @@ PackRequest ParseArguments(int argc, char** argv) {
   request.jobs = int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
 
   opterr = 0;
-  bool converting = false;
   int c;
   std::set<int> given;
   while ((c = getopt_long(argc, argv, "+o:p:n:t:u:k:e:s:j:qh", kOptions, nullptr)) != -1) {
@@ -310,16 +309,13 @@ PackRequest ParseArguments(int argc, char** argv) {
         const auto fit = Require(ParseFit(value), "--fit", value, ValueKind::Fit);
         request.convert.fit_width = fit.first;
         request.convert.fit_height = fit.second;
-        converting = true;
         break;
       }
       case kFormat:
         request.convert.format = Require(ParseSlideFormat(value), "--format", value, ValueKind::Format);
-        converting = true;
         break;
       case kQuality:
         request.convert.jpeg_quality = Require(ParseIntInRange(value, 1, 100), "--quality", value, ValueKind::Quality);
-        converting = true;
         break;
       case 'j': request.jobs = Require(ParseIntInRange(value, 1, 64), "--jobs", value, ValueKind::Jobs); break;
       case kForce: request.force = true; break;
@@ -349,10 +345,6 @@ PackRequest ParseArguments(int argc, char** argv) {
   if (request.output.empty()) throw UsageError("no output file given (-o FILE)");
   if (request.slides.empty()) throw UsageError("no slides given");
   if (request.sign_password_file && !request.sign_pkcs12) throw UsageError("--sign-password-file without --sign");
-  if (converting && !ConversionAvailable()) {
-    throw UsageError("--fit, --format and --quality are not available in the Windows build of diascope-pack; "
-                     "use the native one");
-  }
   if (request.sign_pkcs12 && !SigningAvailable()) {
     throw UsageError("--sign is not available in the Windows build of diascope-pack; sign with the native one, "
                      "or sign the written file with your own signing tool");

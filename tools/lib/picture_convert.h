@@ -29,10 +29,6 @@ struct PreparedPicture {
   bool fitted = false;
 };
 
-// True where the build converts pictures: the native one through its imaging
-// library, the Windows one through the system's imaging codecs.
-bool ConversionAvailable();
-
 // The rule for the automatic format, for --help.
 extern const char kFormatRule[];
 

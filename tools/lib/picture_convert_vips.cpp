@@ -22,8 +22,6 @@ namespace diascope {
 using vips::VError;
 using vips::VImage;
 
-bool ConversionAvailable() { return true; }
-
 namespace {
 
 // Owners of what the imaging library hands out.

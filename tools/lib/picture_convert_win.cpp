@@ -20,8 +20,6 @@ namespace diascope {
 // system's imaging codecs; the turning and shrinking are our own, since the
 // codecs of some systems (Wine's) read no orientation and scale by dropping
 // pixels.
-bool ConversionAvailable() { return true; }
-
 namespace {
 
 PixelSize Turned(PixelSize size, int orientation) {

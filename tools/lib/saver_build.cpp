@@ -24,10 +24,6 @@ void WarnAboutTitle(const std::string& path, PreparedSlide& title) {
   if (title.fitted) {
     title.warnings.push_back(path + ": larger than the installer's title area of " + area + "; shrunk to " +
                              std::to_string(width) + " x " + std::to_string(height));
-  } else if (width > kTitleWidth || height > kTitleHeight) {
-    title.warnings.push_back(path + ": " + std::to_string(width) + " x " + std::to_string(height) +
-                             " is larger than the installer's title area of " + area +
-                             " and shows cut; shrink it first, or pack with the native build, which does");
   }
 }
 
@@ -131,8 +127,8 @@ SaverBuilt BuildSaverFile(SaverRequest request, const SaverBuildEvents& events) 
   std::vector<PictureJob> jobs;
   if (request.title_path) {
     ConvertOptions title_options = request.convert;
-    title_options.fit_width = ConversionAvailable() ? kTitleWidth : 0;
-    title_options.fit_height = ConversionAvailable() ? kTitleHeight : 0;
+    title_options.fit_width = kTitleWidth;
+    title_options.fit_height = kTitleHeight;
     jobs.push_back({*request.title_path, title_options});
   }
   jobs.insert(jobs.end(), request.slides.begin(), request.slides.end());
