@@ -39,6 +39,7 @@ build_native() {
 
 build_win64() {
   scripts/libjpeg-win.sh
+  scripts/tomlplusplus-win.sh
   build_release diascope-stamp
   configure build/win64 -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DDIASCOPE_STAMP="$stamp"
@@ -61,6 +62,7 @@ build_fuzz-coverage() {
 
 build_win64-fuzz() {
   scripts/libjpeg-win.sh
+  scripts/tomlplusplus-win.sh
   configure build/win64-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDIASCOPE_FUZZ=ON \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
   compile build/win64-fuzz "$1"

@@ -30,6 +30,7 @@
 #include "tools/lib/pack_paths.h"
 #include "tools/lib/payload_inspect.h"
 #include "tools/lib/payload_writer.h"
+#include "tools/lib/saver_build.h"
 #include "tools/lib/picture_convert.h"
 #include "tools/lib/picture_file.h"
 #include "tools/lib/show_file.h"
@@ -135,27 +136,10 @@ const char kUsage[] =
     "(including an output that would replace an input or another program's file,\n"
     "and more than 100 slides without --allow-extra), and nothing was converted.\n";
 
-struct PackRequest {
-  std::string output;
-  std::string player;
-  std::optional<std::string> show_file;
-  PayloadContent content;  // name and address as given, until converted
-  std::optional<std::string> title_path;
-  std::vector<PictureJob> slides;
+// The command line's request: a saver's, and how much to say.
+struct PackRequest : SaverRequest {
   bool quiet = false;
-  bool strict = false;
-  std::optional<std::string> sign_pkcs12;
-  std::optional<std::string> sign_password_file;
-  ConvertOptions convert;
-  int jobs = 1;
-  int code_page = kDefaultCodePage;
-  bool force = false;
-  bool allow_extra = false;
 };
-
-// The installer's dialog shows the title at its own size.
-constexpr int kTitleWidth = 600;
-constexpr int kTitleHeight = 300;
 
 // The build puts the Windows packer beside the player, the native one in a
 // tree of its own beside the Windows build.
@@ -218,31 +202,28 @@ bool IsShowFile(const std::string& path) {
 }
 
 // What the command line gave stays; the show file gives the rest.
-void ApplyShowFile(const ShowFile& show, const std::set<int>& given, PackRequest& request) {
-  PayloadDefaults& d = request.content.defaults;
-  const auto take = [&](int option, const auto& value, auto apply) {
-    if (value && !given.count(option)) apply(*value);
+void ApplyShowFile(ShowFile show, const std::set<int>& given, PackRequest& request) {
+  const auto keep = [&](int option, auto& value) {
+    if (given.count(option)) value.reset();
   };
-  take('o', show.output, [&](const std::string& v) { request.output = v; });
-  take('p', show.player, [&](const std::string& v) { request.player = v; });
-  take('n', show.name, [&](const std::string& v) { request.content.name = v; });
-  take('t', show.title, [&](const std::string& v) { request.title_path = v; });
-  take('u', show.url, [&](const std::string& v) { request.content.web_address = v; });
-  take('k', show.web_jump_key, [&](int16_t v) { d.SetWebJumpKey(v); });
-  take('e', show.effect, [&](uint8_t v) { d.SetEffect(v); });
-  take('s', show.scaling, [&](uint8_t v) { d.SetScaling(v); });
-  take(kOrder, show.order, [&](uint8_t v) { d.SetOrder(v); });
-  take(kTransition, show.transition, [&](int32_t v) { d.SetTransitionTime(v); });
-  take(kSustain, show.sustain, [&](int32_t v) { d.SetSustainTime(v); });
-  take(kCodePage, show.code_page, [&](int32_t v) { request.code_page = v; });
-  take(kAllowExtra, show.allow_extra, [&](bool v) { request.allow_extra = v; });
-  take(kPlacement, show.placement, [&](Placement v) { request.content.show_options = ShowOptions{v}; });
-  ConvertOverrides file_wide = show.convert;
-  if (given.count(kFit)) file_wide.fit.reset();
-  if (given.count(kFormat)) file_wide.format.reset();
-  if (given.count(kQuality)) file_wide.quality.reset();
-  request.convert = file_wide.Over(request.convert);
-  for (const ShowFile::Slide& slide : show.slides) request.slides.push_back({slide.path, slide.convert.Over(request.convert)});
+  keep('o', show.output);
+  keep('p', show.player);
+  keep('n', show.name);
+  keep('t', show.title);
+  keep('u', show.url);
+  keep('k', show.web_jump_key);
+  keep('e', show.effect);
+  keep('s', show.scaling);
+  keep(kOrder, show.order);
+  keep(kTransition, show.transition);
+  keep(kSustain, show.sustain);
+  keep(kCodePage, show.code_page);
+  keep(kAllowExtra, show.allow_extra);
+  keep(kPlacement, show.placement);
+  keep(kFit, show.convert.fit);
+  keep(kFormat, show.convert.format);
+  keep(kQuality, show.convert.quality);
+  ApplyShowFile(show, request);
 }
 
 PackRequest ParseArguments(int argc, char** argv) {
@@ -263,14 +244,8 @@ PackRequest ParseArguments(int argc, char** argv) {
       {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0}};
 
   PackRequest request;
+  static_cast<SaverRequest&>(request) = DefaultSaverRequest();
   PayloadDefaults& d = request.content.defaults;
-  d.SetTransitionTime(20);
-  d.SetSustainTime(10);
-  d.SetWebJumpKey(0);
-  d.SetEffect(0);
-  d.SetScaling(2);
-  d.SetOrder(0);
-  request.content.show_options = ShowOptions{Placement::kWhole};
   request.player = DefaultPlayerPath(argv[0]);
   request.jobs = int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
 
@@ -339,7 +314,6 @@ PackRequest ParseArguments(int argc, char** argv) {
   }
   std::vector<std::string> paths(argv + optind, argv + argc);
   if (paths.size() == 1 && IsShowFile(paths[0])) {
-    if (!ShowFilesAvailable()) throw UsageError("show files need the native build of diascope-pack");
     ApplyShowFile(LoadShowFile(paths[0]), given, request);
     request.show_file = paths[0];
   } else {
@@ -363,38 +337,25 @@ void Warn(const PackRequest& request, const std::string& text) {
   if (!request.quiet) std::fprintf(stderr, "diascope-pack: warning: %s\n", text.c_str());
 }
 
-void WarnAboutTitle(const std::string& path, PreparedSlide& title) {
-  const int width = title.picture.width, height = title.picture.height;
-  const std::string area = std::to_string(kTitleWidth) + " x " + std::to_string(kTitleHeight);
-  if (title.fitted) {
-    title.warnings.push_back(path + ": larger than the installer's title area of " + area + "; shrunk to " +
-                             std::to_string(width) + " x " + std::to_string(height));
-  } else if (width > kTitleWidth || height > kTitleHeight) {
-    title.warnings.push_back(path + ": " + std::to_string(width) + " x " + std::to_string(height) +
-                             " is larger than the installer's title area of " + area +
-                             " and shows cut; shrink it first, or pack with the native build, which does");
-  }
-}
-
 // Progress on a terminal is one bar, redrawn; elsewhere a line per picture.
 class Progress {
  public:
-  Progress(const PackRequest& request, size_t total)
-      : quiet_(request.quiet), terminal_(!request.quiet && ::isatty(STDERR_FILENO)), total_(total) {}
+  explicit Progress(const PackRequest& request)
+      : quiet_(request.quiet), terminal_(!request.quiet && ::isatty(STDERR_FILENO)) {}
 
-  void Done(size_t index, const std::string& path, const PreparedSlide& slide) {
+  void Done(size_t index, size_t total, const std::string& path, const PreparedSlide& slide) {
     if (quiet_) return;
     Clear();
     for (const std::string& warning : slide.warnings) std::fprintf(stderr, "diascope-pack: warning: %s\n", warning.c_str());
     if (terminal_) {
       if (!slide.change.empty()) std::fprintf(stderr, "%s: %s\n", path.c_str(), slide.change.c_str());
       constexpr size_t kWidth = 30;
-      const size_t filled = (index + 1) * kWidth / total_;
+      const size_t filled = (index + 1) * kWidth / total;
       std::fprintf(stderr, "[%s%s] %zu/%zu", std::string(filled, '#').c_str(), std::string(kWidth - filled, ' ').c_str(),
-                   index + 1, total_);
+                   index + 1, total);
       shown_ = true;
     } else {
-      std::fprintf(stderr, "[%zu/%zu] %s: %s\n", index + 1, total_, path.c_str(),
+      std::fprintf(stderr, "[%zu/%zu] %s: %s\n", index + 1, total, path.c_str(),
                    slide.change.empty() ? "stored as it is" : slide.change.c_str());
     }
     std::fflush(stderr);
@@ -409,111 +370,33 @@ class Progress {
  private:
   bool quiet_;
   bool terminal_;
-  size_t total_;
   bool shown_ = false;
 };
 
-// The name and address in the player's code page; the name as the installer
-// will judge it when it offers it.
-void ConvertTexts(PackRequest& request) {
-  std::optional<std::string>& name = request.content.name;
-  std::optional<std::string>& address = request.content.web_address;
-  if (name) name = ToCodePage(*name, request.code_page, "the name");
-  if (address) address = ToCodePage(*address, request.code_page, "the web address");
-  if (!name) return;
-  // An empty name leaves the installer's field for the user to fill.
-  const std::string trimmed = TrimSaverName(*name);
-  std::string rule;
-  if (!trimmed.empty() && ValidateSaverName(trimmed, rule, LeadBytesOf(request.code_page))) {
-    Warn(request, "the installer refuses the name \"" + FromCodePage(*name, request.code_page) + "\" as it stands (\"" +
-                      FromCodePage(rule, request.code_page) + "\"); the user must type another");
-  }
-}
-
-// Everything the command asks for is checked before the first picture is
-// converted: a mistake found late throws away minutes of work.
-void CheckBeforeConverting(const PackRequest& request) {
-  if (request.slides.size() > kMaxSlides && !request.allow_extra) {
-    throw UsageError(std::to_string(request.slides.size()) + " slides given; the player shows at most " +
-                     std::to_string(kMaxSlides) + " (give --allow-extra to pack the others all the same)");
-  }
-  std::vector<std::string> inputs{request.player};
-  if (request.title_path) inputs.push_back(*request.title_path);
-  for (const PictureJob& slide : request.slides) inputs.push_back(slide.path);
-  if (request.sign_pkcs12) inputs.push_back(*request.sign_pkcs12);
-  if (request.sign_password_file) inputs.push_back(*request.sign_password_file);
-  std::vector<std::string> protected_files = inputs;
-  if (request.show_file) protected_files.push_back(*request.show_file);
-  CheckOutputPath(request.output, protected_files, request.force);
-  CheckInputsReadable(inputs);
-}
-
 int Pack(int argc, char** argv) {
   PackRequest request = ParseArguments(argc, argv);
-  ConvertTexts(request);
-  CheckBeforeConverting(request);
-  if (request.slides.size() > kMaxSlides) {
+  if (request.slides.size() > kMaxSlides && request.allow_extra) {
     // Said even with --quiet: the viewer never sees these.
     std::fprintf(stderr, "diascope-pack: warning: %zu slides packed; the player shows only the first %zu\n",
                  request.slides.size(), kMaxSlides);
   }
-
-  std::vector<uint8_t> player = ReadFileBytes(request.player);
-  uint32_t host_end = 0;
-  if (!ReadHostHeader(player, host_end) || host_end > player.size()) {
-    throw std::runtime_error(request.player + ": not a stamped player");
-  }
-  player.resize(host_end);  // drop a payload packed into it before
-
-  std::vector<PictureJob> jobs;
-  if (request.title_path) {
-    ConvertOptions title_options = request.convert;
-    title_options.fit_width = ConversionAvailable() ? kTitleWidth : 0;
-    title_options.fit_height = ConversionAvailable() ? kTitleHeight : 0;
-    jobs.push_back({*request.title_path, title_options});
-  }
-  jobs.insert(jobs.end(), request.slides.begin(), request.slides.end());
-  MakeParentFolders(request.output);
-  const Placement placement = request.content.show_options ? request.content.show_options->placement
-                                                           : Placement::kClassic;
-  for (PictureJob& job : jobs) job.placement = placement;
-
-  // Written record by record as the pictures are ready, so that memory holds
-  // only the pictures in hand; put in place only when all went well.
-  StagedFile output(request.sign_pkcs12 ? request.output + ".unsigned" : request.output);
-  const std::vector<uint8_t> host = StampedHost(player);
-  output.Write(host);
-  output.Write(LeadingRecords(request.content));
-  if (!request.title_path) output.Write(NoPictureRecord());
-  // The player addresses its file with 32-bit offsets.
-  const auto write = [&output](const std::vector<uint8_t>& records) {
-    output.Write(records);
-    if (output.Written() > UINT32_MAX) {
-      throw std::runtime_error("the packed file would exceed 4 GiB, which the player cannot address");
-    }
+  SaverBuildEvents events;
+  events.warn = [&](const std::string& text) { Warn(request, text); };
+  Progress progress(request);
+  events.prepared = [&](size_t index, size_t total, const std::string& path, const PreparedSlide& slide) {
+    progress.Done(index, total, path, slide);
   };
-  Progress progress(request, jobs.size());
-  PrepareSlides(jobs, request.jobs, request.strict, [&](size_t index, PreparedSlide& slide) {
-    if (index == 0 && request.title_path) WarnAboutTitle(jobs[0].path, slide);
-    progress.Done(index, jobs[index].path, slide);
-    write(slide.record);
-  });
-  progress.Clear();
-  write(TrailingRecords(request.content));
-  if (request.sign_pkcs12) {
-    // Signed after the payload is joined, so the signature covers the pictures.
-    const std::string password = request.sign_password_file ? ReadFirstLine(*request.sign_password_file)
-                                 : std::getenv("DIASCOPE_SIGN_PASSWORD") ? std::getenv("DIASCOPE_SIGN_PASSWORD")
-                                                                         : "";
-    output.Close();
-    SignFile(output.PartPath(), request.output, *request.sign_pkcs12, password);
-  } else {
-    output.Commit();
+  SaverBuilt built;
+  try {
+    built = BuildSaverFile(request, events);
+  } catch (...) {
+    progress.Clear();
+    throw;
   }
-  const uint64_t payload_bytes = output.Written() - host.size();
+  progress.Clear();
   if (!request.quiet) {
     std::fprintf(stderr, "wrote %s: %zu slides, %llu bytes of payload\n", request.output.c_str(),
-                 request.slides.size(), (unsigned long long)payload_bytes);
+                 request.slides.size(), (unsigned long long)built.payload_bytes);
   }
   return 0;
 }

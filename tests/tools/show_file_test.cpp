@@ -13,6 +13,7 @@
 #include "tests/platform/jpeg_test_encoder.h"
 #include "tests/support/stand_in_player.h"
 #include "tools/lib/file_bytes.h"
+#include "tools/lib/show_paths.h"
 #include "tools/lib/usage_error.h"
 
 namespace diascope {
@@ -162,6 +163,105 @@ slides = ["photos/a.jpg", { path = "photos/b.png", format = "jpeg" }]
   EXPECT_EQ(RunPacker(Write("bad.toml", "slides = [\"photos/missing.jpg\"]\noutput = \"bad.exe\"\nplayer = \"player.exe\"\n")), 1);
   EXPECT_EQ(RunPacker(Write("bad.toml", "slides = [\"photos/a.jpg\"]\noutput = \"bad.exe\"\neffect = \"sparkle\"\n")), 2);
   EXPECT_NE(::access((dir_ + "bad.exe").c_str(), F_OK), 0);
+}
+
+// Every key, slides with and without their own conversion, and texts that
+// need escaping come back from a saved file as they went in; paths are
+// written relative to the file, also outside its folder.
+TEST_F(ShowFileTest, SavedShowReadsBackEqualWithRelativePaths) {
+  ASSERT_EQ(std::system(("mkdir -p " + dir_ + "show " + dir_ + "elsewhere").c_str()), 0);
+  ShowFile show;
+  show.name = "Quai \"Nord\" \\ Sud \xC3\xA9t\xC3\xA9 \xE6\xB8\xAF\ttab\nline";
+  show.title = dir_ + "show/title.png";
+  show.url = "http://example.com/a b?x=\"1\"";
+  show.web_jump_key = 0x7B;
+  show.effect = 8;
+  show.scaling = 1;
+  show.order = 1;
+  show.transition = 0;
+  show.sustain = 60;
+  show.placement = Placement::kClassic;
+  show.convert.fit = std::pair{2560, 1440};
+  show.convert.format = SlideFormat::Jpeg;
+  show.convert.quality = 77;
+  show.output = dir_ + "show/out/Quai.exe";
+  show.player = dir_ + "elsewhere/diascope.exe";
+  show.code_page = 1250;
+  show.allow_extra = false;
+  show.slides.push_back({dir_ + "show/photos/a b.jpg", {}});
+  ShowFile::Slide map{dir_ + "show/map.png", {}};
+  map.convert.fit = std::pair{800, 600};
+  map.convert.format = SlideFormat::Bmp;
+  map.convert.quality = 100;
+  show.slides.push_back(map);
+  ShowFile::Slide only_quality{dir_ + "show/q.jpg", {}};
+  only_quality.convert.quality = 1;
+  show.slides.push_back(only_quality);
+
+  const std::string path = dir_ + "show/show.toml";
+  SaveShowFile(show, path);
+  EXPECT_NE(::access((path + ".part").c_str(), F_OK), 0);
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_EQ(text.find(dir_), std::string::npos) << text;
+  EXPECT_NE(text.find("\"photos/a b.jpg\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"../elsewhere/diascope.exe\""), std::string::npos) << text;
+
+  ShowFile back = LoadShowFile(path);
+  // Read back beside the file: the one outside its folder through "..".
+  ASSERT_TRUE(back.player);
+  EXPECT_EQ(*back.player, dir_ + "show/../elsewhere/diascope.exe");
+  back.player = show.player;
+  EXPECT_TRUE(back == show);
+
+  // Each web-jump key comes back as the same code.
+  for (const int16_t key : {0, 1, 8, 9, 13, 0x30, 0x39, 0x41, 0x5A, 0x61, 0x70, 0x87, 0x88, 255}) {
+    ShowFile keyed;
+    keyed.web_jump_key = key;
+    keyed.slides.push_back({dir_ + "a.jpg", {}});
+    SaveShowFile(keyed, dir_ + "key.toml");
+    EXPECT_EQ(LoadShowFile(dir_ + "key.toml").web_jump_key, key) << key;
+  }
+}
+
+TEST(ShowFilePaths, TakesBothSeparatorsAndDriveLetters) {
+  EXPECT_TRUE(IsAbsolutePath("C:\\Shows\\a.jpg"));
+  EXPECT_TRUE(IsAbsolutePath("d:/a.jpg"));
+  EXPECT_TRUE(IsAbsolutePath("\\\\server\\share\\a.jpg"));
+  EXPECT_TRUE(IsAbsolutePath("/home/a.jpg"));
+  EXPECT_FALSE(IsAbsolutePath("photos\\a.jpg"));
+  EXPECT_FALSE(IsAbsolutePath(""));
+
+  const struct {
+    const char* show_file;
+    const char* in_file;
+    const char* read;
+  } reads[] = {
+      {"C:\\Shows\\show.toml", "pics\\a.jpg", "C:\\Shows\\pics\\a.jpg"},
+      {"C:\\Shows\\show.toml", "D:/x.jpg", "D:/x.jpg"},
+      {"C:\\Shows/show.toml", "\\\\server\\x.jpg", "\\\\server\\x.jpg"},
+      {"C:show.toml", "a.jpg", "C:a.jpg"},
+      {"show.toml", "a.jpg", "a.jpg"},
+      {"/home/me/show.toml", "a.jpg", "/home/me/a.jpg"},
+  };
+  for (const auto& r : reads) EXPECT_EQ(ResolveInFolder(FolderOf(r.show_file), r.in_file), r.read) << r.show_file;
+
+  const struct {
+    const char* path;
+    const char* folder;
+    const char* written;
+  } writes[] = {
+      {"C:\\Shows\\pics\\a.jpg", "C:\\Shows\\", "pics/a.jpg"},
+      {"c:\\shows\\Pics\\a.jpg", "C:\\Shows\\", "Pics/a.jpg"},  // Windows names ignore case
+      {"C:\\Other\\b.jpg", "C:\\Shows\\sub\\", "../../Other/b.jpg"},
+      {"C:\\Shows\\.\\x\\..\\a.jpg", "C:/Shows/", "a.jpg"},
+      {"D:\\x.jpg", "C:\\Shows\\", "D:\\x.jpg"},  // another drive cannot be reached
+      {"/home/me/pics/x.jpg", "/home/me/", "pics/x.jpg"},
+      {"/home/Me/x.jpg", "/home/me/", "../Me/x.jpg"},  // here case counts
+      {"/x.jpg", "/home/me/", "../../x.jpg"},
+      {"/x.jpg", "C:\\Shows\\", "/x.jpg"},
+  };
+  for (const auto& w : writes) EXPECT_EQ(RelativeToFolder(w.path, w.folder), w.written) << w.path;
 }
 
 }  // namespace

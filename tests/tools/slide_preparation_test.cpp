@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/exception.h"
 #include "tests/platform/jpeg_test_encoder.h"
 #include "tools/lib/bmp_writer.h"
 #include "tools/lib/file_bytes.h"
@@ -81,6 +84,35 @@ TEST(PrepareSlides, MakesEachPicturesRecordAsTheWriterWould) {
   const std::vector<uint8_t> trailing = TrailingRecords(content);
   joined.insert(joined.end(), trailing.begin(), trailing.end());
   EXPECT_EQ(joined, WritePayloadRecords(content));
+  std::system(("rm -rf " + dir).c_str());
+}
+
+// A cancel reaches into a picture's decode, so a large photo does not hold a
+// build up once it is called off; and the threads take no further picture.
+TEST(PrepareSlides, ACancelStopsWithinADecodeAndBeforeTheNextPicture) {
+  const std::string dir = ::testing::TempDir() + "prepare-cancel-" + std::to_string(::getpid()) + "/";
+  ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+  testing::JpegOptions options;
+  options.width = 1024;
+  options.height = 768;
+  WriteFileBytes(dir + "large.jpg", testing::EncodeTestJpeg(options));
+  int asked = 0;
+  const std::function<bool()> stop_at_second_look = [&] { return ++asked < 2; };
+  EXPECT_THROW(PrepareSlide({dir + "large.jpg", ConvertOptions{}}, false, &stop_at_second_look), EDecodeCancelled);
+  EXPECT_EQ(asked, 2);
+
+  const std::vector<PictureJob> jobs(5, PictureJob{dir + "large.jpg", ConvertOptions{}});
+  std::atomic<bool> stop{false};
+  const std::function<bool()> keep_going = [&] { return !stop.load(); };
+  std::vector<size_t> reported;
+  EXPECT_THROW(PrepareSlides(jobs, 2, false,
+                             [&](size_t index, PreparedSlide&) {
+                               reported.push_back(index);
+                               stop = true;
+                             },
+                             &keep_going),
+               EDecodeCancelled);
+  EXPECT_EQ(reported, (std::vector<size_t>{0}));
   std::system(("rm -rf " + dir).c_str());
 }
 

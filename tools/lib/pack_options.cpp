@@ -154,4 +154,12 @@ std::optional<int16_t> ParseKey(const std::string& text) {
   return std::nullopt;
 }
 
+std::string KeyText(int16_t code) {
+  if (code == 0) return "NONE";
+  if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z')) return std::string(1, char(code));
+  if (code >= 0x70 && code < 0x70 + 24) return "F" + std::to_string(code - 0x70 + 1);
+  // One digit alone would be read as that digit's key.
+  return (code < 10 ? "0" : "") + std::to_string(code);
+}
+
 }  // namespace diascope

@@ -18,6 +18,9 @@ std::optional<uint8_t> ParseScaling(const std::string& text);
 std::optional<uint8_t> ParseOrder(const std::string& text);
 // A virtual-key code: a number 0..255, a letter or digit, F1..F24, or a few names.
 std::optional<int16_t> ParseKey(const std::string& text);
+// The text ParseKey reads back as `code` (0..255): NONE, a letter or digit,
+// F1..F24, or the number of at least two digits.
+std::string KeyText(int16_t code);
 std::optional<int32_t> ParseIntInRange(const std::string& text, int32_t low, int32_t high);
 // "WIDTHxHEIGHT", each 1..65535.
 std::optional<std::pair<int32_t, int32_t>> ParseFit(const std::string& text);

@@ -14,7 +14,8 @@ namespace {
 
 // A JPEG encoded here is decoded at an eighth of its size: every coefficient
 // is still read by the player's decoder, at a fraction of the cost.
-CheckedPicture CheckPictureBytes(std::vector<uint8_t> bytes, bool encoded_here) {
+CheckedPicture CheckPictureBytes(std::vector<uint8_t> bytes, bool encoded_here,
+                                 const std::function<bool()>* keep_going) {
   CheckedPicture checked;
   if (IsBmpData(bytes)) {
     const DecodedBmp bmp = DecodeBmp(bytes.data(), bytes.size());
@@ -26,7 +27,7 @@ CheckedPicture CheckPictureBytes(std::vector<uint8_t> bytes, bool encoded_here) 
     // damage found here is damage the viewer never sees.
     const JpegInfo info = ReadJpegHeader(bytes.data(), bytes.size());
     const int least_side = encoded_here ? 1 : 0;  // 0: full size
-    DecodeJpeg(bytes.data(), bytes.size(), DecodeControl{nullptr, least_side, least_side}, &checked.damage);
+    DecodeJpeg(bytes.data(), bytes.size(), DecodeControl{keep_going, least_side, least_side}, &checked.damage);
     checked.width = info.width;
     checked.height = info.height;
     checked.file.type = BlobType::Jpeg;
@@ -39,7 +40,8 @@ CheckedPicture CheckPictureBytes(std::vector<uint8_t> bytes, bool encoded_here) 
 
 }  // namespace
 
-CheckedPicture LoadCheckedPicture(const std::string& path, const PictureConversion& convert) {
+CheckedPicture LoadCheckedPicture(const std::string& path, const PictureConversion& convert,
+                                  const std::function<bool()>* keep_going) {
   std::vector<uint8_t> bytes = ReadFileBytes(path);
   if (bytes.empty()) throw std::runtime_error(path + ": the file is empty");
   const char* format = "picture";
@@ -51,7 +53,9 @@ CheckedPicture LoadCheckedPicture(const std::string& path, const PictureConversi
       encoded_here = prepared.encoded;
     }
     format = IsJpegData(bytes) ? "JPEG" : IsBmpData(bytes) ? "BMP" : format;
-    return CheckPictureBytes(std::move(bytes), encoded_here);
+    return CheckPictureBytes(std::move(bytes), encoded_here, keep_going);
+  } catch (const EDecodeCancelled&) {
+    throw;
   } catch (const Exception& e) {
     throw std::runtime_error(path + ": " + PictureProblem(format, e.Message()));
   } catch (const std::bad_alloc&) {

@@ -31,7 +31,9 @@ using PictureConversion = std::function<PreparedPicture(std::vector<uint8_t>)>;
 
 // Throws std::runtime_error("PATH: reason") when the file cannot be read or
 // converted, is neither a BMP nor a JPEG, the player's decoder refuses it, or it
-// cannot get the memory to decode.
-CheckedPicture LoadCheckedPicture(const std::string& path, const PictureConversion& convert = nullptr);
+// cannot get the memory to decode. keep_going, when set, is asked within the
+// decode: false throws EDecodeCancelled.
+CheckedPicture LoadCheckedPicture(const std::string& path, const PictureConversion& convert = nullptr,
+                                  const std::function<bool()>* keep_going = nullptr);
 
 }  // namespace diascope

@@ -12,4 +12,11 @@ ConvertOptions ConvertOverrides::Over(ConvertOptions base) const {
   return base;
 }
 
+bool ShowFile::operator==(const ShowFile& o) const {
+  return output == o.output && player == o.player && name == o.name && title == o.title && url == o.url &&
+         web_jump_key == o.web_jump_key && effect == o.effect && scaling == o.scaling && order == o.order &&
+         transition == o.transition && sustain == o.sustain && code_page == o.code_page &&
+         allow_extra == o.allow_extra && placement == o.placement && convert == o.convert && slides == o.slides;
+}
+
 }  // namespace diascope

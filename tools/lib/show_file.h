@@ -14,7 +14,7 @@
 //   slides = ["a.jpg", { path = "map.png", format = "bmp" }]
 //
 // Slides may also be [[slides]] tables; a slide's fit, format and quality
-// override the file's.
+// override the file's. Paths may use / or \ and a drive letter.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +31,7 @@ struct ConvertOverrides {
   std::optional<SlideFormat> format;
   std::optional<int32_t> quality;
   ConvertOptions Over(ConvertOptions base) const;
+  bool operator==(const ConvertOverrides& o) const { return fit == o.fit && format == o.format && quality == o.quality; }
 };
 
 struct ShowFile {
@@ -44,8 +45,10 @@ struct ShowFile {
   struct Slide {
     std::string path;
     ConvertOverrides convert;
+    bool operator==(const Slide& o) const { return path == o.path && convert == o.convert; }
   };
   std::vector<Slide> slides;
+  bool operator==(const ShowFile& o) const;
 };
 
 bool ShowFilesAvailable();
@@ -58,7 +61,8 @@ ShowFile LoadShowFile(const std::string& path);
 
 // Writes `show` as a file that LoadShowFile reads back equal: every key that
 // is set, slides with their own fit, format and quality, and paths relative to
-// the file's folder where they lie under it (others as they are). Written
+// the file's folder (with ".." where need be; as they are on another drive).
+// Written
 // beside it as PATH.part and renamed over it, so a failed write leaves an
 // earlier file whole. Throws std::runtime_error naming the path and the
 // system's reason.

@@ -1,11 +1,14 @@
 #include <toml++/toml.h>
 
 #include <sstream>
+#include <string_view>
 #include <stdexcept>
 
+#include "tools/lib/file_bytes.h"
 #include "tools/lib/file_system.h"
 #include "tools/lib/pack_options.h"
 #include "tools/lib/show_file.h"
+#include "tools/lib/show_paths.h"
 #include "tools/lib/usage_error.h"
 
 namespace diascope {
@@ -22,10 +25,7 @@ const std::vector<std::string> kSlideKeys = {"path", "fit", "format", "quality"}
 
 class ShowFileReader {
  public:
-  explicit ShowFileReader(std::string path) : path_(std::move(path)) {
-    const size_t slash = path_.rfind('/');
-    dir_ = slash == std::string::npos ? "" : path_.substr(0, slash + 1);
-  }
+  explicit ShowFileReader(std::string path) : path_(std::move(path)), dir_(FolderOf(path_)) {}
 
  private:
   // A key, where it stands, and its value.
@@ -59,7 +59,7 @@ class ShowFileReader {
   std::string Path(const Entry& entry) const {
     const std::string path = Text(entry);
     if (path.empty()) Expecting(entry, "expected a path, not an empty text");
-    return path[0] == '/' ? path : dir_ + path;
+    return ResolveInFolder(dir_, path);
   }
 
   // A value given as text or as a whole number, read as the command line reads it.
@@ -129,7 +129,9 @@ class ShowFileReader {
     if (KindOf(path_) != PathKind::File) throw std::runtime_error("cannot read the show file " + path_);
     toml::table root;
     try {
-      root = toml::parse_file(path_);
+      // Read as the other files are, so that any path the tools open opens here.
+      const std::vector<uint8_t> bytes = ReadFileBytes(path_);
+      root = toml::parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path_);
     } catch (const toml::parse_error& e) {
       Fail(e.source(), std::string(e.description()));
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <random>
 #include <stdexcept>
 
 #include "payload/blob_res.h"
@@ -13,6 +12,7 @@
 #include "saver/transition_effects.h"
 #include "tools/lib/imaging_library.h"
 #include "tools/lib/pack_options.h"
+#include "tools/lib/preview_drawing.h"
 #include "tools/lib/show_preview.h"
 
 namespace diascope {
@@ -26,17 +26,6 @@ namespace {
 constexpr int kThumbnailWidth = 320;
 constexpr int kFrameMs = 40;   // 25 frames a second
 constexpr int kRestMs = 1000;  // the slide at rest between its way in and out
-
-class SeededRandom : public RandomSource {
- public:
-  explicit SeededRandom(uint32_t seed) : engine_(seed) {}
-  int32_t Below(int32_t n) override {
-    return n < 1 ? 0 : std::uniform_int_distribution<int32_t>(0, n - 1)(engine_);
-  }
-
- private:
-  std::mt19937 engine_;
-};
 
 VImage Scaled(const VImage& image, int width) {
   return image.resize(double(width) / image.width(), VImage::option()->set("kernel", VIPS_KERNEL_LANCZOS3));
@@ -84,8 +73,8 @@ struct Show {
 };
 
 Rect Place(const Picture& picture, const PreviewOptions& options, uint8_t scaling, RandomSource& random) {
-  return PlacedGeometry(gShowOptions.placement, picture.Width(), picture.Height(), options.screen_width,
-                        options.screen_height, options.screen_width, options.screen_height, scaling, random);
+  return PlaceOnScreen(picture, Size{options.screen_width, options.screen_height}, gShowOptions.placement, scaling,
+                       random);
 }
 
 // One slide's way in, a rest, and its way out, as the player draws them.
@@ -131,10 +120,8 @@ std::vector<std::string> WriteShowPreview(const std::string& packed, const std::
     std::vector<VImage> tiles;
     for (int n = 1; n <= gSlideList.Count(); ++n) {
       Picture& picture = gSlideList.Slide(n);
-      const Rect at = Place(picture, options, scaling, random);
-      picture.Decode(DecodeForDrawing(at.right - at.left, at.bottom - at.top));
       SoftwareCanvas canvas(options.screen_width, options.screen_height, kWindowColor);
-      canvas.StretchDraw(picture, at, Rect{0, 0, options.screen_width, options.screen_height});
+      DrawAtRest(canvas, picture, gShowOptions.placement, scaling, random);
       picture.ReleasePixels();
       VImage tile = ImageToVips(canvas.Pixels());
       if (tile.width() > kThumbnailWidth) tile = Scaled(tile, kThumbnailWidth);

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/exception.h"
+
 namespace diascope {
 
 namespace {
@@ -21,7 +23,7 @@ std::string MiB(uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1)
 
 }  // namespace
 
-PreparedSlide PrepareSlide(const PictureJob& job, bool strict) {
+PreparedSlide PrepareSlide(const PictureJob& job, bool strict, const std::function<bool()>* keep_going) {
   PreparedSlide slide;
   const auto began = std::chrono::steady_clock::now();
   slide.picture = LoadCheckedPicture(job.path, [&](std::vector<uint8_t> bytes) {
@@ -29,7 +31,7 @@ PreparedSlide PrepareSlide(const PictureJob& job, bool strict) {
     slide.change = prepared.change;
     slide.fitted = prepared.fitted;
     return prepared;
-  });  // then decodes it as the player will
+  }, keep_going);  // then decodes it as the player will
   const auto load_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count();
   const CheckedPicture& checked = slide.picture;
@@ -54,7 +56,8 @@ PreparedSlide PrepareSlide(const PictureJob& job, bool strict) {
 }
 
 void PrepareSlides(const std::vector<PictureJob>& jobs, int threads, bool strict,
-                   const std::function<void(size_t, PreparedSlide&)>& report) {
+                   const std::function<void(size_t, PreparedSlide&)>& report,
+                   const std::function<bool()>* keep_going) {
   struct Outcome {
     std::optional<PreparedSlide> slide;
     std::exception_ptr error;
@@ -78,7 +81,8 @@ void PrepareSlides(const std::vector<PictureJob>& jobs, int threads, bool strict
       }
       Outcome outcome;
       try {
-        outcome.slide = PrepareSlide(jobs[i], strict);
+        if (keep_going && !(*keep_going)()) throw EDecodeCancelled();
+        outcome.slide = PrepareSlide(jobs[i], strict, keep_going);
       } catch (...) {
         outcome.error = std::current_exception();
       }
@@ -99,6 +103,7 @@ void PrepareSlides(const std::vector<PictureJob>& jobs, int threads, bool strict
       changed.wait(lock, [&] { return outcomes[i].slide || outcomes[i].error; });
       outcome = std::move(outcomes[i]);
     }
+    if (!outcome.error && keep_going && !(*keep_going)()) outcome.error = std::make_exception_ptr(EDecodeCancelled());
     if (!outcome.error) {
       try {
         report(i, *outcome.slide);

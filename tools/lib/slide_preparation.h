@@ -28,15 +28,20 @@ struct PreparedSlide {
 // Converts each picture and decodes the result as the player will. Damage the
 // player would show as grey is a warning, or with `strict` a refusal; a picture
 // larger than the largest screens is a warning.
-PreparedSlide PrepareSlide(const PictureJob& job, bool strict);
+// keep_going, when set, is asked within the decode; false gives it up with
+// EDecodeCancelled.
+PreparedSlide PrepareSlide(const PictureJob& job, bool strict, const std::function<bool()>* keep_going = nullptr);
 
 // Runs the jobs on up to `threads` threads. `report` gets each result in the
 // jobs' order, on the calling thread, as soon as it and those before it are
 // done, and may take it over; the threads run at most twice their number of
 // jobs ahead of it, so memory stays bounded whatever the number of pictures.
 // The first job that fails, in that order, is thrown (std::runtime_error
-// naming its file) once the threads have stopped.
+// naming its file) once the threads have stopped. keep_going, when set, is
+// asked before each job and within its decode: false stops the threads and
+// throws EDecodeCancelled.
 void PrepareSlides(const std::vector<PictureJob>& jobs, int threads, bool strict,
-                   const std::function<void(size_t, PreparedSlide&)>& report);
+                   const std::function<void(size_t, PreparedSlide&)>& report,
+                   const std::function<bool()>* keep_going = nullptr);
 
 }  // namespace diascope

@@ -1,0 +1,145 @@
+#include "studio/show_document.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+#include "tools/lib/show_paths.h"
+
+namespace diascope {
+
+namespace {
+
+// Two spellings of one file as Windows sees it: case and separators aside.
+std::string PathKey(const std::string& path) {
+  std::string key = path;
+  for (char& c : key) c = c == '\\' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
+  return key;
+}
+
+void Check(bool ok, const std::string& what) {
+  if (!ok) throw std::invalid_argument(what);
+}
+
+}  // namespace
+
+bool DocumentSettings::operator==(const DocumentSettings& o) const {
+  return effect == o.effect && scaling == o.scaling && order == o.order && transition == o.transition &&
+         sustain == o.sustain && name == o.name && title == o.title && url == o.url &&
+         web_jump_key == o.web_jump_key && fit == o.fit && quality == o.quality && placement == o.placement;
+}
+
+size_t ShowDocument::Add(const std::vector<std::string>& paths) {
+  size_t added = 0;
+  for (const std::string& path : paths) {
+    const std::string key = PathKey(path);
+    const bool held = std::any_of(pictures_.begin(), pictures_.end(),
+                                  [&](const DocumentPicture& picture) { return PathKey(picture.path) == key; });
+    if (held || path.empty()) continue;
+    pictures_.push_back(DocumentPicture{path, {}, std::nullopt});
+    ++added;
+  }
+  if (added) dirty_ = true;
+  return added;
+}
+
+bool ShowDocument::Remove(size_t index) {
+  if (index >= pictures_.size()) return false;
+  pictures_.erase(pictures_.begin() + std::ptrdiff_t(index));
+  dirty_ = true;
+  return true;
+}
+
+bool ShowDocument::MoveUp(size_t index) {
+  if (index == 0 || index >= pictures_.size()) return false;
+  std::swap(pictures_[index - 1], pictures_[index]);
+  dirty_ = true;
+  return true;
+}
+
+bool ShowDocument::MoveDown(size_t index) { return index + 1 < pictures_.size() && MoveUp(index + 1); }
+
+void ShowDocument::SetFacts(size_t index, PictureFacts facts) {
+  if (index < pictures_.size()) pictures_[index].facts = std::move(facts);
+}
+
+void ShowDocument::SetSettings(const DocumentSettings& s) {
+  Check(s.effect < kEffectChoices, "effect: expected 0 to 8");
+  Check(s.scaling < kScalingChoices, "scaling: expected 0 to 3");
+  Check(s.order < kOrderChoices, "order: expected 0 or 1");
+  Check(kTransitionRange.Holds(s.transition), "transition: expected 0 to 50 tenths of a second");
+  Check(kSustainRange.Holds(s.sustain), "sustain: expected 1 to 60 seconds");
+  Check(s.web_jump_key >= 0 && s.web_jump_key <= 255, "web-jump key: expected a key code from 0 to 255");
+  Check(kQualityRange.Holds(s.quality), "quality: expected 1 to 100");
+  Check(!s.fit || (s.fit->first >= 1 && s.fit->first <= 65535 && s.fit->second >= 1 && s.fit->second <= 65535),
+        "fit: expected each side from 1 to 65535");
+  if (s == settings_) return;
+  settings_ = s;
+  dirty_ = true;
+}
+
+void ShowDocument::Load(const std::string& path) {
+  ShowFile show = LoadShowFile(path);
+  DocumentSettings s;
+  s.effect = show.effect.value_or(s.effect);
+  s.scaling = show.scaling.value_or(s.scaling);
+  s.order = show.order.value_or(s.order);
+  s.transition = show.transition.value_or(s.transition);
+  s.sustain = show.sustain.value_or(s.sustain);
+  s.name = show.name.value_or("");
+  s.title = show.title.value_or("");
+  s.url = show.url.value_or("");
+  s.web_jump_key = show.web_jump_key.value_or(s.web_jump_key);
+  s.fit = show.convert.fit;
+  s.quality = show.convert.quality.value_or(s.quality);
+  s.placement = show.placement.value_or(s.placement);
+  std::vector<DocumentPicture> pictures;
+  for (ShowFile::Slide& slide : show.slides) pictures.push_back(DocumentPicture{slide.path, slide.convert, std::nullopt});
+
+  // The keys the window has no control for travel as they came.
+  ShowFile extras;
+  extras.output = show.output;
+  extras.player = show.player;
+  extras.code_page = show.code_page;
+  extras.allow_extra = show.allow_extra;
+  extras.convert.format = show.convert.format;
+
+  pictures_ = std::move(pictures);
+  settings_ = s;
+  extras_ = std::move(extras);
+  path_ = path;
+  dirty_ = false;
+}
+
+ShowFile ShowDocument::ToShowFile() const {
+  ShowFile show = extras_;
+  const DocumentSettings& s = settings_;
+  show.effect = s.effect;
+  show.scaling = s.scaling;
+  show.order = s.order;
+  show.transition = s.transition;
+  show.sustain = s.sustain;
+  show.placement = s.placement;
+  show.web_jump_key = s.web_jump_key;
+  if (!s.name.empty()) show.name = s.name;
+  if (!s.title.empty()) show.title = s.title;
+  if (!s.url.empty()) show.url = s.url;
+  show.convert.fit = s.fit;
+  show.convert.quality = s.quality;
+  for (const DocumentPicture& picture : pictures_) show.slides.push_back({picture.path, picture.convert});
+  return show;
+}
+
+void ShowDocument::Save(const std::string& path) {
+  if (pictures_.empty()) throw std::runtime_error("the show has no pictures yet; add some before saving it");
+  SaveShowFile(ToShowFile(), path);
+  path_ = path;
+  dirty_ = false;
+}
+
+std::string ShowDocument::WindowTitle() const {
+  const std::string name = path_.empty() ? "Untitled" : path_.substr(FolderOf(path_).size());
+  return name + (dirty_ ? "*" : "") + " - Diascope Studio";
+}
+
+}  // namespace diascope

@@ -1,0 +1,185 @@
+#include "studio/show_document.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "tools/lib/file_bytes.h"
+#include "tools/lib/usage_error.h"
+
+namespace diascope {
+namespace {
+
+std::vector<std::string> Paths(const ShowDocument& document) {
+  std::vector<std::string> paths;
+  for (const DocumentPicture& picture : document.Pictures()) paths.push_back(picture.path);
+  return paths;
+}
+
+TEST(ShowDocument, EditsKeepOrderAndMarkTheShowChanged) {
+  ShowDocument document;
+  EXPECT_FALSE(document.Dirty());
+  EXPECT_EQ(document.WindowTitle(), "Untitled - Diascope Studio");
+
+  // Repeats, also as Windows spells the same file otherwise, are skipped.
+  EXPECT_EQ(document.Add({"C:\\p\\a.jpg", "C:\\p\\b.jpg", "c:/P/A.JPG", "C:\\p\\c.png", "C:\\p\\b.jpg"}), 3u);
+  EXPECT_EQ(Paths(document), (std::vector<std::string>{"C:\\p\\a.jpg", "C:\\p\\b.jpg", "C:\\p\\c.png"}));
+  EXPECT_TRUE(document.Dirty());
+  EXPECT_EQ(document.WindowTitle(), "Untitled* - Diascope Studio");
+
+  const struct {
+    const char* what;
+    std::function<bool(ShowDocument&)> edit;
+    bool changes;
+    std::vector<std::string> after;
+  } edits[] = {
+      {"add nothing new", [](ShowDocument& d) { return d.Add({"C:\\p\\a.jpg"}) > 0; }, false, {"a", "b", "c"}},
+      {"move the first up", [](ShowDocument& d) { return d.MoveUp(0); }, false, {"a", "b", "c"}},
+      {"move the last down", [](ShowDocument& d) { return d.MoveDown(2); }, false, {"a", "b", "c"}},
+      {"move past the end", [](ShowDocument& d) { return d.MoveDown(7); }, false, {"a", "b", "c"}},
+      {"remove past the end", [](ShowDocument& d) { return d.Remove(3); }, false, {"a", "b", "c"}},
+      {"move the last up", [](ShowDocument& d) { return d.MoveUp(2); }, true, {"a", "c", "b"}},
+      {"move the first down", [](ShowDocument& d) { return d.MoveDown(0); }, true, {"b", "a", "c"}},
+      {"remove the middle", [](ShowDocument& d) { return d.Remove(1); }, true, {"a", "c"}},
+      {"facts are no change", [](ShowDocument& d) { d.SetFacts(0, PictureFacts{640, 480, "JPEG", ""}); return false; },
+       false, {"a", "b", "c"}},
+  };
+  for (const auto& e : edits) {
+    ShowDocument edited = document;
+    edited.Save(::testing::TempDir() + "edits-" + std::to_string(::getpid()) + ".toml");  // clean
+    EXPECT_EQ(e.edit(edited), e.changes) << e.what;
+    EXPECT_EQ(edited.Dirty(), e.changes) << e.what;
+    std::vector<std::string> letters;
+    for (const std::string& path : Paths(edited)) letters.push_back(path.substr(5, 1));
+    EXPECT_EQ(letters, e.after) << e.what;
+  }
+  std::remove((::testing::TempDir() + "edits-" + std::to_string(::getpid()) + ".toml").c_str());
+}
+
+TEST(ShowDocument, SettingsOutOfRangeAreRefusedAndTheSameOnesAreNoChange) {
+  ShowDocument document;
+  const DocumentSettings defaults;
+  document.SetSettings(defaults);
+  EXPECT_FALSE(document.Dirty());
+
+  const struct {
+    const char* what;
+    std::function<void(DocumentSettings&)> set;
+  } refused[] = {
+      {"effect", [](DocumentSettings& s) { s.effect = 9; }},
+      {"scaling", [](DocumentSettings& s) { s.scaling = 4; }},
+      {"order", [](DocumentSettings& s) { s.order = 2; }},
+      {"transition", [](DocumentSettings& s) { s.transition = 51; }},
+      {"transition", [](DocumentSettings& s) { s.transition = -1; }},
+      {"sustain", [](DocumentSettings& s) { s.sustain = 0; }},
+      {"sustain", [](DocumentSettings& s) { s.sustain = 61; }},
+      {"quality", [](DocumentSettings& s) { s.quality = 0; }},
+      {"quality", [](DocumentSettings& s) { s.quality = 101; }},
+      {"web-jump key", [](DocumentSettings& s) { s.web_jump_key = 256; }},
+      {"fit", [](DocumentSettings& s) { s.fit = std::pair{0, 1080}; }},
+  };
+  for (const auto& r : refused) {
+    DocumentSettings wrong = defaults;
+    wrong.name = "changed too";
+    r.set(wrong);
+    try {
+      document.SetSettings(wrong);
+      ADD_FAILURE() << r.what << " accepted";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(r.what, 0), 0u) << e.what();
+    }
+    EXPECT_TRUE(document.Settings() == defaults) << r.what;
+    EXPECT_FALSE(document.Dirty()) << r.what;
+  }
+  // The ends of each range are taken.
+  DocumentSettings edges = defaults;
+  edges.effect = 8;
+  edges.scaling = 3;
+  edges.order = 1;
+  edges.transition = 50;
+  edges.sustain = 1;
+  edges.quality = 100;
+  edges.web_jump_key = 255;
+  edges.fit = std::pair{65535, 1};
+  document.SetSettings(edges);
+  EXPECT_TRUE(document.Dirty());
+  EXPECT_TRUE(document.Settings() == edges);
+}
+
+class ShowDocumentFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = ::testing::TempDir() + "document-" + std::to_string(::getpid()) + "/";
+    ASSERT_EQ(std::system(("mkdir -p " + dir_ + "photos").c_str()), 0);
+  }
+  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+  std::string dir_;
+};
+
+// What the window edits survives a save and a load, keys it has no control
+// for are kept, and the title follows the file and its changes.
+TEST_F(ShowDocumentFileTest, SaveAndLoadKeepTheShowAndClearTheChangeMark) {
+  const std::string hand = "codepage = 1251\noutput = \"out/Made.exe\"\nformat = \"bmp\"\nallow_extra = true\n"
+                           "slides = [\"photos/a.jpg\", { path = \"photos/b.png\", quality = 50 }]\n";
+  WriteFileBytes(dir_ + "hand.toml", std::vector<uint8_t>(hand.begin(), hand.end()));
+  ShowDocument document;
+  document.Load(dir_ + "hand.toml");
+  EXPECT_FALSE(document.Dirty());
+  EXPECT_EQ(document.WindowTitle(), "hand.toml - Diascope Studio");
+  EXPECT_EQ(Paths(document), (std::vector<std::string>{dir_ + "photos/a.jpg", dir_ + "photos/b.png"}));
+
+  DocumentSettings s = document.Settings();
+  s.effect = 3;
+  s.scaling = 0;
+  s.order = 1;
+  s.transition = 7;
+  s.sustain = 42;
+  s.name = "Caf\xC3\xA9 \"du\" \\ Port";
+  s.title = dir_ + "photos/title.bmp";
+  s.url = "https://example.com/";
+  s.web_jump_key = 0x71;
+  s.fit = std::pair{3840, 2160};
+  s.quality = 64;
+  s.placement = Placement::kClassic;
+  document.SetSettings(s);
+  document.Add({dir_ + "photos/c.jpg"});
+  EXPECT_EQ(document.WindowTitle(), "hand.toml* - Diascope Studio");
+
+  document.Save(dir_ + "saved.toml");
+  EXPECT_FALSE(document.Dirty());
+  EXPECT_EQ(document.Path(), dir_ + "saved.toml");
+  EXPECT_EQ(document.WindowTitle(), "saved.toml - Diascope Studio");
+
+  ShowDocument again;
+  again.Load(dir_ + "saved.toml");
+  EXPECT_TRUE(again.Settings() == s);
+  EXPECT_EQ(Paths(again), Paths(document));
+  EXPECT_EQ(again.Pictures()[1].convert.quality, 50);
+  const ShowFile file = again.ToShowFile();
+  EXPECT_EQ(file.code_page, 1251);
+  EXPECT_EQ(file.output, dir_ + "out/Made.exe");
+  EXPECT_EQ(file.convert.format, SlideFormat::Bmp);
+  EXPECT_EQ(file.allow_extra, true);
+
+  // A file that cannot be read leaves the document as it was.
+  const std::string bad = "effect = \"sparkle\"\nslides = [\"a.jpg\"]\n";
+  WriteFileBytes(dir_ + "bad.toml", std::vector<uint8_t>(bad.begin(), bad.end()));
+  again.Add({dir_ + "photos/d.jpg"});
+  EXPECT_THROW(again.Load(dir_ + "bad.toml"), UsageError);
+  EXPECT_TRUE(again.Dirty());
+  EXPECT_EQ(again.Pictures().size(), 4u);
+  EXPECT_EQ(again.Path(), dir_ + "saved.toml");
+
+  // An empty show is not saved: the format needs a slide.
+  ShowDocument empty;
+  EXPECT_THROW(empty.Save(dir_ + "empty.toml"), std::runtime_error);
+  EXPECT_NE(::access((dir_ + "empty.toml").c_str(), F_OK), 0);
+  EXPECT_EQ(empty.Path(), "");
+}
+
+}  // namespace
+}  // namespace diascope

@@ -1,0 +1,173 @@
+#include "tools/lib/saver_build.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/exception.h"
+
+#include "payload/blob_res.h"
+#include "setup/saver_name.h"
+#include "tools/lib/code_signing.h"
+#include "tools/lib/file_bytes.h"
+#include "tools/lib/host_stamp.h"
+#include "tools/lib/pack_paths.h"
+#include "tools/lib/usage_error.h"
+
+namespace diascope {
+
+namespace {
+
+void WarnAboutTitle(const std::string& path, PreparedSlide& title) {
+  const int width = title.picture.width, height = title.picture.height;
+  const std::string area = std::to_string(kTitleWidth) + " x " + std::to_string(kTitleHeight);
+  if (title.fitted) {
+    title.warnings.push_back(path + ": larger than the installer's title area of " + area + "; shrunk to " +
+                             std::to_string(width) + " x " + std::to_string(height));
+  } else if (width > kTitleWidth || height > kTitleHeight) {
+    title.warnings.push_back(path + ": " + std::to_string(width) + " x " + std::to_string(height) +
+                             " is larger than the installer's title area of " + area +
+                             " and shows cut; shrink it first, or pack with the native build, which does");
+  }
+}
+
+// The name and address in the player's code page; the name as the installer
+// will judge it when it offers it.
+void ConvertTexts(SaverRequest& request, const SaverBuildEvents& events) {
+  std::optional<std::string>& name = request.content.name;
+  std::optional<std::string>& address = request.content.web_address;
+  if (name) name = ToCodePage(*name, request.code_page, "the name");
+  if (address) address = ToCodePage(*address, request.code_page, "the web address");
+  if (!name) return;
+  // An empty name leaves the installer's field for the user to fill.
+  const std::string trimmed = TrimSaverName(*name);
+  std::string rule;
+  if (!trimmed.empty() && ValidateSaverName(trimmed, rule, LeadBytesOf(request.code_page)) && events.warn) {
+    events.warn("the installer refuses the name \"" + FromCodePage(*name, request.code_page) + "\" as it stands (\"" +
+                FromCodePage(rule, request.code_page) + "\"); the user must type another");
+  }
+}
+
+// Everything the request asks for is checked before the first picture is
+// converted: a mistake found late throws away minutes of work.
+void CheckBeforeConverting(const SaverRequest& request) {
+  if (request.slides.size() > kMaxSlides && !request.allow_extra) {
+    throw UsageError(std::to_string(request.slides.size()) + " slides given; the player shows at most " +
+                     std::to_string(kMaxSlides) + " (give --allow-extra to pack the others all the same)");
+  }
+  std::vector<std::string> inputs{request.player};
+  if (request.title_path) inputs.push_back(*request.title_path);
+  for (const PictureJob& slide : request.slides) inputs.push_back(slide.path);
+  if (request.sign_pkcs12) inputs.push_back(*request.sign_pkcs12);
+  if (request.sign_password_file) inputs.push_back(*request.sign_password_file);
+  std::vector<std::string> protected_files = inputs;
+  if (request.show_file) protected_files.push_back(*request.show_file);
+  CheckOutputPath(request.output, protected_files, request.force);
+  CheckInputsReadable(inputs);
+}
+
+bool Cancelled(const SaverBuildEvents& events) { return events.keep_going && !(*events.keep_going)(); }
+
+}  // namespace
+
+SaverRequest DefaultSaverRequest() {
+  SaverRequest request;
+  PayloadDefaults& d = request.content.defaults;
+  d.SetTransitionTime(20);
+  d.SetSustainTime(10);
+  d.SetWebJumpKey(0);
+  d.SetEffect(0);
+  d.SetScaling(2);
+  d.SetOrder(0);
+  request.content.show_options = ShowOptions{Placement::kWhole};
+  return request;
+}
+
+void ApplyShowFile(const ShowFile& show, SaverRequest& request) {
+  PayloadDefaults& d = request.content.defaults;
+  if (show.output) request.output = *show.output;
+  if (show.player) request.player = *show.player;
+  if (show.name) request.content.name = *show.name;
+  if (show.title) request.title_path = *show.title;
+  if (show.url) request.content.web_address = *show.url;
+  if (show.web_jump_key) d.SetWebJumpKey(*show.web_jump_key);
+  if (show.effect) d.SetEffect(*show.effect);
+  if (show.scaling) d.SetScaling(*show.scaling);
+  if (show.order) d.SetOrder(*show.order);
+  if (show.transition) d.SetTransitionTime(*show.transition);
+  if (show.sustain) d.SetSustainTime(*show.sustain);
+  if (show.code_page) request.code_page = *show.code_page;
+  if (show.allow_extra) request.allow_extra = *show.allow_extra;
+  if (show.placement) request.content.show_options = ShowOptions{*show.placement};
+  request.convert = show.convert.Over(request.convert);
+  for (const ShowFile::Slide& slide : show.slides) request.slides.push_back({slide.path, slide.convert.Over(request.convert)});
+}
+
+SaverBuilt BuildSaverFile(SaverRequest request, const SaverBuildEvents& events) {
+  ConvertTexts(request, events);
+  CheckBeforeConverting(request);
+
+  std::vector<uint8_t> player = ReadFileBytes(request.player);
+  uint32_t host_end = 0;
+  if (!ReadHostHeader(player, host_end) || host_end > player.size()) {
+    throw std::runtime_error(request.player + ": not a stamped player");
+  }
+  player.resize(host_end);  // drop a payload packed into it before
+
+  std::vector<PictureJob> jobs;
+  if (request.title_path) {
+    ConvertOptions title_options = request.convert;
+    title_options.fit_width = ConversionAvailable() ? kTitleWidth : 0;
+    title_options.fit_height = ConversionAvailable() ? kTitleHeight : 0;
+    jobs.push_back({*request.title_path, title_options});
+  }
+  jobs.insert(jobs.end(), request.slides.begin(), request.slides.end());
+  MakeParentFolders(request.output);
+  const Placement placement = request.content.show_options ? request.content.show_options->placement
+                                                           : Placement::kClassic;
+  for (PictureJob& job : jobs) job.placement = placement;
+
+  // Written record by record as the pictures are ready, so that memory holds
+  // only the pictures in hand; put in place only when all went well.
+  StagedFile output(request.sign_pkcs12 ? request.output + ".unsigned" : request.output);
+  const std::vector<uint8_t> host = StampedHost(player);
+  output.Write(host);
+  output.Write(LeadingRecords(request.content));
+  if (!request.title_path) output.Write(NoPictureRecord());
+  // The player addresses its file with 32-bit offsets.
+  const auto write = [&output](const std::vector<uint8_t>& records) {
+    output.Write(records);
+    if (output.Written() > UINT32_MAX) {
+      throw std::runtime_error("the packed file would exceed 4 GiB, which the player cannot address");
+    }
+  };
+  try {
+    PrepareSlides(
+        jobs, request.jobs, request.strict,
+        [&](size_t index, PreparedSlide& slide) {
+          if (index == 0 && request.title_path) WarnAboutTitle(jobs[0].path, slide);
+          write(slide.record);
+          if (events.prepared) events.prepared(index, jobs.size(), jobs[index].path, slide);
+          if (Cancelled(events)) throw BuildCancelled();
+        },
+        events.keep_going);
+  } catch (...) {
+    // A picture given up half-way fails in its own words; the cancel is the cause.
+    if (Cancelled(events)) throw BuildCancelled();
+    throw;
+  }
+  write(TrailingRecords(request.content));
+  if (request.sign_pkcs12) {
+    // Signed after the payload is joined, so the signature covers the pictures.
+    const char* from_environment = std::getenv("DIASCOPE_SIGN_PASSWORD");
+    const std::string password = request.sign_password_file ? ReadFirstLine(*request.sign_password_file)
+                                 : from_environment        ? from_environment
+                                                           : "";
+    output.Close();
+    SignFile(output.PartPath(), request.output, *request.sign_pkcs12, password);
+  } else {
+    output.Commit();
+  }
+  return SaverBuilt{output.Written(), output.Written() - host.size()};
+}
+
+}  // namespace diascope
