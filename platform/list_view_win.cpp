@@ -58,29 +58,35 @@ int AddThumbnail(HWND list, const Image& pixels) {
   return index;
 }
 
+namespace {
+
+// A row's cells; the first is inserted as a new row when `insert`.
+void PutRow(HWND list, int index, const ListRow& row, bool insert) {
+  for (size_t c = 0; c < row.cells.size(); ++c) {
+    LVITEMA item{};
+    item.iItem = index;
+    item.iSubItem = int(c);
+    item.mask = LVIF_TEXT;
+    item.pszText = const_cast<char*>(row.cells[c].c_str());
+    if (c == 0) {
+      item.mask |= LVIF_IMAGE;
+      item.iImage = row.thumbnail >= 0 ? row.thumbnail : I_IMAGENONE;
+    }
+    ::SendMessageA(list, c == 0 && insert ? LVM_INSERTITEMA : LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  }
+}
+
+}  // namespace
+
 void SetListRows(HWND list, const std::vector<ListRow>& rows) {
   ::SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   ::SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const ListRow& row = rows[i];
-    for (size_t c = 0; c < row.cells.size(); ++c) {
-      LVITEMA item{};
-      item.iItem = int(i);
-      item.iSubItem = int(c);
-      item.mask = LVIF_TEXT;
-      item.pszText = const_cast<char*>(row.cells[c].c_str());
-      if (c == 0) {
-        item.mask |= LVIF_IMAGE;
-        item.iImage = row.thumbnail >= 0 ? row.thumbnail : I_IMAGENONE;
-        ::SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-      } else {
-        ::SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-      }
-    }
-  }
+  for (size_t i = 0; i < rows.size(); ++i) PutRow(list, int(i), rows[i], true);
   ::SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   ::InvalidateRect(list, nullptr, TRUE);
 }
+
+void SetListRow(HWND list, int index, const ListRow& row) { PutRow(list, index, row, false); }
 
 int SelectedRow(HWND list) {
   return int(::SendMessageA(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));

@@ -27,6 +27,8 @@ void ResetThumbnails(HWND list, int width, int height);
 int AddThumbnail(HWND list, const Image& pixels);
 // Replaces every row.
 void SetListRows(HWND list, const std::vector<ListRow>& rows);
+// Replaces the cells and thumbnail of one existing row.
+void SetListRow(HWND list, int index, const ListRow& row);
 // -1 when none is selected.
 int SelectedRow(HWND list);
 // Selects and focuses one row and scrolls it into view; -1 selects none.

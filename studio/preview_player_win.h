@@ -1,0 +1,64 @@
+#pragma once
+// Runs the studio's preview on a thread of its own: prepares the show's
+// pictures as a build would, lets the player's code draw them at the chosen
+// screen size, and hands each frame, scaled for the pane, to the window.
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/geometry.h"
+#include "platform/picture.h"
+#include "saver/slide_show_source.h"
+#include "tools/lib/picture_convert.h"
+
+namespace diascope {
+
+struct PreviewSlide {
+  std::string path;
+  ConvertOptions convert;
+};
+
+struct PreviewRequest {
+  std::vector<PreviewSlide> slides;
+  ShowSettings settings;
+  Size screen;
+  Size pane;
+};
+
+class PreviewPlayer {
+ public:
+  // Called on the player's thread with a pane-sized frame, or with the reason
+  // the show cannot be previewed (and no pixels).
+  using FrameFn = std::function<void(Image frame, std::string error)>;
+
+  explicit PreviewPlayer(FrameFn frame);
+  ~PreviewPlayer();
+  PreviewPlayer(const PreviewPlayer&) = delete;
+  PreviewPlayer& operator=(const PreviewPlayer&) = delete;
+
+  // Starts the show anew, stopped, with its first slide at rest.
+  void Load(PreviewRequest request);
+  void SetPlaying(bool playing);
+  // The next slide, at rest.
+  void Next();
+
+ private:
+  class Show;
+  void Run();
+
+  FrameFn frame_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::unique_ptr<PreviewRequest> pending_;
+  int load_generation_ = 0;
+  bool playing_ = false;
+  int next_asked_ = 0;
+  bool stopping_ = false;
+  std::thread worker_;
+};
+
+}  // namespace diascope
