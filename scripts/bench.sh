@@ -4,13 +4,14 @@
 # (Windows against native, ours against djpeg), effect steps under Wine, the
 # show's peak memory and timing, preparing a large slide for its drawn size
 # (and the shrink against libvips), the packer's record coding of a photo, and
-# packing against vipsthumbnail. Benchmarks are measurements, not tests:
+# packing against vipsthumbnail, and the Windows packer's conversions under Wine
+# against the native packer's. Benchmarks are measurements, not tests:
 # nothing here fails on a figure, and one that fails does not stop the others.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/setup.sh
-scripts/build.sh bench win64:diascope,expand_blob_bench_win,jpeg_decode_bench_win,effect_step_bench_win
+scripts/build.sh bench win64:diascope,diascope-pack,expand_blob_bench_win,jpeg_decode_bench_win,effect_step_bench_win
 
 prefix="$root/build/wine/bench-prefix"
 python3 - "$prefix" <<'PY'
@@ -48,3 +49,5 @@ bench "record coding of a photo's JPEG: the full search against the quick look t
   build/bench/blob_coder_bench --benchmark_filter=Photo
 bench "packing 12-megapixel photos with --fit 3840x2160 against vipsthumbnail, and the packer's peak memory" \
   bench/pack_bench.sh 100
+bench "converting 12-megapixel photos with --fit 1920x1080: the Windows packer under Wine against the native one" \
+  bench/win_pack_bench.sh 20

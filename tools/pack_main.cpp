@@ -156,25 +156,30 @@ std::string DefaultPlayerPath(const char* argv0) {
 #endif
 }
 
-void PrintVersion() {
-  std::printf("diascope-pack %s (%s build)\n", DIASCOPE_VERSION, ConversionAvailable() ? "native" : "Windows");
-}
+#ifdef _WIN32
+constexpr bool kWindowsBuild = true;
+#else
+constexpr bool kWindowsBuild = false;
+#endif
+
+void PrintVersion() { std::printf("diascope-pack %s (%s build)\n", DIASCOPE_VERSION, kWindowsBuild ? "Windows" : "native"); }
 
 void PrintUsage() {
   const char* title_fit = ConversionAvailable() ? "larger ones are shrunk (warning)" : "larger ones show cut (warning)";
-  const char* code_page_input = ConversionAvailable() ? "as UTF-8" : "in the system's";
+  const char* code_page_input = kWindowsBuild ? "in the system's" : "as UTF-8";
   const std::string conversions =
-      ConversionAvailable()
-          ? std::string("Slides and the title may be JPEG, BMP, PNG, GIF (the first frame), WebP, TIFF,\n"
+      std::string(kWindowsBuild
+                      ? "Slides and the title may be JPEG, BMP, PNG, GIF (the first frame) or TIFF, or\n"
+                        "HEIC, WebP or another kind this system has an imaging codec for. Each is\n"
+                        "turned upright by its EXIF orientation (a JPEG's or a TIFF's), laid on black\n"
+                        "where transparent, and stored as a JPEG or a BMP:\n"
+                      : "Slides and the title may be JPEG, BMP, PNG, GIF (the first frame), WebP, TIFF,\n"
                         "HEIC or AVIF. Each is turned upright by its EXIF orientation (a JPEG that needs\n"
                         "only that is turned without re-encoding where its size allows), converted to\n"
                         "sRGB with transparency on black, and stored as a JPEG or a BMP:\n") +
-                kFormatRule +
-                ".\n"
-                "A JPEG or BMP that needs no change is stored byte for byte.\n"
-          : "This Windows build takes JPEG and BMP slides and titles as they are; the native\n"
-            "build also reads PNG, GIF, WebP, TIFF, HEIC and AVIF, turns photos upright by\n"
-            "their EXIF orientation, and has --fit, --format and --quality.\n";
+      kFormatRule +
+      ".\n"
+      "A JPEG or BMP that needs no change is stored byte for byte.\n";
   std::printf(kUsage, conversions.c_str(), title_fit, code_page_input);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/exception.h"
 #include "platform/jpeg_decoder.h"
 #include "tools/lib/bmp_writer.h"
+#include "tests/tools/vips_pictures.h"
 
 namespace diascope {
 namespace {
@@ -34,15 +35,6 @@ VImage Quarters(int width, int height) {
   VImage bottom =
       block(w, height - h, {0, 0, 255}).join(block(width - w, height - h, {255, 255, 255}), VIPS_DIRECTION_HORIZONTAL);
   return top.join(bottom, VIPS_DIRECTION_VERTICAL).copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-}
-
-std::vector<uint8_t> Save(const VImage& image, const char* suffix) {
-  void* data = nullptr;
-  size_t size = 0;
-  image.write_to_buffer(suffix, &data, &size);
-  std::vector<uint8_t> bytes(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-  g_free(data);
-  return bytes;
 }
 
 // What the player shows of the packed bytes.
@@ -258,6 +250,43 @@ TEST_F(PictureConvertTest, ForcedFormatsAndUnreadableInput) {
       EXPECT_NE(std::string(e.what()).find(" data ends early"), std::string::npos) << e.what();
     }
   }
+}
+
+TEST_F(PictureConvertTest, DescribedAsShownWithoutDecoding) {
+  VImage portrait = Quarters(60, 40).rot90();  // stored 40 x 60, shown 60 x 40
+  portrait.set(VIPS_META_ORIENTATION, 8);
+  const VImage photo = VImage::gaussnoise(48, 32).cast(VIPS_FORMAT_UCHAR);
+  std::vector<uint8_t> cut_png = Save(VImage::bandjoin({photo, photo, photo}), ".png");
+  cut_png.resize(cut_png.size() - 20);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* format;
+    int width, height;
+    bool damaged;
+  };
+  const Case cases[] = {
+      {"turned JPEG", Save(portrait, ".jpg"), "JPEG", 60, 40, false},
+      {"turned TIFF", Save(portrait, ".tif"), "TIFF", 60, 40, false},
+      {"PNG", Save(Quarters(30, 20), ".png"), "PNG", 30, 20, false},
+      {"GIF", Save(Quarters(30, 20), ".gif"), "GIF", 30, 20, false},
+      {"WebP", Save(Quarters(30, 20), ".webp"), "WebP", 30, 20, false},
+      {"HEIC", Save(Quarters(32, 20), ".heic"), "HEIC", 32, 20, false},
+      {"BMP", EncodeBmp(Image{5, 3, std::vector<uint32_t>(15, kRed)}), "BMP", 5, 3, false},
+      {"cut PNG", cut_png, "PNG", 48, 32, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PictureSummary summary = DescribePicture(c.bytes);
+    EXPECT_EQ(summary.format, c.format);
+    EXPECT_EQ(summary.width, c.width);
+    EXPECT_EQ(summary.height, c.height);
+    EXPECT_EQ(!summary.damage.empty(), c.damaged) << summary.damage;
+  }
+  const std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'};
+  EXPECT_THROW(DescribePicture(text), std::runtime_error);
+  const std::vector<uint8_t> bad_bmp = {'B', 'M', 0, 0, 0, 0};
+  EXPECT_THROW(DescribePicture(bad_bmp), std::runtime_error);
 }
 
 TEST(BmpWriter, FewColoursRunLengthCodedManyAsTrueColourBothAsThePlayerReadsThem) {

@@ -86,11 +86,11 @@ class WindowsPackerTest(unittest.TestCase):
         code, output_text = s.run(self.packer, "-q", "--force", "-o", notes, self.inputs[0])
         self.assertEqual(code, 0, output_text)
 
-    def test_a_title_larger_than_the_installers_area_is_packed_with_a_warning(self):
+    def test_a_title_larger_than_the_installers_area_is_shrunk_with_a_warning(self):
         s = self.session
         code, output = s.run(self.packer, "-o", "C:\\out\\titled.exe", "-t", self.title, self.inputs[0])
         self.assertEqual(code, 0, output)
-        self.assertIn("wide-title.bmp: 800 x 200 is larger than the installer's title area of 600 x 300 and shows cut",
+        self.assertIn("wide-title.bmp: larger than the installer's title area of 600 x 300; shrunk to 600 x 150",
                       output)
 
 

@@ -29,7 +29,8 @@ struct PreparedPicture {
   bool fitted = false;
 };
 
-// False in the Windows build, which takes JPEG and BMP files as they are.
+// True where the build converts pictures: the native one through its imaging
+// library, the Windows one through the system's imaging codecs.
 bool ConversionAvailable();
 
 // The rule for the automatic format, for --help.
@@ -38,5 +39,21 @@ extern const char kFormatRule[];
 // Throws std::runtime_error with the reason when the picture cannot be read or
 // converted. A JPEG or BMP that needs no change comes back byte for byte.
 PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions& options);
+
+// What an author's picture is, for a list of them, read without decoding
+// its pixels.
+struct PictureSummary {
+  std::string format;  // "JPEG", "PNG", "GIF", "TIFF", "BMP", "WebP", "HEIC", "AVIF"
+  // As shown: after the EXIF orientation, which may turn it a quarter.
+  int width = 0;
+  int height = 0;
+  // What is missing, in plain words, when a cheap look shows the file cut
+  // short; empty when it looks whole (full damage shows only in decoding).
+  std::string damage;
+};
+
+// Throws std::runtime_error with the reason when the bytes are no picture this
+// build reads, or its header is damaged.
+PictureSummary DescribePicture(const std::vector<uint8_t>& bytes);
 
 }  // namespace diascope

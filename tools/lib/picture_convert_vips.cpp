@@ -13,16 +13,14 @@
 #include "tools/lib/imaging_library.h"
 #include "tools/lib/picture_convert.h"
 #include "tools/lib/picture_file.h"
+#include "tools/lib/picture_format.h"
 #include "tools/lib/picture_problem.h"
+#include "tools/lib/slide_pixels.h"
 
 namespace diascope {
 
 using vips::VError;
 using vips::VImage;
-
-const char kFormatRule[] =
-    "a picture of at most 256 colours becomes a BMP when its BMP is smaller than\n"
-    "its JPEG; every other picture becomes a JPEG";
 
 bool ConversionAvailable() { return true; }
 
@@ -159,17 +157,9 @@ std::vector<uint8_t> Jpeg(const VImage& image, int quality) {
 // plain, else by the library's reader ("VipsForeignLoadPngBuffer" -> "PNG"),
 // which for a damaged file may be a general one.
 std::string FormatName(const std::vector<uint8_t>& bytes, const char* loader) {
-  const auto starts = [&](size_t at, const char* text) {
-    const size_t n = std::strlen(text);
-    return bytes.size() >= at + n && std::memcmp(bytes.data() + at, text, n) == 0;
-  };
-  if (starts(0, "\x89PNG")) return "PNG";
-  if (starts(0, "GIF8")) return "GIF";
-  if (starts(0, "RIFF") && starts(8, "WEBP")) return "WebP";
-  if (starts(0, "II*") || starts(0, "MM")) return "TIFF";
-  if (starts(4, "ftypavif")) return "AVIF";
-  if (starts(4, "ftyp")) return "HEIC";
-  std::string name = loader;
+  std::string name = PictureFormatName(bytes.data(), bytes.size());
+  if (!name.empty()) return name;
+  name = loader;
   if (name.rfind("VipsForeignLoad", 0) == 0) name = name.substr(15);
   if (const size_t end = name.find("Buffer"); end != std::string::npos) name = name.substr(0, end);
   if (const size_t end = name.find("Source"); end != std::string::npos) name = name.substr(0, end);
@@ -177,9 +167,18 @@ std::string FormatName(const std::vector<uint8_t>& bytes, const char* loader) {
   return name;
 }
 
+const char* FindLoader(const std::vector<uint8_t>& bytes) {
+  const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
+  if (!loader) {
+    vips_error_clear();
+    throw std::runtime_error("not a picture this packer reads: its first bytes are not those of a JPEG, BMP, "
+                             "PNG, GIF, WebP, TIFF, HEIC or AVIF file");
+  }
+  return loader;
+}
+
 std::string Describe(const std::string& from, int width, int height, const VImage& out, const char* format) {
-  return from + " " + std::to_string(width) + " x " + std::to_string(height) + " to " + format + " " +
-         std::to_string(out.width()) + " x " + std::to_string(out.height());
+  return DescribeChange(from, width, height, format, out.width(), out.height());
 }
 
 }  // namespace
@@ -199,13 +198,7 @@ PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions&
       width = bitmap->image.width;
       height = bitmap->image.height;
     } else {
-      const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
-      if (!loader) {
-        vips_error_clear();
-        throw std::runtime_error("not a picture this packer reads: its first bytes are not those of a JPEG, BMP, "
-                                 "PNG, GIF, WebP, TIFF, HEIC or AVIF file");
-      }
-      from = FormatName(bytes, loader);
+      from = FormatName(bytes, FindLoader(bytes));
       VImage header;
       try {
         header = VImage::new_from_buffer(bytes.data(), bytes.size(), "");
@@ -256,6 +249,35 @@ PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions&
   } catch (const Exception& e) {
     throw std::runtime_error(PictureProblem(from, e.Message()));
   }
+}
+
+PictureSummary DescribePicture(const std::vector<uint8_t>& bytes) {
+  StartImagingLibrary();
+  PictureSummary summary;
+  summary.format = "picture";
+  try {
+    if (IsBmpData(bytes)) {
+      summary.format = "BMP";
+      const DecodedBmp bitmap = DecodeBmp(bytes.data(), bytes.size());
+      summary.width = bitmap.image.width;
+      summary.height = bitmap.image.height;
+    } else {
+      summary.format = FormatName(bytes, FindLoader(bytes));
+      // Opening reads the header only; the pixels are decoded when asked for.
+      const VImage header = VImage::new_from_buffer(bytes.data(), bytes.size(), "");
+      const bool turned = TurnsQuarter(Orientation(header));
+      summary.width = turned ? header.height() : header.width();
+      summary.height = turned ? header.width() : header.height();
+    }
+  } catch (const VError& e) {
+    const std::string message = e.what();
+    vips_error_clear();
+    throw std::runtime_error(PictureProblem(summary.format, message.empty() ? "no reason given" : message));
+  } catch (const Exception& e) {
+    throw std::runtime_error(PictureProblem(summary.format, e.Message()));
+  }
+  summary.damage = CutShort(bytes.data(), bytes.size());
+  return summary;
 }
 
 }  // namespace diascope

@@ -1,24 +1,118 @@
+#include <stdexcept>
+
+#include "platform/area_shrink.h"
+#include "platform/bmp_decoder.h"
+#include "platform/exception.h"
+#include "platform/jpeg_decoder.h"
 #include "tools/lib/picture_convert.h"
 #include "tools/lib/picture_file.h"
-
-#include <stdexcept>
+#include "tools/lib/picture_format.h"
+#include "tools/lib/picture_problem.h"
+#include "tools/lib/slide_pixels.h"
+#include "tools/lib/wic_picture.h"
 
 namespace diascope {
 
-const char kFormatRule[] = "";
+// JPEG and BMP through the player's own decoders, every other kind through the
+// system's imaging codecs; the turning and shrinking are our own, since the
+// codecs of some systems (Wine's) read no orientation and scale by dropping
+// pixels.
+bool ConversionAvailable() { return true; }
 
-// The imaging library is not built for Windows; JPEG and BMP files go in as
-// they are.
-bool ConversionAvailable() { return false; }
+namespace {
+
+PixelSize Turned(PixelSize size, int orientation) {
+  return TurnsQuarter(orientation) ? PixelSize{size.height, size.width} : size;
+}
+
+// The picture's size as stored; a bitmap is decoded whole on the way.
+PixelSize StoredSize(const std::vector<uint8_t>& bytes, std::optional<DecodedBmp>& bitmap) {
+  if (IsJpegData(bytes)) {
+    const JpegInfo info = ReadJpegHeader(bytes.data(), bytes.size());
+    return {info.width, info.height};
+  }
+  if (IsBmpData(bytes)) {
+    bitmap = DecodeBmp(bytes.data(), bytes.size());
+    return {bitmap->image.width, bitmap->image.height};
+  }
+  return SystemCodecFrameSize(bytes);
+}
+
+// The stored pixels, shrunk to `size` (in stored orientation) when smaller.
+Image StoredPixels(const std::vector<uint8_t>& bytes, std::optional<DecodedBmp>& bitmap, PixelSize stored,
+                   PixelSize size) {
+  const bool shrink = size.width != stored.width || size.height != stored.height;
+  if (IsJpegData(bytes)) {
+    // A scaled decode feeding the area shrink row by row: the whole picture is never held.
+    std::string damage;
+    Image image = DecodeJpeg(bytes.data(), bytes.size(),
+                             shrink ? DecodeForDrawing(size.width, size.height) : DecodeControl{}, &damage);
+    if (!damage.empty()) throw EPictureError("truncated or damaged: " + damage);
+    return image;
+  }
+  if (!bitmap) {
+    if (!CutShort(bytes.data(), bytes.size()).empty()) throw EPictureError("truncated");
+    Image image = DecodeWithSystemCodecs(bytes);
+    return shrink ? ShrinkImage(image, size.width, size.height) : image;
+  }
+  return shrink ? ShrinkImage(bitmap->image, size.width, size.height) : std::move(bitmap->image);
+}
+
+// Runs `work`, turning the decoders' and codecs' failures into one sentence
+// naming the kind of file.
+template <typename Work>
+auto Named(const std::string& format, Work work) -> decltype(work()) {
+  try {
+    return work();
+  } catch (const std::invalid_argument& e) {
+    throw std::runtime_error(PictureProblem(format, e.what()));
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error(PictureProblem(format, e.what()));
+  }
+}
+
+std::string FormatOf(const std::vector<uint8_t>& bytes) {
+  const std::string format = PictureFormatName(bytes.data(), bytes.size());
+  if (!format.empty()) return format;
+  return IsJpegData(bytes) ? "JPEG" : "picture";
+}
+
+}  // namespace
 
 PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions& options) {
-  if (!IsJpegData(bytes) && !IsBmpData(bytes)) {
-    throw std::runtime_error("not a BMP or JPEG file (other formats need the native build of diascope-pack)");
+  const std::string format = FormatOf(bytes);
+  const bool jpeg = IsJpegData(bytes), bmp = IsBmpData(bytes);
+  std::optional<DecodedBmp> bitmap;
+  PixelSize stored;
+  try {
+    stored = Named(format, [&] { return StoredSize(bytes, bitmap); });
+  } catch (const std::runtime_error&) {
+    // The player's own decoder names what is wrong with a JPEG when it is checked.
+    if (jpeg) return {std::move(bytes), ""};
+    throw;
   }
-  if (options.fit_width > 0 || options.format != SlideFormat::Auto) {
-    throw std::runtime_error("--fit and --format need the native build of diascope-pack");
-  }
-  return {std::move(bytes), ""};
+  const int orientation = ExifOrientation(bytes.data(), bytes.size());
+  const PixelSize shown = Turned(stored, orientation);
+  const PixelSize fitted = FittedSize(shown.width, shown.height, options);
+  const bool fit = fitted.width != shown.width || fitted.height != shown.height;
+  if (jpeg && !fit && orientation == 1 && options.format != SlideFormat::Bmp) return {std::move(bytes), ""};
+  if (bmp && !fit && options.format != SlideFormat::Jpeg) return {std::move(bytes), ""};
+  const Image image = Named(format, [&] {
+    return Upright(StoredPixels(bytes, bitmap, stored, Turned(fitted, orientation)), orientation);
+  });
+  return StoreSlide(image, options, format, shown, fit);
+}
+
+PictureSummary DescribePicture(const std::vector<uint8_t>& bytes) {
+  PictureSummary summary;
+  summary.format = FormatOf(bytes);
+  std::optional<DecodedBmp> bitmap;
+  const PixelSize shown =
+      Turned(Named(summary.format, [&] { return StoredSize(bytes, bitmap); }), ExifOrientation(bytes.data(), bytes.size()));
+  summary.width = shown.width;
+  summary.height = shown.height;
+  summary.damage = CutShort(bytes.data(), bytes.size());
+  return summary;
 }
 
 }  // namespace diascope

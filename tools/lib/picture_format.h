@@ -1,0 +1,32 @@
+#pragma once
+// What a picture file is and whether it is whole, read from its bytes alone:
+// its kind from its first bytes, its EXIF orientation, and a cut found by
+// walking its structure. All of it reads untrusted data and checks every
+// offset.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace diascope {
+
+// "JPEG", "BMP", "PNG", "GIF", "TIFF", "WebP", "HEIC" or "AVIF"; empty when
+// the first bytes are none of these.
+std::string PictureFormatName(const uint8_t* data, size_t size);
+
+// The EXIF orientation (1 to 8) of a JPEG (its APP1 Exif segment) or a TIFF
+// (its first directory); 1 when there is none or it is not one of those.
+int ExifOrientation(const uint8_t* data, size_t size);
+
+// The same read from a TIFF structure ("II*\0" or "MM\0*" at data).
+int TiffOrientation(const uint8_t* data, size_t size);
+
+// In plain words, how a JPEG, PNG or GIF ends before its end marker, chunk or
+// trailer; empty when it has one, or for other kinds. Linear in the size, with
+// no decoding.
+std::string CutShort(const uint8_t* data, size_t size);
+
+// A picture's side turned by its orientation: 5 to 8 turn it a quarter.
+inline bool TurnsQuarter(int orientation) { return orientation >= 5 && orientation <= 8; }
+
+}  // namespace diascope
