@@ -1,7 +1,6 @@
 #include "studio/picture_look_win.h"
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 
 #include "platform/area_shrink.h"
@@ -17,26 +16,6 @@
 namespace diascope {
 
 namespace {
-
-bool StartsWith(const std::vector<uint8_t>& bytes, size_t at, const char* magic) {
-  const size_t n = std::strlen(magic);
-  return bytes.size() >= at + n && std::memcmp(bytes.data() + at, magic, n) == 0;
-}
-
-// The kind of file its first bytes say, for the list.
-std::string FormatOf(const std::vector<uint8_t>& bytes) {
-  if (IsJpegData(bytes)) return "JPEG";
-  if (IsBmpData(bytes)) return "BMP";
-  if (StartsWith(bytes, 0, "\x89PNG")) return "PNG";
-  if (StartsWith(bytes, 0, "GIF8")) return "GIF";
-  if (StartsWith(bytes, 0, "II*") || StartsWith(bytes, 0, "MM\0*")) return "TIFF";
-  if (StartsWith(bytes, 0, "RIFF") && StartsWith(bytes, 8, "WEBP")) return "WebP";
-  if (StartsWith(bytes, 4, "ftypheic") || StartsWith(bytes, 4, "ftypheix") || StartsWith(bytes, 4, "ftypmif1")) {
-    return "HEIC";
-  }
-  if (StartsWith(bytes, 4, "ftypavif")) return "AVIF";
-  return "unknown";
-}
 
 // pixels fitted into width x height, shape kept, never enlarged.
 Image Thumbnail(const Image& pixels, int width, int height) {
@@ -61,31 +40,30 @@ PictureLook LookAtPicture(const std::string& path, int thumb_width, int thumb_he
     look.facts.warning = std::string("not readable: ") + e.what();
     return look;
   }
-  look.facts.format = FormatOf(bytes);
   try {
+    const PictureSummary summary = DescribePicture(bytes);
+    look.facts.format = summary.format;
+    look.facts.width = summary.width;
+    look.facts.height = summary.height;
+    if (!summary.damage.empty()) look.facts.warning = "damaged: " + summary.damage;
     // Turned upright and in a format the player reads, as a build would.
     std::vector<uint8_t> slide = PreparePicture(std::move(bytes), ConvertOptions{}).bytes;
     Image pixels;
     std::string damage;
     if (IsJpegData(slide)) {
-      const JpegInfo info = ReadJpegHeader(slide.data(), slide.size());
-      look.facts.width = info.width;
-      look.facts.height = info.height;
       // The smallest scale still reads every coefficient, so damage shows.
       const int side = std::max(1, std::min(thumb_width, thumb_height) / 2);
       pixels = DecodeJpeg(slide.data(), slide.size(), DecodeControl{nullptr, side, side}, &damage);
     } else if (IsBmpData(slide)) {
-      DecodedBmp bmp = DecodeBmp(slide.data(), slide.size());
-      look.facts.width = bmp.image.width;
-      look.facts.height = bmp.image.height;
-      pixels = std::move(bmp.image);
+      pixels = DecodeBmp(slide.data(), slide.size()).image;
     } else {
       throw std::runtime_error("not a picture the player shows");
     }
     look.thumbnail = Thumbnail(pixels, thumb_width, thumb_height);
-    if (!damage.empty()) look.facts.warning = "damaged: " + damage;
+    if (!damage.empty() && look.facts.warning.empty()) look.facts.warning = "damaged: " + damage;
   } catch (const Exception& e) {
-    look.facts.warning = "not readable: " + PictureProblem(look.facts.format, e.Message());
+    look.facts.warning = "not readable: " + PictureProblem(look.facts.format.empty() ? "picture" : look.facts.format,
+                                                           e.Message());
   } catch (const std::exception& e) {
     look.facts.warning = std::string("not readable: ") + e.what();
   }

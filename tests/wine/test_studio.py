@@ -2,11 +2,13 @@
 the command line is listed with its thumbnails in order, a changed setting is
 saved in a file the native packer builds from, a build writes what the native
 packer writes, a picture that cannot be read is named and leaves no file,
-Cancel stops a long build at once and leaves no file, the name box judges a
-name as the installer does, and closing with changes asks first."""
+Cancel stops a long build at once and leaves no file, other kinds of picture
+are converted and shown upright, the preview pane holds the canvas's frame,
+the name box judges a name as the installer does, closing with changes asks
+first, and the keyboard reaches the controls in order."""
 import os
 import re
-import shutil
+import struct
 import subprocess
 import time
 import unittest
@@ -33,6 +35,13 @@ def show_text(slides, effect="cut", extra=""):
     listed = ", ".join('"%s"' % s for s in slides)
     return ('name = "Harbour"\neffect = "%s"\nscaling = "centered"\ntransition = 10\nsustain = 5\n%s'
             'slides = [%s]\n' % (effect, extra, listed))
+
+
+def with_orientation(jpeg, value):
+    """The JPEG with an EXIF block holding only its orientation."""
+    tiff = b"II*\x00" + struct.pack("<IH", 8, 1) + struct.pack("<HHIHH", 0x0112, 3, 1, value, 0) + b"\x00" * 4
+    payload = b"Exif\x00\x00" + tiff
+    return jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(payload) + 2) + payload + jpeg[2:]
 
 
 def near(pixel, colour, tolerance=40):
@@ -226,11 +235,14 @@ class StudioTest(unittest.TestCase):
         self.session.key("ctrl+b")
         studio.choose_file("C:\\out\\many.exe")
         studio.wait(lambda w: w.controls[ID["CancelBtn"]]["visible"])
-        # Timed inside Wine from the click to the window saying so.
+        # Timed inside Wine from the click to the window saying so. The build
+        # stops once the pictures in hand are done (1.3 s was seen at a load
+        # of 6 on two cores); the whole build takes tens of seconds, so a
+        # cancel not heard until the end fails here.
         code, out = self.session.run(PROBE, "click-until", str(ID["CancelBtn"]), str(ID["StatusLabel"]),
                                      "Build cancelled; nothing was written.", timeout=60)
         self.assertEqual(code, 0, out)
-        self.assertLess(int(re.search(r"ELAPSED (\d+)", out).group(1)), 1000)
+        self.assertLess(int(re.search(r"ELAPSED (\d+)", out).group(1)), 2500)
         self.assertEqual([n for n in os.listdir(self.session.host_path("C:\\out")) if n.startswith("many")], [])
 
     def test_the_name_box_judges_the_name_as_the_installer_does(self):
@@ -289,6 +301,42 @@ class StudioTest(unittest.TestCase):
             return sum(1 for y in range(h) for x in range(w) if screen[left + x, top + y] != expected[y * w + x])
         wait_until(lambda: differences() == 0, 30)
         self.assertEqual(differences(), 0, "pixels of the pane differ from the canvas's frame")
+
+    def test_pictures_of_other_kinds_are_converted_and_shown_upright(self):
+        # Each 1200 x 800 upright: red in the top-left quarter, its own colour
+        # in the bottom-right one (black where the PNG is transparent).
+        def upright(rest):
+            return ["-size", "1200x800", "xc:" + rest, "-fill", "red", "-draw", "rectangle 0,0 599,399"]
+        made = {}
+        for name, command in [
+                ("alpha.png", ["(", *upright("lime"), ")", "(", "-size", "1200x800", "xc:white", "-fill", "black",
+                               "-draw", "rectangle 600,400 1199,799", ")", "-alpha", "off", "-compose",
+                               "CopyOpacity", "-composite"]),
+                ("palette.gif", upright("yellow")),
+                ("photo.tif", upright("cyan")),
+                ("turned.jpg", upright("magenta") + ["-rotate", "-90"])]:
+            made[name] = fixture_path("studio-" + name)
+            subprocess.run(["convert", *command, made[name]], check=True)
+        with open(made["turned.jpg"], "rb") as f:
+            data = f.read()
+        with open(made["turned.jpg"], "wb") as f:
+            f.write(with_orientation(data, 6))  # shown turned a quarter clockwise
+        for name, path in made.items():
+            self.session.install(path, "C:\\show\\" + name)
+        show = self.write_show("kinds.toml", show_text(list(made)))
+        studio = Studio(self.session, show)
+        studio.wait(lambda w: w.rows == 4)
+        expected = [(0, 0, 0), (255, 255, 0), (0, 255, 255), (255, 0, 255)]
+
+        def corners():
+            screen, left, top, width, height = studio.control_pixels("PreviewPane")
+            cx, cy = left + width // 2, top + height // 2
+            return screen[cx - 50, cy - 35], screen[cx + 50, cy + 35]
+        for number, colour in enumerate(expected):
+            if number:
+                studio.click("NextBtn")
+            self.assertTrue(wait_until(lambda: near(corners()[0], COLOURS["red"]) and near(corners()[1], colour),
+                                       30), "slide %d shows %s, not red and %s" % (number + 1, corners(), colour))
 
     def test_tab_reaches_the_controls_in_order_and_the_keys_act(self):
         studio = Studio(self.session, self.show)
