@@ -338,6 +338,17 @@ class StudioTest(unittest.TestCase):
             self.assertTrue(wait_until(lambda: near(corners()[0], COLOURS["red"]) and near(corners()[1], colour),
                                        30), "slide %d shows %s, not red and %s" % (number + 1, corners(), colour))
 
+    def test_the_studio_carries_the_players_manifest(self):
+        # Per-monitor DPI aware and never elevated, by the same rules.
+        manifest = os.path.join(WIN_BUILD, "manifest_resource.exe")
+        texts = []
+        for program in (self.session.studio, self.session.install(PLAYER, "C:\\studio\\player.exe")):
+            code, out = self.session.run(manifest, program)
+            self.assertEqual(code, 0, out)
+            texts.append([line for line in out.splitlines() if not re.match(r"[0-9a-f]{4}:", line)])
+        self.assertIn("PerMonitorV2", "\n".join(texts[0]))
+        self.assertEqual(texts[0], texts[1])
+
     def test_tab_reaches_the_controls_in_order_and_the_keys_act(self):
         studio = Studio(self.session, self.show)
         studio.wait(lambda w: w.rows == 3 and w.focus == ID["PictureList"])
