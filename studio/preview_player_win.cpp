@@ -59,8 +59,10 @@ void PreviewPlayer::Run() {
   // The system's picture codecs are COM objects.
   ComApartment com;
   using Clock = std::chrono::steady_clock;
+  // The show as last asked for; its frames are made only once it is played
+  // or stepped, as preparing every picture of a large show takes a while.
+  std::unique_ptr<PreviewRequest> show;
   std::unique_ptr<PreviewFrames> frames;
-  Size pane{};
   Clock::time_point last = Clock::now();
   for (;;) {
     std::unique_ptr<PreviewRequest> request;
@@ -73,7 +75,7 @@ void PreviewPlayer::Run() {
       if (playing_ && frames) {
         wake_.wait_for(lock, kFramePeriod, ready);
       } else {
-        wake_.wait(lock, [&] { return ready() || (playing_ && frames); });
+        wake_.wait(lock, [&] { return ready() || (playing_ && show); });
       }
       if (stopping_) return;
       request = std::move(pending_);
@@ -82,41 +84,56 @@ void PreviewPlayer::Run() {
       nexts = next_asked_;
       next_asked_ = 0;
     }
+    // The show's pictures as a build prepares them; false when a newer show
+    // made them moot.
+    const auto prepare = [&](size_t count, std::vector<std::vector<uint8_t>>& slides) {
+      for (size_t i = 0; i < count; ++i) {
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          if (stopping_ || generation != load_generation_) return false;
+        }
+        const PreviewSlide& slide = show->slides[i];
+        try {
+          slides.push_back(PreparePicture(ReadFileBytes(slide.path), slide.convert).bytes);
+        } catch (const std::exception& e) {
+          throw std::runtime_error(slide.path + ": " + e.what());
+        }
+      }
+      return true;
+    };
     try {
       if (request) {
         frames.reset();
-        pane = request->pane;
-        std::vector<std::vector<uint8_t>> slides;
-        for (const PreviewSlide& slide : request->slides) {
-          // A newer show makes this one moot.
-          {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (stopping_ || generation != load_generation_) break;
-          }
-          try {
-            slides.push_back(PreparePicture(ReadFileBytes(slide.path), slide.convert).bytes);
-          } catch (const std::exception& e) {
-            throw std::runtime_error(slide.path + ": " + e.what());
-          }
+        show = std::move(request);
+        // In show order the first slide at rest is the first picture's frame
+        // at rest; at random any may come first, so the show is made whole.
+        if (show->settings.order == 0 && !show->slides.empty()) {
+          std::vector<std::vector<uint8_t>> first;
+          if (!prepare(1, first)) continue;
+          frame_(ScaleToPane(RestFrame(first[0], show->settings, show->screen), show->pane), "");
+          continue;
         }
-        if (slides.size() != request->slides.size()) continue;
-        frames = std::make_unique<PreviewFrames>(slides, request->settings, request->screen);
-        frames->Next();
-        frame_(ScaleToPane(frames->Frame(), pane), "");
-        last = Clock::now();
+        nexts = 0;
+      } else if (!show || (!playing && nexts == 0)) {
         continue;
       }
-      if (!frames) continue;
-      const Clock::time_point now = Clock::now();
+      const bool made_now = !frames;
+      if (made_now) {
+        std::vector<std::vector<uint8_t>> slides;
+        if (!prepare(show->slides.size(), slides)) continue;
+        frames = std::make_unique<PreviewFrames>(slides, show->settings, show->screen);
+        frames->Next();  // the first slide at rest, as shown before
+      }
       if (nexts > 0) {
         for (int i = 0; i < nexts; ++i) frames->Next();
-      } else if (playing) {
-        frames->Advance(int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count()));
+      } else if (playing && !made_now) {
+        frames->Advance(int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last).count()));
       }
       last = Clock::now();
-      frame_(ScaleToPane(frames->Frame(), pane), "");
+      frame_(ScaleToPane(frames->Frame(), show->pane), "");
     } catch (const std::exception& e) {
       frames.reset();
+      show.reset();
       frame_(Image{}, e.what());
     }
   }

@@ -40,7 +40,8 @@ class PreviewPlayer {
   PreviewPlayer(const PreviewPlayer&) = delete;
   PreviewPlayer& operator=(const PreviewPlayer&) = delete;
 
-  // Starts the show anew, stopped, with its first slide at rest.
+  // Starts the show anew, stopped, with its first slide at rest; its other
+  // pictures are prepared when it is first played or stepped.
   void Load(PreviewRequest request);
   void SetPlaying(bool playing);
   // The next slide, at rest.
