@@ -15,6 +15,7 @@
 #include "saver/decoded_slides.h"
 #include "saver/slide_placement.h"
 #include "saver/transition_effects.h"
+#include "studio/show_document.h"
 #include "tools/lib/picture_file.h"
 #include "tools/lib/preview_drawing.h"
 
@@ -139,7 +140,9 @@ class PreviewShow : public SlideShowSource, public Sleeper {
     }
   }
 
-  // The player's show loop (AnimationEngine), with each slide's rest marked.
+  // The player's show loop (AnimationEngine::PlaySlides), with each slide's
+  // rest marked. Its decode ahead during the sustain is left out: it changes
+  // when the next slide is decoded, not what is drawn or when.
   void Run() {
     AnimationContext context;
     context.canvas = &canvas_;
@@ -205,6 +208,26 @@ Size PreviewFrames::ScreenSize() const { return show_->ScreenSize(); }
 int32_t PreviewFrames::SlideNumber() const { return show_->SlideNumber(); }
 bool PreviewFrames::AtRest() const { return show_->AtRest(); }
 int64_t PreviewFrames::NowMs() const { return show_->Now(); }
+
+ShowSettings PreviewSettings(const DocumentSettings& settings) {
+  ShowSettings show;
+  show.transition_tenths = settings.transition;
+  show.sustain_seconds = settings.sustain;
+  show.effect = settings.effect;
+  show.scaling = settings.scaling;
+  show.order = settings.order;
+  show.placement = settings.placement;
+  return show;
+}
+
+std::vector<uint8_t> PreparedSlideBytes(const ShowDocument& document, size_t index) {
+  if (index >= document.Pictures().size()) throw std::out_of_range("no picture " + std::to_string(index + 1));
+  const ShowFile show = document.ToShowFile();
+  const ConvertOptions options = show.slides[index].convert.Over(show.convert.Over(ConvertOptions{}));
+  return LoadCheckedPicture(show.slides[index].path, [&](std::vector<uint8_t> bytes) {
+           return PreparePicture(std::move(bytes), options);
+         }).file.bytes;
+}
 
 Image ScaleToPane(const Image& frame, Size pane) {
   Image out;

@@ -2,6 +2,7 @@
 // The studio's live preview: the player's own placement, transitions and
 // timing drawn on the software canvas at a chosen screen size, on a clock that
 // moves only when asked, and the frames scaled for the window's pane.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -13,6 +14,16 @@
 namespace diascope {
 
 class PreviewShow;
+class ShowDocument;
+struct DocumentSettings;
+
+// The document's settings as the player's show loop takes them.
+ShowSettings PreviewSettings(const DocumentSettings& settings);
+
+// Picture `index` of the document as the saver will hold it: converted and
+// fitted as a build does it, and checked by the player's decoders. Throws
+// std::runtime_error naming the file when it cannot be.
+std::vector<uint8_t> PreparedSlideBytes(const ShowDocument& document, size_t index);
 
 class PreviewFrames {
  public:

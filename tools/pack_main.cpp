@@ -264,9 +264,11 @@ PackRequest ParseArguments(int argc, char** argv) {
     switch (c) {
       case 'o': request.output = value; break;
       case 'p': request.player = value; break;
-      case 'n': request.content.name = value; break;
+      // Windows hands a program its arguments in the system's code page; a
+      // show file and the request hold UTF-8.
+      case 'n': request.content.name = code_page_side::InputToUtf8(value, "the name"); break;
       case 't': request.title_path = value; break;
-      case 'u': request.content.web_address = value; break;
+      case 'u': request.content.web_address = code_page_side::InputToUtf8(value, "the web address"); break;
       case 'k': d.SetWebJumpKey(Require(ParseKey(value), "--web-jump-key", value, ValueKind::Key)); break;
       case 'e': d.SetEffect(Require(ParseEffect(value), "--effect", value, ValueKind::Effect)); break;
       case 's': d.SetScaling(Require(ParseScaling(value), "--scaling", value, ValueKind::Scaling)); break;

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "studio/show_document.h"
+#include "tests/platform/jpeg_test_encoder.h"
 #include "tests/support/stand_in_player.h"
 #include "tools/lib/bmp_writer.h"
 #include "tools/lib/file_bytes.h"
@@ -155,6 +157,32 @@ TEST_F(PreviewFramesTest, ASlideThePlayerCannotReadIsNamed) {
     EXPECT_EQ(std::string(e.what()).rfind("slide 3: ", 0), 0u) << e.what();
   }
   EXPECT_THROW(PreviewFrames({}, settings_, kScreen), std::runtime_error);
+}
+
+// The preview shows the pictures as the saver will hold them: fitted and
+// converted as a build does, a bitmap that needs nothing as it is.
+TEST_F(PreviewFramesTest, SlidesArePreparedAsABuildPreparesThem) {
+  testing::JpegOptions jpeg;  // 64 x 48
+  WriteFileBytes(dir_ + "photo.jpg", testing::EncodeTestJpeg(jpeg));
+  ShowDocument document;
+  document.Add({dir_ + "red.bmp", dir_ + "photo.jpg"});
+  DocumentSettings s;
+  s.fit = std::pair{48, 48};  // the red slide fits as it is
+  s.effect = 3;
+  s.sustain = 9;
+  document.SetSettings(s);
+  EXPECT_TRUE(PreparedSlideBytes(document, 0) == slides_[0]);
+  const std::vector<uint8_t> photo = PreparedSlideBytes(document, 1);
+  const std::unique_ptr<Picture> fitted = LoadJpegPicture(photo.data(), photo.size());
+  EXPECT_EQ(fitted->Width(), 48);
+  EXPECT_EQ(fitted->Height(), 36);
+  EXPECT_THROW(PreparedSlideBytes(document, 2), std::out_of_range);
+  const ShowSettings show = PreviewSettings(document.Settings());
+  EXPECT_EQ(show.effect, 3);
+  EXPECT_EQ(show.sustain_seconds, 9);
+  EXPECT_EQ(show.transition_tenths, 20);
+  EXPECT_EQ(show.scaling, 2);
+  EXPECT_EQ(show.placement, Placement::kWhole);
 }
 
 TEST(ScaleToPane, FitsTheFrameCentredAveragingDownAndRepeatingUp) {

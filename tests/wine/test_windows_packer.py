@@ -93,6 +93,25 @@ class WindowsPackerTest(unittest.TestCase):
         self.assertIn("wide-title.bmp: larger than the installer's title area of 600 x 300; shrunk to 600 x 150",
                       output)
 
+    def test_a_show_file_with_windows_paths_packs_as_the_native_packer_does(self):
+        s = self.session
+        keys = 'name = "Wíndows Shöw"\neffect = "cut"\nscaling = "centered"\nsustain = 60\n'
+        show = s.host_path("C:\\shows\\show.toml")
+        os.makedirs(os.path.dirname(show), exist_ok=True)
+        # Relative with \, and absolute with a drive letter; the output beside the file.
+        with open(show, "w", encoding="utf-8") as f:
+            f.write(keys + 'output = "out\\\\show.exe"\n'
+                    'slides = ["..\\\\pictures\\\\red-320.bmp", "C:\\\\pictures\\\\blue-320.jpg"]\n')
+        code, output = s.run(self.packer, "-q", "C:\\shows\\show.toml")
+        self.assertEqual(code, 0, output)
+        native_show = fixture_path("native-show.toml")
+        with open(native_show, "w", encoding="utf-8") as f:
+            f.write(keys + "slides = [%s]\n" % ", ".join('"%s"' % p for p in self.slides))
+        native = fixture_path("native-show.exe")
+        subprocess.run([PACKER, "-q", "-p", PLAYER, "-o", native, native_show], check=True)
+        with open(native, "rb") as a, open(s.host_path("C:\\shows\\out\\show.exe"), "rb") as b:
+            self.assertTrue(a.read() == b.read(), "the two packers wrote different bytes")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -71,7 +71,11 @@ std::optional<std::vector<Character>> Characters(const std::string& text) {
 }  // namespace
 
 std::string ToCodePage(const std::string& text, int code_page, const std::string& what) {
-  const auto characters = Characters(code_page_side::InputToUtf8(text, what));
+  return Utf8ToCodePage(code_page_side::InputToUtf8(text, what), code_page, what);
+}
+
+std::string Utf8ToCodePage(const std::string& text, int code_page, const std::string& what) {
+  const auto characters = Characters(text);
   if (!characters) throw UsageError(what + ": the text is not UTF-8");
   std::string stored;
   std::vector<std::string> missing;

@@ -23,6 +23,8 @@ LeadBytes LeadBytesOf(int code_page);
 // page in the Windows build) in `code_page`. Throws UsageError starting with
 // `what` and naming every character the code page cannot hold.
 std::string ToCodePage(const std::string& text, int code_page, const std::string& what);
+// The same for text known to be UTF-8 in either build (a show file's).
+std::string Utf8ToCodePage(const std::string& text, int code_page, const std::string& what);
 
 // Stored text in `code_page` as the terminal shows it; a byte the code page
 // does not define shows as '?'.

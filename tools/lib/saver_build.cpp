@@ -35,8 +35,8 @@ void WarnAboutTitle(const std::string& path, PreparedSlide& title) {
 void ConvertTexts(SaverRequest& request, const SaverBuildEvents& events) {
   std::optional<std::string>& name = request.content.name;
   std::optional<std::string>& address = request.content.web_address;
-  if (name) name = ToCodePage(*name, request.code_page, "the name");
-  if (address) address = ToCodePage(*address, request.code_page, "the web address");
+  if (name) name = Utf8ToCodePage(*name, request.code_page, "the name");
+  if (address) address = Utf8ToCodePage(*address, request.code_page, "the web address");
   if (!name) return;
   // An empty name leaves the installer's field for the user to fill.
   const std::string trimmed = TrimSaverName(*name);

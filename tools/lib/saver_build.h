@@ -25,7 +25,7 @@ struct SaverRequest {
   std::string output;
   std::string player;
   std::optional<std::string> show_file;  // kept from being overwritten
-  PayloadContent content;  // name and address in UTF-8, converted while building
+  PayloadContent content;  // name and address in UTF-8 (both builds), converted while building
   std::optional<std::string> title_path;
   std::vector<PictureJob> slides;
   bool strict = false;

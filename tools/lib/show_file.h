@@ -51,8 +51,6 @@ struct ShowFile {
   bool operator==(const ShowFile& o) const;
 };
 
-bool ShowFilesAvailable();
-
 // Throws UsageError("PATH:LINE:COLUMN: what") for a file that is not TOML, a
 // key this format does not have (naming the nearest one), or a value of the
 // wrong kind (at its key, with what is expected); std::runtime_error when the

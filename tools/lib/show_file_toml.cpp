@@ -13,8 +13,6 @@
 
 namespace diascope {
 
-bool ShowFilesAvailable() { return true; }
-
 namespace {
 
 const std::vector<std::string> kKeys = {"name",       "title",   "url",      "web_jump_key", "effect",
