@@ -116,18 +116,23 @@ class WindowsConversionTest(unittest.TestCase):
             packed = b.read()
             self.assertTrue(a.read() == packed, "the Windows packer changed a picture that needed nothing")
 
-    def test_a_damaged_picture_is_named_and_nothing_is_written(self):
+    def test_a_picture_it_cannot_read_is_named_and_nothing_is_written(self):
         whole = quarters("whole.png", (320, 240), "+noise", "Random")
         cut = fixture_path("cut.png")
         with open(whole, "rb") as f, open(cut, "wb") as out:
             data = f.read()
             out.write(data[:len(data) // 2])
         good = self.put(quarters("palette.gif", (320, 240)))
-        code, output = self.session.run(self.packer, "-o", "C:\\out\\damaged.exe", good, self.put(cut))
-        self.assertEqual(code, 1, output)
-        self.assertIn("cut.png", output)
-        self.assertIn("PNG", output)
-        self.assertFalse(os.path.exists(self.session.host_path("C:\\out\\damaged.exe")))
+        # Wine has no WebP codec; on Windows without the extension it is the same.
+        cases = [(cut, "the PNG data ends early"),
+                 (make_picture("no-codec.webp", "xc:red"), "no imaging codec of this system reads")]
+        for path, reason in cases:
+            with self.subTest(os.path.basename(path)):
+                code, output = self.session.run(self.packer, "-o", "C:\\out\\refused.exe", good, self.put(path))
+                self.assertEqual(code, 1, output)
+                self.assertIn(os.path.basename(path), output)
+                self.assertIn(reason, output)
+                self.assertFalse(os.path.exists(self.session.host_path("C:\\out\\refused.exe")))
 
     def test_pictures_are_described_as_shown_without_decoding(self):
         s = self.session

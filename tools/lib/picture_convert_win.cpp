@@ -1,4 +1,7 @@
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/area_shrink.h"
 #include "platform/bmp_decoder.h"
@@ -51,7 +54,6 @@ Image StoredPixels(const std::vector<uint8_t>& bytes, std::optional<DecodedBmp>&
     return image;
   }
   if (!bitmap) {
-    if (!CutShort(bytes.data(), bytes.size()).empty()) throw EPictureError("truncated");
     Image image = DecodeWithSystemCodecs(bytes);
     return shrink ? ShrinkImage(image, size.width, size.height) : image;
   }
@@ -82,6 +84,10 @@ std::string FormatOf(const std::vector<uint8_t>& bytes) {
 PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions& options) {
   const std::string format = FormatOf(bytes);
   const bool jpeg = IsJpegData(bytes), bmp = IsBmpData(bytes);
+  // Some codecs (Wine's PNG reader) refuse a cut file as of no known kind.
+  if (!jpeg && !bmp && !CutShort(bytes.data(), bytes.size()).empty()) {
+    throw std::runtime_error(PictureProblem(format, "truncated"));
+  }
   std::optional<DecodedBmp> bitmap;
   PixelSize stored;
   try {

@@ -33,6 +33,7 @@ class ComRef {
   // The codecs' failures that an author's file causes, in words.
   switch (result) {
     case WINCODEC_ERR_COMPONENTNOTFOUND:
+    case WINCODEC_ERR_UNKNOWNIMAGEFORMAT:
       throw std::runtime_error("no imaging codec of this system reads this kind of picture");
     case WINCODEC_ERR_BADIMAGE:
     case WINCODEC_ERR_BADHEADER:
