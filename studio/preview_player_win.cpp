@@ -2,11 +2,9 @@
 
 #include <chrono>
 #include <exception>
-#include <stdexcept>
 
 #include "platform/com_apartment_win.h"
 #include "studio/preview_frames.h"
-#include "tools/lib/file_bytes.h"
 
 namespace diascope {
 
@@ -92,12 +90,7 @@ void PreviewPlayer::Run() {
           std::lock_guard<std::mutex> lock(mutex_);
           if (stopping_ || generation != load_generation_) return false;
         }
-        const PreviewSlide& slide = show->slides[i];
-        try {
-          slides.push_back(PreparePicture(ReadFileBytes(slide.path), slide.convert).bytes);
-        } catch (const std::exception& e) {
-          throw std::runtime_error(slide.path + ": " + e.what());
-        }
+        slides.push_back(PreparedSlideBytes(show->show, i));
       }
       return true;
     };
@@ -107,10 +100,11 @@ void PreviewPlayer::Run() {
         show = std::move(request);
         // In show order the first slide at rest is the first picture's frame
         // at rest; at random any may come first, so the show is made whole.
-        if (show->settings.order == 0 && !show->slides.empty()) {
+        const ShowSettings settings = PreviewSettings(show->show.Settings());
+        if (settings.order == 0 && show->slides > 0) {
           std::vector<std::vector<uint8_t>> first;
           if (!prepare(1, first)) continue;
-          frame_(ScaleToPane(RestFrame(first[0], show->settings, show->screen), show->pane), "");
+          frame_(ScaleToPane(RestFrame(first[0], settings, show->screen), show->pane), "");
           continue;
         }
         nexts = 0;
@@ -120,8 +114,8 @@ void PreviewPlayer::Run() {
       const bool made_now = !frames;
       if (made_now) {
         std::vector<std::vector<uint8_t>> slides;
-        if (!prepare(show->slides.size(), slides)) continue;
-        frames = std::make_unique<PreviewFrames>(slides, show->settings, show->screen);
+        if (!prepare(show->slides, slides)) continue;
+        frames = std::make_unique<PreviewFrames>(slides, PreviewSettings(show->show.Settings()), show->screen);
         frames->Next();  // the first slide at rest, as shown before
       }
       if (nexts > 0) {

@@ -8,23 +8,16 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "platform/geometry.h"
 #include "platform/picture.h"
-#include "saver/slide_show_source.h"
-#include "tools/lib/picture_convert.h"
+#include "studio/show_document.h"
 
 namespace diascope {
 
-struct PreviewSlide {
-  std::string path;
-  ConvertOptions convert;
-};
-
 struct PreviewRequest {
-  std::vector<PreviewSlide> slides;
-  ShowSettings settings;
+  ShowDocument show;  // a copy: the window goes on editing its own
+  size_t slides = 0;  // the first pictures of the show that the saver shows
   Size screen;
   Size pane;
 };

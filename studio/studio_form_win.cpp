@@ -725,18 +725,9 @@ void StudioForm::LoadPreview() {
     SetPanePixels(Control(PreviewPane), Image{});
     return;
   }
-  const ShowFile show = document_.ToShowFile();
-  const ConvertOptions base = show.convert.Over(ConvertOptions{});
   PreviewRequest request;
-  const size_t count = std::min(pictures.size(), kMostSlides);
-  for (size_t i = 0; i < count; ++i) request.slides.push_back({pictures[i].path, pictures[i].convert.Over(base)});
-  const DocumentSettings& s = document_.Settings();
-  request.settings.transition_tenths = s.transition;
-  request.settings.sustain_seconds = s.sustain;
-  request.settings.effect = s.effect;
-  request.settings.scaling = s.scaling;
-  request.settings.order = s.order;
-  request.settings.placement = s.placement;
+  request.show = document_;
+  request.slides = std::min(pictures.size(), kMostSlides);
   const int screen = std::max(0, ListIndex(ScreenCb));
   request.screen = kScreens[std::min(size_t(screen), std::size(kScreens) - 1)];
   const SIZE pane = PaneSize(Control(PreviewPane));
