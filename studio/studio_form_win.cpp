@@ -157,7 +157,7 @@ std::vector<ControlSpec> StudioControls() {
       Spec(C::NameRuleLabel, K::Label, "NameRuleLabel", ""),
       Spec(C::TitleLabel, K::Label, "TitleLabel", "Title picture:"),
       Spec(C::TitleEdit, K::Edit, "TitleEdit", ""),
-      Spec(C::TitleBrowseBtn, K::Button, "TitleBrowseBtn", "Bro&wse..."),
+      Spec(C::TitleBrowseBtn, K::Button, "TitleBrowseBtn", "Brows&e..."),
       Spec(C::UrlLabel, K::Label, "UrlLabel", "Web address:"),
       Spec(C::UrlEdit, K::Edit, "UrlEdit", ""),
       Spec(C::KeyLabel, K::Label, "KeyLabel", "Web-jump key:"),
