@@ -23,7 +23,7 @@ constexpr char kFormProperty[] = "DiascopeForm";
 bool RegisterFormClass(WNDPROC window_proc) {
   static bool registered = false;
   if (registered) return true;
-  INITCOMMONCONTROLSEX common{sizeof(common), ICC_BAR_CLASSES};
+  INITCOMMONCONTROLSEX common{sizeof(common), ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
   ::InitCommonControlsEx(&common);
   WNDCLASSEXA wc{};
   wc.cbSize = sizeof(wc);
@@ -40,11 +40,35 @@ constexpr DWORD kFormStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDRE
 constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CONTROLPARENT;
 constexpr DWORD kPlainStyle = WS_POPUP | WS_CLIPCHILDREN;
 constexpr DWORD kPlainExStyle = WS_EX_CONTROLPARENT;
+constexpr DWORD kSizableStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD kSizableExStyle = WS_EX_CONTROLPARENT;
+
+DWORD StyleOf(FormBorder border) {
+  switch (border) {
+    case FormBorder::Dialog: return kFormStyle;
+    case FormBorder::Sizable: return kSizableStyle;
+    default: return kPlainStyle;
+  }
+}
+
+DWORD ExStyleOf(FormBorder border) {
+  switch (border) {
+    case FormBorder::Dialog: return kFormExStyle;
+    case FormBorder::Sizable: return kSizableExStyle;
+    default: return kPlainExStyle;
+  }
+}
+
+// Combo boxes' window height is that of their open list.
+bool IsComboBox(ControlKind kind) { return kind == ControlKind::DropDownList || kind == ControlKind::ComboEdit; }
 
 // The program's main form, destroyed when the message loop ends.
 std::unique_ptr<Form> gMainForm;
 
-bool IsTabStop(ControlKind kind) { return kind != ControlKind::Label && kind != ControlKind::Image; }
+bool IsTabStop(ControlKind kind) {
+  return kind != ControlKind::Label && kind != ControlKind::Image && kind != ControlKind::ProgressBar &&
+         kind != ControlKind::Pane;
+}
 
 bool IsPushButton(HWND control) {
   char name[16] = {};
@@ -112,6 +136,7 @@ Form::Form(const char* caption, int client_width, int client_height,
       controls_(std::move(controls)) {}
 
 Form::~Form() {
+  if (accelerators_) ::DestroyAcceleratorTable(accelerators_);
   if (hwnd_) {
     main_form_ = false;  // a form destroyed by its owner object ends nothing
     ::DestroyWindow(hwnd_);
@@ -120,8 +145,8 @@ Form::~Form() {
 
 bool Form::Create(HWND owner) {
   if (!RegisterFormClass(&Form::WindowProc)) return false;
-  const DWORD style = border_ == FormBorder::Dialog ? kFormStyle : kPlainStyle;
-  const DWORD ex_style = border_ == FormBorder::Dialog ? kFormExStyle : kPlainExStyle;
+  const DWORD style = StyleOf(border_);
+  const DWORD ex_style = ExStyleOf(border_);
   // Centred on the primary monitor at the DPI it has.
   const auto centred = [&](int dpi) {
     RECT outer{0, 0, ScaleToDpi(client_width_, dpi), ScaleToDpi(client_height_, dpi)};
@@ -197,6 +222,22 @@ bool Form::CreateControl(const ControlSpec& desc, bool group_start) {
       window_class = ImageControlClass();
       if (!window_class) return false;
       break;
+    case ControlKind::ComboEdit:
+      window_class = "COMBOBOX";
+      style |= CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL;
+      break;
+    case ControlKind::ListView:
+      window_class = WC_LISTVIEWA;
+      style |= LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL;
+      ex_style = WS_EX_CLIENTEDGE;
+      break;
+    case ControlKind::ProgressBar:
+      window_class = PROGRESS_CLASSA;
+      break;
+    case ControlKind::Pane:
+      window_class = PixelPaneClass();
+      if (!window_class) return false;
+      break;
   }
   if (IsTabStop(desc.kind)) style |= WS_TABSTOP;
   if (group_start) style |= WS_GROUP;
@@ -214,14 +255,14 @@ bool Form::CreateControl(const ControlSpec& desc, bool group_start) {
 RECT Form::ControlRect(const ControlSpec& desc) const {
   int height = desc.height;
   // A combo box's window height is that of its open list.
-  if (desc.kind == ControlKind::DropDownList) height = desc.height + desc.list_rows * desc.row_height + 2;
+  if (IsComboBox(desc.kind)) height = desc.height + desc.list_rows * desc.row_height + 2;
   return RECT{Scaled(desc.left), Scaled(desc.top), Scaled(desc.width), Scaled(height)};
 }
 
 void Form::StyleControl(HWND control, const ControlSpec& desc) {
   HFONT font = desc.font_height > 0 ? ControlFont(desc.font_height) : font_.Get();
   ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  if (desc.kind == ControlKind::DropDownList) {
+  if (IsComboBox(desc.kind)) {
     // https://learn.microsoft.com/windows/win32/controls/cb-setitemheight
     // The selection field's height leaves 6 pixels for the border.
     ::SendMessageA(control, CB_SETITEMHEIGHT, WPARAM(-1), Scaled(desc.height - 6));
@@ -450,6 +491,17 @@ void Form::SetTrackPosition(int id, int position) {
 
 void Form::SetPicture(int id, Picture& picture) { SetImageControlPicture(Control(id), picture); }
 
+void Form::SetAccelerators(const std::vector<ACCEL>& keys) {
+  if (accelerators_) ::DestroyAcceleratorTable(accelerators_);
+  std::vector<ACCEL> table = keys;
+  accelerators_ = table.empty() ? nullptr : ::CreateAcceleratorTableA(table.data(), int(table.size()));
+}
+
+bool Form::TranslateAccelerator(MSG& msg) {
+  // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-translateacceleratora
+  return accelerators_ && hwnd_ && ::TranslateAcceleratorA(hwnd_, accelerators_, &msg);
+}
+
 void Form::SetMaxLength(int id, int length) {
   // https://learn.microsoft.com/windows/win32/controls/em-limittext
   ::SendMessageA(Control(id), EM_LIMITTEXT, WPARAM(length), 0);
@@ -554,6 +606,11 @@ LRESULT Form::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       }
       const ControlSpec* desc = Desc(id);
       if (!desc) break;
+      // An accelerator (code 1, no control) clicks its button as a click would.
+      if (code == 1 && lparam == 0) {
+        if (desc->kind == ControlKind::Button && ::IsWindowEnabled(Control(id))) ButtonClicked(id);
+        return 0;
+      }
       if (code == BN_CLICKED &&
           (desc->kind == ControlKind::Button || desc->kind == ControlKind::RadioButton)) {
         ButtonClicked(id);
@@ -592,12 +649,23 @@ LRESULT Form::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
     // A dialog moved to a monitor of another DPI takes the size the system
     // suggests and scales its controls; the saver window keeps its bounds.
     case WM_DPICHANGED:
-      if (border_ != FormBorder::Dialog) break;
+      if (border_ == FormBorder::None) break;
       {
         ApplyDpi(LOWORD(wparam));
         const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
         ::SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                        suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      return 0;
+    // https://learn.microsoft.com/windows/win32/winmsg/wm-getminmaxinfo
+    // A sizable form is never made smaller than it was designed.
+    case WM_GETMINMAXINFO:
+      if (border_ != FormBorder::Sizable) break;
+      {
+        RECT outer{0, 0, Scaled(client_width_), Scaled(client_height_)};
+        AdjustOuterRectForDpi(outer, StyleOf(border_), ExStyleOf(border_), dpi_);
+        auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+        info->ptMinTrackSize = POINT{outer.right - outer.left, outer.bottom - outer.top};
       }
       return 0;
     // https://learn.microsoft.com/windows/win32/winmsg/wm-close
@@ -650,7 +718,11 @@ void RunMessageLoop() {
   MSG msg;
   while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
     HWND form = FormOf(msg.hwnd);
-    if (form && ::IsDialogMessageA(form, &msg)) continue;
+    if (form) {
+      auto* owner = static_cast<Form*>(::GetPropA(form, kFormProperty));
+      if (owner && owner->TranslateAccelerator(msg)) continue;
+      if (::IsDialogMessageA(form, &msg)) continue;
+    }
     ::TranslateMessage(&msg);
     ::DispatchMessageA(&msg);
   }

@@ -14,8 +14,13 @@
 namespace diascope {
 
 // An Image shows a copy of a picture at its own size, centred and cut at the
-// control's edges.
-enum class ControlKind { Label, Edit, PasswordEdit, Button, DropDownList, RadioButton, TrackBar, Image };
+// control's edges. A ComboEdit is a drop-down list that also takes typed text;
+// a ListView is a report list (platform/list_view_win.h); a Pane shows pixels
+// given to it (platform/image_control_win.h).
+enum class ControlKind {
+  Label, Edit, PasswordEdit, Button, DropDownList, RadioButton, TrackBar, Image,
+  ComboEdit, ListView, ProgressBar, Pane,
+};
 
 // Labels, radio buttons and push buttons show the text they were made with.
 bool HasFixedText(ControlKind kind);
@@ -66,8 +71,9 @@ class BrushOwner;
 class Picture;
 
 // A dialog has the fixed dialog frame and a caption; a plain form has neither
-// (the saver window).
-enum class FormBorder { Dialog, None };
+// (the saver window); a sizable one is a main window the user resizes,
+// maximises and minimises, no smaller than its designed client size.
+enum class FormBorder { Dialog, None, Sizable };
 
 constexpr int kModalResultOk = 1;
 constexpr int kModalResultCancel = 2;
@@ -144,6 +150,12 @@ class Form {
   int Dpi() const { return dpi_; }
   int Scaled(int designed) const;
 
+  // Keys that click a button of the form wherever the focus is within it:
+  // each entry's cmd is the button's id. A disabled button is not clicked.
+  void SetAccelerators(const std::vector<ACCEL>& keys);
+  // The message loop asks this first; true when the key was an accelerator.
+  bool TranslateAccelerator(MSG& msg);
+
   void StartTimer(UINT_PTR id, UINT period_ms) { ::SetTimer(hwnd_, id, period_ms, nullptr); }
   void KillTimer(UINT_PTR id) { ::KillTimer(hwnd_, id); }
 
@@ -200,6 +212,7 @@ class Form {
   HWND saved_focus_ = nullptr;
   FormBorder border_ = FormBorder::Dialog;
   std::unique_ptr<BrushOwner> background_;  // null: the class brush
+  HACCEL accelerators_ = nullptr;
   int show_command_ = SW_SHOW;
   bool shown_ = false;  // between Show() and Hide() or the window's end
   bool closing_ = false;

@@ -13,6 +13,7 @@ namespace diascope {
 namespace {
 
 constexpr char kClassName[] = "DiascopeImage";
+constexpr char kPaneClassName[] = "DiascopePixelPane";
 
 // The window's copy of the pixels lives in its extra bytes, owned by the
 // window until WM_NCDESTROY.
@@ -52,11 +53,41 @@ void Paint(HWND hwnd) {
   ::EndPaint(hwnd, &paint);
 }
 
-LRESULT CALLBACK ImageProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+// Pixels centred in the client area, one screen pixel each, the rest black.
+void PaintPane(HWND hwnd) {
+  PAINTSTRUCT paint;
+  HDC dc = ::BeginPaint(hwnd, &paint);
+  if (!dc) return;
+  RECT client{};
+  ::GetClientRect(hwnd, &client);
+  const Image* image = Pixels(hwnd);
+  const bool drawn = image && image->width > 0 && image->height > 0;
+  const int x = drawn ? (client.right - image->width) / 2 : 0;
+  const int y = drawn ? (client.bottom - image->height) / 2 : 0;
+  // Black around the pixels only, so a new frame does not flicker.
+  HRGN around = ::CreateRectRgn(0, 0, client.right, client.bottom);
+  if (drawn) {
+    HRGN inside = ::CreateRectRgn(x, y, x + image->width, y + image->height);
+    ::CombineRgn(around, around, inside, RGN_DIFF);
+    ::DeleteObject(inside);
+  }
+  ::FillRgn(dc, around, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+  ::DeleteObject(around);
+  if (drawn) {
+    const BITMAPINFO info = TopDownInfo(image->width, image->height);
+    ::SetDIBitsToDevice(dc, x, y, DWORD(image->width), DWORD(image->height), 0, 0, 0, UINT(image->height),
+                        image->pixels.data(), &info, DIB_RGB_COLORS);
+  }
+  ::EndPaint(hwnd, &paint);
+}
+
+// Both classes keep their pixels alike and differ only in how they paint.
+template <void (*PaintFn)(HWND)>
+LRESULT CALLBACK PixelsProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     // https://learn.microsoft.com/windows/win32/gdi/wm-paint
     case WM_PAINT:
-      Paint(hwnd);
+      PaintFn(hwnd);
       return 0;
     // https://learn.microsoft.com/windows/win32/winmsg/wm-erasebkgnd
     // WM_PAINT fills every pixel, so erasing first would only flicker.
@@ -72,20 +103,38 @@ LRESULT CALLBACK ImageProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   return ::DefWindowProcA(hwnd, msg, wparam, lparam);
 }
 
+bool RegisterPixelsClass(const char* name, WNDPROC proc) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = proc;
+  wc.cbWndExtra = sizeof(Image*);
+  wc.hInstance = ::GetModuleHandleA(nullptr);
+  wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+  wc.lpszClassName = name;
+  return ::RegisterClassExA(&wc) != 0;
+}
+
 }  // namespace
 
 const char* ImageControlClass() {
-  static const bool registered = [] {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &ImageProc;
-    wc.cbWndExtra = sizeof(Image*);
-    wc.hInstance = ::GetModuleHandleA(nullptr);
-    wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
-    wc.lpszClassName = kClassName;
-    return ::RegisterClassExA(&wc) != 0;
-  }();
+  static const bool registered = RegisterPixelsClass(kClassName, &PixelsProc<&Paint>);
   return registered ? kClassName : nullptr;
+}
+
+const char* PixelPaneClass() {
+  static const bool registered = RegisterPixelsClass(kPaneClassName, &PixelsProc<&PaintPane>);
+  return registered ? kPaneClassName : nullptr;
+}
+
+void SetPanePixels(HWND pane, const Image& pixels) {
+  ReplacePixels(pane, std::make_unique<Image>(pixels));
+  ::InvalidateRect(pane, nullptr, FALSE);
+}
+
+SIZE PaneSize(HWND pane) {
+  RECT client{};
+  ::GetClientRect(pane, &client);
+  return SIZE{client.right, client.bottom};
 }
 
 bool SetImageControlPicture(HWND control, Picture& picture) {

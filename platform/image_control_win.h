@@ -15,4 +15,13 @@ const char* ImageControlClass();
 // that cannot be decoded shows nothing; false then.
 bool SetImageControlPicture(HWND control, Picture& picture);
 
+// A pixel pane shows pixels exactly as given, one screen pixel each, centred
+// on black: what it shows can be compared with the pixels it was handed.
+struct Image;
+const char* PixelPaneClass();
+// Shows a copy of `pixels` (an empty image shows black).
+void SetPanePixels(HWND pane, const Image& pixels);
+// The pane's client size in pixels.
+SIZE PaneSize(HWND pane);
+
 }  // namespace diascope

@@ -4,14 +4,15 @@
 # (Windows against native, ours against djpeg), effect steps under Wine, the
 # show's peak memory and timing, two monitors' shows, preparing a large slide for its drawn size
 # (and the shrink against libvips), the packer's record coding of a photo, and
-# packing against vipsthumbnail, and the Windows packer's conversions under Wine
-# against the native packer's. Benchmarks are measurements, not tests:
+# packing against vipsthumbnail, the Windows packer's conversions under Wine
+# against the native packer's, and a build in the studio under Wine against the
+# native packer, with the longest its window took to answer meanwhile. Benchmarks are measurements, not tests:
 # nothing here fails on a figure, and one that fails does not stop the others.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/setup.sh
-scripts/build.sh bench win64:diascope,diascope-pack,expand_blob_bench_win,jpeg_decode_bench_win,effect_step_bench_win
+scripts/build.sh bench win64:diascope,diascope-pack,diascope-studio,studio_probe,expand_blob_bench_win,jpeg_decode_bench_win,effect_step_bench_win
 
 prefix="$root/build/wine/bench-prefix"
 python3 - "$prefix" <<'PY'
@@ -53,3 +54,5 @@ bench "packing 12-megapixel photos with --fit 3840x2160 against vipsthumbnail, a
   bench/pack_bench.sh 100
 bench "converting 12-megapixel photos with --fit 1920x1080: the Windows packer under Wine against the native one" \
   bench/win_pack_bench.sh 20
+bench "building 100 twelve-megapixel photos with a 1920 x 1080 fit: the studio under Wine against the native packer, and the window's longest wait" \
+  bench/studio_bench.py 100

@@ -2,7 +2,8 @@
 # Builds one or more of: release (the packer and the host stamper users run,
 # optimised, no sanitizers), native (portable core, packer, unit tests with
 # sanitizers), win64 (the player under build/win64/diascope.exe, stamped by the
-# release build's stamper), fuzz (libFuzzer targets), fuzz-coverage (the same
+# release build's stamper, and the studio, build/win64/diascope-studio.exe,
+# with the packer's Windows build), fuzz (libFuzzer targets), fuzz-coverage (the same
 # targets measuring source coverage), win64-fuzz (the targets as Windows
 # programs replaying saved inputs), bench (optimised native benchmarks).
 # Default: native win64. NAME:T1,T2 builds only those targets of a build

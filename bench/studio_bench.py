@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Building a show of twelve-megapixel photos with a 1920x1080 fit: the studio
+under Wine against the native packer on the same show file, in wall seconds
+and their ratio, and the longest the studio's window took to answer a message
+while it built (asked every 10 ms from another process).
+
+    bench/studio_bench.py [PHOTOS]   (default 100)
+
+Needs build/win64 (diascope-studio.exe, diascope.exe, studio_probe.exe) and a
+native packer (NATIVE_DIR, default build/bench, else build/release). A side
+that fails is named and no ratio is printed against it."""
+import os
+import subprocess
+import sys
+import threading
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "wine"))
+
+from harness import PLAYER, WIN_BUILD, WineSession, wait_until  # noqa: E402
+
+
+def native_packer():
+    for folder in (os.environ.get("NATIVE_DIR"), os.path.join(ROOT, "build", "bench"),
+                   os.path.join(ROOT, "build", "release")):
+        if folder and os.path.exists(os.path.join(folder, "diascope-pack")):
+            return os.path.join(folder, "diascope-pack")
+    raise SystemExit("studio bench: no native diascope-pack (build bench or release first)")
+
+
+def main():
+    count = int(sys.argv[1]) if len(sys.argv) > 1 else 100
+    work = os.path.join(ROOT, "build", "studio-bench")
+    os.makedirs(work, exist_ok=True)
+    photo = os.path.join(work, "photo-4000x3000.jpg")
+    if not os.path.exists(photo):
+        # A photo-like picture: smooth shapes with fine noise, as a camera gives.
+        subprocess.run(["convert", "-size", "4000x3000", "plasma:fractal", "-attenuate", "0.3", "+noise",
+                        "Gaussian", "-quality", "92", photo], check=True)
+    names = ["p%03d.jpg" % i for i in range(count)]
+    show = ('fit = "1920x1080"\nquality = 90\nslides = [%s]\n' % ", ".join('"%s"' % n for n in names))
+
+    # The native packer on the same show file, in a folder of its own.
+    native_dir = os.path.join(work, "native")
+    os.makedirs(native_dir, exist_ok=True)
+    for name in names:
+        target = os.path.join(native_dir, name)
+        if not os.path.exists(target):
+            os.link(photo, target)
+    with open(os.path.join(native_dir, "show.toml"), "w") as f:
+        f.write(show)
+    started = time.monotonic()
+    packed = subprocess.run([native_packer(), "-q", "-p", PLAYER, "-o", os.path.join(work, "native.exe"),
+                             os.path.join(native_dir, "show.toml")], stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
+    native_seconds = time.monotonic() - started if packed.returncode == 0 else None
+    if native_seconds is None:
+        print("studio bench: the native packer failed: " + packed.stdout.decode(errors="replace")[:300])
+
+    with WineSession("studio-bench", 1280, 800) as s:
+        studio = s.install(os.path.join(WIN_BUILD, "diascope-studio.exe"), "C:\\studio\\diascope-studio.exe")
+        s.install(PLAYER, "C:\\studio\\diascope.exe")
+        probe = s.install(os.path.join(WIN_BUILD, "studio_probe.exe"), "C:\\studio\\studio_probe.exe")
+        for name in names:
+            target = s.host_path("C:\\show\\" + name)
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            os.link(photo, target)
+        with open(s.host_path("C:\\show\\show.toml"), "w") as f:
+            f.write(show)
+        os.makedirs(s.host_path("C:\\out"), exist_ok=True)
+        output = s.host_path("C:\\out\\studio.exe")
+        run = s.start(studio, "C:\\show\\show.toml")
+        code, out = s.run(probe, timeout=60)
+        if code != 0:
+            raise SystemExit("studio bench: no studio window:\n" + out + run.output())
+        s.xdotool("mousemove", "640", "100", "click", "1")
+        time.sleep(0.5)
+        s.key("ctrl+b")
+        code, out = s.run(probe, "file", "C:\\out\\studio.exe", timeout=60)
+        started = time.monotonic()
+        if code != 0:
+            raise SystemExit("studio bench: no save dialog:\n" + out)
+        limit = 3 * (native_seconds or 60) + 60
+        answer = {}
+
+        def watch():
+            answer["out"] = s.run(probe, "responsive", "%.0f" % limit, timeout=limit + 60)[1]
+        watcher = threading.Thread(target=watch)
+        watcher.start()
+        built = wait_until(lambda: os.path.exists(output), limit, step=0.05)
+        studio_seconds = time.monotonic() - started if built else None
+        s.key("alt+F4")
+        watcher.join()
+
+    longest = None
+    for line in answer.get("out", "").splitlines():
+        if line.startswith("LONGEST"):
+            longest = float(line.split()[1])
+    studio_text = "failed (no file within %.0f s)" % limit if studio_seconds is None else \
+        "%.3f s per photo" % (studio_seconds / count)
+    native_text = "failed" if native_seconds is None else "%.3f s per photo" % (native_seconds / count)
+    line = "%d photos, --fit 1920x1080: studio under Wine %s, native packer %s" % (count, studio_text, native_text)
+    if studio_seconds is not None and native_seconds is not None:
+        line += ", ratio %.2f (goal: at most 1.5)" % (studio_seconds / native_seconds)
+    print(line)
+    print("longest the studio's window took to answer while it built (and until it closed): %s (goal: under 100 ms)"
+          % ("not measured" if longest is None else "%.0f ms" % longest))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,107 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include "platform/list_view_win.h"
+
+#include <algorithm>
+
+#include "platform/gdi_canvas_win.h"
+#include "platform/picture.h"
+
+namespace diascope {
+
+void SetListColumns(HWND list, const std::vector<ListColumn>& columns) {
+  // https://learn.microsoft.com/windows/win32/controls/lvm-insertcolumn
+  while (::SendMessageA(list, LVM_DELETECOLUMN, 0, 0)) {
+  }
+  for (size_t i = 0; i < columns.size(); ++i) {
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+    column.pszText = const_cast<char*>(columns[i].title);
+    column.cx = columns[i].width;
+    column.iSubItem = int(i);
+    ::SendMessageA(list, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+  }
+  ::SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+}
+
+void ResetThumbnails(HWND list, int width, int height) {
+  // https://learn.microsoft.com/windows/win32/controls/lvm-setimagelist
+  // The list destroys the image list it holds when it goes itself.
+  HIMAGELIST images = ImageList_Create(width, height, ILC_COLOR32, 8, 8);
+  HIMAGELIST old = reinterpret_cast<HIMAGELIST>(
+      ::SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images)));
+  if (old) ImageList_Destroy(old);
+}
+
+int AddThumbnail(HWND list, const Image& pixels) {
+  HIMAGELIST images = reinterpret_cast<HIMAGELIST>(::SendMessageA(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+  int width = 0, height = 0;
+  if (!images || !ImageList_GetIconSize(images, &width, &height)) return -1;
+  const DWORD window = ::GetSysColor(COLOR_WINDOW);
+  const uint32_t background = (GetRValue(window) << 16) | (GetGValue(window) << 8) | GetBValue(window);
+  Image tile{width, height, std::vector<uint32_t>(size_t(width) * size_t(height), background)};
+  const int x0 = (width - pixels.width) / 2;
+  const int y0 = (height - pixels.height) / 2;
+  for (int y = std::max(0, y0); y < std::min(height, y0 + pixels.height); ++y) {
+    for (int x = std::max(0, x0); x < std::min(width, x0 + pixels.width); ++x) {
+      tile.pixels[size_t(y) * size_t(width) + size_t(x)] = pixels.At(x - x0, y - y0) & 0xFFFFFF;
+    }
+  }
+  HDC screen = ::GetDC(nullptr);
+  const BITMAPINFO info = TopDownInfo(width, height);
+  HBITMAP bitmap = ::CreateDIBitmap(screen, &info.bmiHeader, CBM_INIT, tile.pixels.data(), &info, DIB_RGB_COLORS);
+  ::ReleaseDC(nullptr, screen);
+  if (!bitmap) return -1;
+  const int index = ImageList_Add(images, bitmap, nullptr);
+  ::DeleteObject(bitmap);
+  return index;
+}
+
+namespace {
+
+// A row's cells; the first is inserted as a new row when `insert`.
+void PutRow(HWND list, int index, const ListRow& row, bool insert) {
+  for (size_t c = 0; c < row.cells.size(); ++c) {
+    LVITEMA item{};
+    item.iItem = index;
+    item.iSubItem = int(c);
+    item.mask = LVIF_TEXT;
+    item.pszText = const_cast<char*>(row.cells[c].c_str());
+    if (c == 0) {
+      item.mask |= LVIF_IMAGE;
+      item.iImage = row.thumbnail >= 0 ? row.thumbnail : I_IMAGENONE;
+    }
+    ::SendMessageA(list, c == 0 && insert ? LVM_INSERTITEMA : LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  }
+}
+
+}  // namespace
+
+void SetListRows(HWND list, const std::vector<ListRow>& rows) {
+  ::SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  ::SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+  for (size_t i = 0; i < rows.size(); ++i) PutRow(list, int(i), rows[i], true);
+  ::SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  ::InvalidateRect(list, nullptr, TRUE);
+}
+
+void SetListRow(HWND list, int index, const ListRow& row) { PutRow(list, index, row, false); }
+
+int SelectedRow(HWND list) {
+  return int(::SendMessageA(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+}
+
+void SelectRow(HWND list, int row) {
+  LVITEMA clear{};
+  clear.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  ::SendMessageA(list, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&clear));
+  if (row < 0) return;
+  LVITEMA set{};
+  set.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  set.state = LVIS_SELECTED | LVIS_FOCUSED;
+  ::SendMessageA(list, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&set));
+  ::SendMessageA(list, LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
+}
+
+}  // namespace diascope

@@ -1,0 +1,37 @@
+#pragma once
+// A report list with a small picture before each row's first cell.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace diascope {
+
+struct Image;
+
+struct ListColumn {
+  const char* title;
+  int width;  // pixels
+};
+
+struct ListRow {
+  std::vector<std::string> cells;  // one per column
+  int thumbnail = -1;              // from AddThumbnail; -1 none
+};
+
+void SetListColumns(HWND list, const std::vector<ListColumn>& columns);
+// Drops every thumbnail and makes the next ones width x height pixels.
+void ResetThumbnails(HWND list, int width, int height);
+// A copy of `pixels` centred on the window colour, cut at the thumbnail's
+// edges; the index for ListRow::thumbnail, -1 when the system refused it.
+int AddThumbnail(HWND list, const Image& pixels);
+// Replaces every row.
+void SetListRows(HWND list, const std::vector<ListRow>& rows);
+// Replaces the cells and thumbnail of one existing row.
+void SetListRow(HWND list, int index, const ListRow& row);
+// -1 when none is selected.
+int SelectedRow(HWND list);
+// Selects and focuses one row and scrolls it into view; -1 selects none.
+void SelectRow(HWND list, int row);
+
+}  // namespace diascope

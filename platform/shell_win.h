@@ -1,0 +1,36 @@
+#pragma once
+// What the studio asks of the shell: the system's file dialogs, files dropped
+// from the file manager, starting a program and opening a folder. None of it
+// builds a command line from a user's text.
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace diascope {
+
+// `filter` is the dialog's list of "Name\0*.a;*.b\0" pairs, ending in "\0".
+// The chosen files' full paths; empty when the user cancelled.
+std::vector<std::string> AskOpenFiles(HWND owner, const char* title, const char* filter, const std::string& folder,
+                                      bool several);
+// The path to write, asking before an existing file is replaced; `extension`
+// (no dot) is added to a name typed without one.
+std::optional<std::string> AskSaveFile(HWND owner, const char* title, const char* filter, const char* extension,
+                                       const std::string& suggested_path);
+
+// Makes the window take files dropped on it (WM_DROPFILES).
+void AcceptDroppedFiles(HWND window);
+// The paths a WM_DROPFILES carries, in the order given; frees the drop.
+std::vector<std::string> DroppedPaths(WPARAM drop);
+// The files directly in a folder, sorted by name without regard to case.
+std::vector<std::string> FilesInFolder(const std::string& folder);
+bool IsFolder(const std::string& path);
+
+// Starts the program file at `path` with one argument; the path is the
+// program, never parsed out of a command line. False when it could not start.
+bool StartProgram(const std::string& path, const std::string& argument);
+// Opens the folder in the file manager.
+bool OpenFolder(const std::string& folder);
+
+}  // namespace diascope

@@ -1,0 +1,136 @@
+#include "studio/preview_player_win.h"
+
+#include <chrono>
+#include <exception>
+
+#include "platform/com_apartment_win.h"
+#include "studio/preview_frames.h"
+
+namespace diascope {
+
+namespace {
+
+// About 25 frames a second: smooth enough to judge a transition by.
+constexpr auto kFramePeriod = std::chrono::milliseconds(40);
+
+}  // namespace
+
+PreviewPlayer::PreviewPlayer(FrameFn frame) : frame_(std::move(frame)), worker_([this] { Run(); }) {}
+
+PreviewPlayer::~PreviewPlayer() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  worker_.join();
+}
+
+void PreviewPlayer::Load(PreviewRequest request) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_ = std::make_unique<PreviewRequest>(std::move(request));
+    ++load_generation_;
+    playing_ = false;
+    next_asked_ = 0;
+  }
+  wake_.notify_one();
+}
+
+void PreviewPlayer::SetPlaying(bool playing) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    playing_ = playing;
+  }
+  wake_.notify_one();
+}
+
+void PreviewPlayer::Next() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++next_asked_;
+  }
+  wake_.notify_one();
+}
+
+void PreviewPlayer::Run() {
+  // The system's picture codecs are COM objects.
+  ComApartment com;
+  using Clock = std::chrono::steady_clock;
+  // The show as last asked for; its frames are made only once it is played
+  // or stepped, as preparing every picture of a large show takes a while.
+  std::unique_ptr<PreviewRequest> show;
+  std::unique_ptr<PreviewFrames> frames;
+  Clock::time_point last = Clock::now();
+  for (;;) {
+    std::unique_ptr<PreviewRequest> request;
+    int generation = 0;
+    bool playing = false;
+    int nexts = 0;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      const auto ready = [this] { return stopping_ || pending_ || next_asked_ > 0; };
+      if (playing_ && frames) {
+        wake_.wait_for(lock, kFramePeriod, ready);
+      } else {
+        wake_.wait(lock, [&] { return ready() || (playing_ && show); });
+      }
+      if (stopping_) return;
+      request = std::move(pending_);
+      generation = load_generation_;
+      playing = playing_;
+      nexts = next_asked_;
+      next_asked_ = 0;
+    }
+    // The show's pictures as a build prepares them; false when a newer show
+    // made them moot.
+    const auto prepare = [&](size_t count, std::vector<std::vector<uint8_t>>& slides) {
+      for (size_t i = 0; i < count; ++i) {
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          if (stopping_ || generation != load_generation_) return false;
+        }
+        slides.push_back(PreparedSlideBytes(show->show, i));
+      }
+      return true;
+    };
+    try {
+      if (request) {
+        frames.reset();
+        show = std::move(request);
+        // In show order the first slide at rest is the first picture's frame
+        // at rest; at random any may come first, so the show is made whole.
+        const ShowSettings settings = PreviewSettings(show->show.Settings());
+        if (settings.order == 0 && show->slides > 0) {
+          std::vector<std::vector<uint8_t>> first;
+          if (!prepare(1, first)) continue;
+          frame_(ScaleToPane(RestFrame(first[0], settings, show->screen), show->pane), "");
+          continue;
+        }
+        nexts = 0;
+      } else if (!show || (!playing && nexts == 0)) {
+        continue;
+      }
+      const bool made_now = !frames;
+      if (made_now) {
+        std::vector<std::vector<uint8_t>> slides;
+        if (!prepare(show->slides, slides)) continue;
+        frames = std::make_unique<PreviewFrames>(slides, PreviewSettings(show->show.Settings()), show->screen);
+        frames->Next();  // the first slide at rest, as shown before
+      }
+      if (nexts > 0) {
+        for (int i = 0; i < nexts; ++i) frames->Next();
+      } else if (playing && !made_now) {
+        frames->Advance(int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last).count()));
+      }
+      last = Clock::now();
+      frame_(ScaleToPane(frames->Frame(), show->pane), "");
+    } catch (const std::exception& e) {
+      frames.reset();
+      show.reset();
+      frame_(Image{}, e.what());
+    }
+  }
+}
+
+}  // namespace diascope

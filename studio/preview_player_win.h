@@ -1,0 +1,58 @@
+#pragma once
+// Runs the studio's preview on a thread of its own: prepares the show's
+// pictures as a build would, lets the player's code draw them at the chosen
+// screen size, and hands each frame, scaled for the pane, to the window.
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/geometry.h"
+#include "platform/picture.h"
+#include "studio/show_document.h"
+
+namespace diascope {
+
+struct PreviewRequest {
+  ShowDocument show;  // a copy: the window goes on editing its own
+  size_t slides = 0;  // the first pictures of the show that the saver shows
+  Size screen;
+  Size pane;
+};
+
+class PreviewPlayer {
+ public:
+  // Called on the player's thread with a pane-sized frame, or with the reason
+  // the show cannot be previewed (and no pixels).
+  using FrameFn = std::function<void(Image frame, std::string error)>;
+
+  explicit PreviewPlayer(FrameFn frame);
+  ~PreviewPlayer();
+  PreviewPlayer(const PreviewPlayer&) = delete;
+  PreviewPlayer& operator=(const PreviewPlayer&) = delete;
+
+  // Starts the show anew, stopped, with its first slide at rest; its other
+  // pictures are prepared when it is first played or stepped.
+  void Load(PreviewRequest request);
+  void SetPlaying(bool playing);
+  // The next slide, at rest.
+  void Next();
+
+ private:
+  class Show;
+  void Run();
+
+  FrameFn frame_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::unique_ptr<PreviewRequest> pending_;
+  int load_generation_ = 0;
+  bool playing_ = false;
+  int next_asked_ = 0;
+  bool stopping_ = false;
+  std::thread worker_;
+};
+
+}  // namespace diascope

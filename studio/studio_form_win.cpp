@@ -1,0 +1,924 @@
+#include "studio/studio_form_win.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+#include "platform/com_apartment_win.h"
+#include "platform/dpi_scale.h"
+#include "platform/image_control_win.h"
+#include "platform/list_view_win.h"
+#include "platform/module_path.h"
+#include "platform/shell_win.h"
+#include "setup/saver_name.h"
+#include "studio/studio_memory_win.h"
+#include "tools/lib/code_page.h"
+#include "tools/lib/pack_options.h"
+
+namespace diascope {
+
+namespace {
+
+using K = ControlKind;
+using R = ControlRole;
+using C = StudioForm;
+
+// The window as designed at 96 DPI; it is never made smaller.
+constexpr int kDesignWidth = 860;
+constexpr int kDesignHeight = 600;
+constexpr int kColumnWidth = 330;  // the settings and the preview, on the right
+constexpr int kThumbWidth = 40;
+constexpr int kThumbHeight = 30;
+
+// Messages the worker threads post to the window.
+constexpr UINT kBuildProgressMessage = WM_APP + 1;  // wparam done, lparam total
+constexpr UINT kBuildDoneMessage = WM_APP + 2;      // lparam a BuildOutcome*
+constexpr UINT kLookedMessage = WM_APP + 3;         // lparam a PictureLook*
+constexpr UINT kPreviewFrameMessage = WM_APP + 4;   // wparam an Image*, lparam a std::string* error
+
+constexpr UINT_PTR kPreviewTimer = 1;
+constexpr UINT kPreviewDelayMs = 400;  // a burst of changes loads the preview once
+
+constexpr size_t kMostSlides = 100;
+
+constexpr char kEffectEntries[] =
+    "Random\nCut\nWipe Left->Right\nWipe Top->Bottom\nZig-Zag Tiles\nRandom Tiles\n"
+    "Slide Left->Right\nSlide Top->Bottom\nZoom In/Out";
+constexpr char kScalingEntries[] = "1:1, Centered\n1:1, Random Position\nScale to Fit\nStretch to Fit";
+constexpr char kKeyEntries[] = "None\nF1\nF2\nF3\nF4\nF5\nF6\nF7\nF8\nF9\nF10\nF11\nF12";
+constexpr char kFitEntries[] = "None\n1920x1080\n2560x1440\n3840x2160";
+constexpr Size kScreens[] = {{1920, 1080}, {1280, 720}, {1366, 768}, {2560, 1440},
+                             {3840, 2160}, {1024, 768}, {800, 600}};
+constexpr char kScreenEntries[] =
+    "1920 x 1080\n1280 x 720\n1366 x 768\n2560 x 1440\n3840 x 2160\n1024 x 768\n800 x 600";
+
+constexpr char kPictureFilter[] =
+    "Pictures\0*.jpg;*.jpeg;*.jpe;*.jfif;*.bmp;*.dib;*.png;*.gif;*.tif;*.tiff;*.webp;*.heic;*.heif;*.avif\0"
+    "All files\0*.*\0";
+constexpr char kShowFilter[] = "Show files (*.toml)\0*.toml\0All files\0*.*\0";
+constexpr char kSaverFilter[] = "Screen saver installers (*.exe)\0*.exe\0";
+
+struct Place {
+  int left, top, width, height;
+};
+
+// Where each control goes in a client area of w x h designed pixels: the
+// list takes what the fixed column on the right leaves.
+Place PlaceOf(int id, int w, int h) {
+  const int x = w - 8 - kColumnWidth;
+  const int field = x + 96;
+  switch (id) {
+    case C::NewBtn: return {8, 8, 75, 25};
+    case C::OpenBtn: return {87, 8, 75, 25};
+    case C::SaveBtn: return {166, 8, 75, 25};
+    case C::SaveAsBtn: return {245, 8, 75, 25};
+    case C::BuildBtn: return {332, 8, 75, 25};
+    case C::TryBtn: return {411, 8, 75, 25};
+    case C::FolderBtn: return {490, 8, 80, 25};
+    case C::BuildProgress: return {580, 11, w - 580 - 91, 19};
+    case C::CancelBtn: return {w - 83, 8, 75, 25};
+    case C::PictureList: return {8, 41, x - 16, h - 82};
+    case C::AddBtn: return {8, h - 33, 75, 25};
+    case C::RemoveBtn: return {87, h - 33, 75, 25};
+    case C::UpBtn: return {166, h - 33, 75, 25};
+    case C::DownBtn: return {245, h - 33, 75, 25};
+    case C::StatusLabel: return {330, h - 27, x - 338, 13};
+    case C::NameLabel: return {x, 44, 92, 13};
+    case C::NameEdit: return {field, 41, 234, 21};
+    case C::NameRuleLabel: return {field, 64, 234, 13};
+    case C::TitleLabel: return {x, 85, 92, 13};
+    case C::TitleEdit: return {field, 82, 154, 21};
+    case C::TitleBrowseBtn: return {x + 255, 81, 75, 23};
+    case C::UrlLabel: return {x, 111, 92, 13};
+    case C::UrlEdit: return {field, 108, 234, 21};
+    case C::KeyLabel: return {x, 137, 92, 13};
+    case C::KeyCombo: return {field, 134, 100, 21};
+    case C::EffectLabel: return {x, 163, 92, 13};
+    case C::EffectCb: return {field, 160, 145, 21};
+    case C::ScalingLabel: return {x, 189, 92, 13};
+    case C::ScalingCb: return {field, 186, 145, 21};
+    case C::OrderLabel: return {x, 213, 92, 13};
+    case C::SeqRadio: return {field, 212, 80, 17};
+    case C::RndRadio: return {field + 84, 212, 80, 17};
+    case C::TransLabel: return {x, 240, 92, 13};
+    case C::TransTrack: return {field, 234, 180, 30};
+    case C::TransValue: return {field + 184, 240, 50, 13};
+    case C::SustainLabel: return {x, 272, 92, 13};
+    case C::SustainTrack: return {field, 266, 180, 30};
+    case C::SustainValue: return {field + 184, 272, 50, 13};
+    case C::FitLabel: return {x, 305, 92, 13};
+    case C::FitCombo: return {field, 302, 120, 21};
+    case C::QualityLabel: return {x, 334, 92, 13};
+    case C::QualityTrack: return {field, 328, 180, 30};
+    case C::QualityValue: return {field + 184, 334, 50, 13};
+    case C::PreviewPane: return {x, 364, kColumnWidth, 186};
+    case C::PlayBtn: return {x, 556, 75, 25};
+    case C::NextBtn: return {x + 80, 556, 75, 25};
+    case C::ScreenCb: return {x + 160, 558, 170, 21};
+    default: return {0, 0, 0, 0};
+  }
+}
+
+ControlSpec Spec(int id, ControlKind kind, const char* name, const char* text, ControlRole role = R::None,
+                 int list_rows = 0) {
+  const Place p = PlaceOf(id, kDesignWidth, kDesignHeight);
+  ControlSpec spec{id, kind, name, p.left, p.top, p.width, p.height, text, role};
+  if (list_rows > 0) {
+    spec.list_rows = list_rows;
+    spec.row_height = 13;
+  }
+  return spec;
+}
+
+// In tab order: the file commands, the pictures, the settings top to bottom,
+// then the preview.
+std::vector<ControlSpec> StudioControls() {
+  std::vector<ControlSpec> specs = {
+      Spec(C::NewBtn, K::Button, "NewBtn", "&New"),
+      Spec(C::OpenBtn, K::Button, "OpenBtn", "&Open..."),
+      Spec(C::SaveBtn, K::Button, "SaveBtn", "&Save"),
+      Spec(C::SaveAsBtn, K::Button, "SaveAsBtn", "Save &As..."),
+      Spec(C::BuildBtn, K::Button, "BuildBtn", "&Build..."),
+      Spec(C::TryBtn, K::Button, "TryBtn", "&Try it"),
+      Spec(C::FolderBtn, K::Button, "FolderBtn", "Open &folder"),
+      Spec(C::BuildProgress, K::ProgressBar, "BuildProgress", ""),
+      Spec(C::CancelBtn, K::Button, "CancelBtn", "Cancel"),
+      Spec(C::PictureList, K::ListView, "PictureList", ""),
+      Spec(C::AddBtn, K::Button, "AddBtn", "A&dd..."),
+      Spec(C::RemoveBtn, K::Button, "RemoveBtn", "&Remove"),
+      Spec(C::UpBtn, K::Button, "UpBtn", "Move &up"),
+      Spec(C::DownBtn, K::Button, "DownBtn", "Move do&wn"),
+      Spec(C::StatusLabel, K::Label, "StatusLabel", ""),
+      Spec(C::NameLabel, K::Label, "NameLabel", "Saver name:"),
+      Spec(C::NameEdit, K::Edit, "NameEdit", ""),
+      Spec(C::NameRuleLabel, K::Label, "NameRuleLabel", ""),
+      Spec(C::TitleLabel, K::Label, "TitleLabel", "Title picture:"),
+      Spec(C::TitleEdit, K::Edit, "TitleEdit", ""),
+      Spec(C::TitleBrowseBtn, K::Button, "TitleBrowseBtn", "Brows&e..."),
+      Spec(C::UrlLabel, K::Label, "UrlLabel", "Web address:"),
+      Spec(C::UrlEdit, K::Edit, "UrlEdit", ""),
+      Spec(C::KeyLabel, K::Label, "KeyLabel", "Web-jump key:"),
+      Spec(C::KeyCombo, K::ComboEdit, "KeyCombo", "", R::None, 8),
+      Spec(C::EffectLabel, K::Label, "EffectLabel", "Transition Effect:"),
+      Spec(C::EffectCb, K::DropDownList, "EffectCb", "", R::None, 9),
+      Spec(C::ScalingLabel, K::Label, "ScalingLabel", "Image Scaling:"),
+      Spec(C::ScalingCb, K::DropDownList, "ScalingCb", "", R::None, 4),
+      Spec(C::OrderLabel, K::Label, "OrderLabel", "Display Order:"),
+      Spec(C::SeqRadio, K::RadioButton, "SeqRadio", "sequential"),
+      Spec(C::RndRadio, K::RadioButton, "RndRadio", "random"),
+      Spec(C::TransLabel, K::Label, "TransLabel", "Transition Time:"),
+      Spec(C::TransTrack, K::TrackBar, "TransTrack", ""),
+      Spec(C::TransValue, K::Label, "TransValue", ""),
+      Spec(C::SustainLabel, K::Label, "SustainLabel", "Sustain Time:"),
+      Spec(C::SustainTrack, K::TrackBar, "SustainTrack", ""),
+      Spec(C::SustainValue, K::Label, "SustainValue", ""),
+      Spec(C::FitLabel, K::Label, "FitLabel", "Fit size:"),
+      Spec(C::FitCombo, K::ComboEdit, "FitCombo", "", R::None, 5),
+      Spec(C::QualityLabel, K::Label, "QualityLabel", "JPEG quality:"),
+      Spec(C::QualityTrack, K::TrackBar, "QualityTrack", ""),
+      Spec(C::QualityValue, K::Label, "QualityValue", ""),
+      Spec(C::PreviewPane, K::Pane, "PreviewPane", ""),
+      Spec(C::PlayBtn, K::Button, "PlayBtn", "&Play"),
+      Spec(C::NextBtn, K::Button, "NextBtn", "Ne&xt"),
+      Spec(C::ScreenCb, K::DropDownList, "ScreenCb", "", R::None, 7),
+  };
+  for (ControlSpec& spec : specs) {
+    if (spec.id == C::NameRuleLabel) spec.text_color = RGB(192, 0, 0);
+  }
+  return specs;
+}
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string StemOf(const std::string& path) {
+  std::string name = FileNameOf(path);
+  const size_t dot = name.find_last_of('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+bool IsPictureName(const std::string& path) {
+  std::string name = FileNameOf(path);
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos) return false;
+  std::string ext = name.substr(dot + 1);
+  for (char& c : ext) c = char(::tolower(static_cast<unsigned char>(c)));
+  static const char* const kKnown[] = {"jpg", "jpeg", "jpe", "jfif", "bmp", "dib", "png", "gif",
+                                       "tif", "tiff", "webp", "heic", "heif", "avif"};
+  return std::any_of(std::begin(kKnown), std::end(kKnown), [&](const char* known) { return ext == known; });
+}
+
+std::string FitText(const std::optional<std::pair<int32_t, int32_t>>& fit) {
+  if (!fit) return "None";
+  return std::to_string(fit->first) + "x" + std::to_string(fit->second);
+}
+
+// The key as the list names it: None, or the packer's own name for it.
+std::string KeyChoice(int16_t key) { return key == 0 ? "None" : KeyText(key); }
+
+// A combo box that also takes typing shows `text`: its entry when it has one,
+// else as typed, so that its own text is always what it shows.
+void ShowComboText(HWND combo, const std::string& text) {
+  const LRESULT index = ::SendMessageA(combo, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(text.c_str()));
+  ::SendMessageA(combo, CB_SETCURSEL, WPARAM(index), 0);  // -1 clears the choice
+  if (index == CB_ERR) ::SetWindowTextA(combo, text.c_str());
+}
+
+// https://learn.microsoft.com/windows/win32/controls/cbn-selchange
+// A chosen entry reaches the box's own text only after the notice; put it
+// there now, so that the text is all there is to read.
+void TakeChosenEntry(HWND combo) {
+  const LRESULT index = ::SendMessageA(combo, CB_GETCURSEL, 0, 0);
+  const LRESULT length = index == CB_ERR ? CB_ERR : ::SendMessageA(combo, CB_GETLBTEXTLEN, WPARAM(index), 0);
+  if (length == CB_ERR) return;
+  std::string text(size_t(length) + 1, '\0');
+  ::SendMessageA(combo, CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(text.data()));
+  ::SetWindowTextA(combo, text.c_str());
+}
+
+std::string PlayerPath() { return FolderOf(ModuleFileName()) + "\\diascope.exe"; }
+
+void ShowError(HWND owner, const std::string& text) {
+  ::MessageBoxA(owner, text.c_str(), "Diascope Studio", MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
+StudioForm::StudioForm() : Form("Diascope Studio", kDesignWidth, kDesignHeight, StudioControls()) {
+  SetBorder(FormBorder::Sizable);
+}
+
+StudioForm::~StudioForm() { StopBuild(); }
+
+void StudioForm::FormCreate() {
+  SetTrackRange(TransTrack, kTransitionRange.low, kTransitionRange.high, 10, 10);
+  SetTrackRange(SustainTrack, kSustainRange.low, kSustainRange.high, 10, 10);
+  SetTrackRange(QualityTrack, kQualityRange.low, kQualityRange.high, 10, 10);
+  SetListEntries(EffectCb, kEffectEntries);
+  SetListEntries(ScalingCb, kScalingEntries);
+  SetListEntries(KeyCombo, kKeyEntries);
+  SetListEntries(FitCombo, kFitEntries);
+  SetListEntries(ScreenCb, kScreenEntries);
+  SetListIndex(ScreenCb, 0);
+  SetControlVisible(BuildProgress, false);
+  SetControlVisible(CancelBtn, false);
+  SetListColumns(Control(PictureList), {{"Picture", Scaled(170)},
+                                        {"Size", Scaled(72)},
+                                        {"Format", Scaled(48)},
+                                        {"Warning", Scaled(200)}});
+  thumb_width_ = Scaled(kThumbWidth);
+  thumb_height_ = Scaled(kThumbHeight);
+  ResetThumbnails(Control(PictureList), thumb_width_, thumb_height_);
+  HWND hwnd = Handle();
+  looker_ = std::make_unique<PictureLooker>(thumb_width_, thumb_height_, [hwnd](PictureLook look) {
+    auto* posted = new PictureLook(std::move(look));
+    if (!::PostMessageA(hwnd, kLookedMessage, 0, reinterpret_cast<LPARAM>(posted))) delete posted;
+  });
+  preview_ = std::make_unique<PreviewPlayer>([hwnd](Image frame, std::string error) {
+    auto* pixels = new Image(std::move(frame));
+    auto* text = new std::string(std::move(error));
+    if (!::PostMessageA(hwnd, kPreviewFrameMessage, reinterpret_cast<WPARAM>(pixels),
+                        reinterpret_cast<LPARAM>(text))) {
+      delete pixels;
+      delete text;
+    }
+  });
+  SetAccelerators({
+      {FCONTROL | FVIRTKEY, 'N', NewBtn},
+      {FCONTROL | FVIRTKEY, 'O', OpenBtn},
+      {FCONTROL | FVIRTKEY, 'S', SaveBtn},
+      {FCONTROL | FSHIFT | FVIRTKEY, 'S', SaveAsBtn},
+      {FCONTROL | FSHIFT | FVIRTKEY, 'A', AddBtn},
+      {FVIRTKEY, VK_INSERT, AddBtn},
+      {FCONTROL | FVIRTKEY, 'B', BuildBtn},
+      {FALT | FVIRTKEY, VK_UP, UpBtn},
+      {FALT | FVIRTKEY, VK_DOWN, DownBtn},
+      {FVIRTKEY, VK_F5, PlayBtn},
+  });
+  AcceptDroppedFiles(hwnd);
+  Recall();
+  ShowPictures(-1);
+  ShowSettings();
+  UpdateTitle();
+}
+
+void StudioForm::FormShow() {
+  // https://learn.microsoft.com/windows/win32/menurc/wm-changeuistate
+  // The focus is always drawn, not only once a key was pressed: this window
+  // is made to be used from the keyboard.
+  ::SendMessageA(Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+  Focus(PictureList);
+}
+
+void StudioForm::OpenAtStart(const std::string& path) { OpenFile(path); }
+
+// ---- Files ----
+
+void StudioForm::NewShow() {
+  if (!MayDiscard()) return;
+  document_ = ShowDocument();
+  ShowPictures(-1);
+  ShowSettings();
+  UpdateTitle();
+  SetStatus("");
+  PreviewStale();
+}
+
+void StudioForm::OpenShow() {
+  if (!MayDiscard()) return;
+  const std::vector<std::string> paths = AskOpenFiles(Handle(), "Open a show", kShowFilter, StartFolder(), false);
+  if (!paths.empty()) OpenFile(paths.front());
+}
+
+bool StudioForm::OpenFile(const std::string& path) {
+  ShowDocument opened;
+  try {
+    opened.Load(path);
+  } catch (const std::exception& e) {
+    ShowError(Handle(), std::string("The show could not be opened.\n\n") + e.what());
+    return false;
+  }
+  document_ = std::move(opened);
+  KeepFolderOf(path);
+  ResetThumbnails(Control(PictureList), thumb_width_, thumb_height_);
+  thumbnails_.clear();
+  for (const DocumentPicture& picture : document_.Pictures()) looker_->Queue(picture.path);
+  ShowPictures(document_.Pictures().empty() ? -1 : 0);
+  ShowSettings();
+  UpdateTitle();
+  SetStatus("");
+  PreviewStale();
+  return true;
+}
+
+bool StudioForm::SaveShow(bool ask_for_name) {
+  std::string path = document_.Path();
+  if (ask_for_name || path.empty()) {
+    const std::string suggested = path.empty() ? StartFolder() + "\\Show.toml" : path;
+    const std::optional<std::string> chosen = AskSaveFile(Handle(), "Save the show", kShowFilter, "toml", suggested);
+    if (!chosen) return false;
+    path = *chosen;
+  }
+  try {
+    document_.Save(path);
+  } catch (const std::exception& e) {
+    ShowError(Handle(), std::string("The show was not saved.\n\n") + e.what());
+    return false;
+  }
+  KeepFolderOf(path);
+  UpdateTitle();
+  SetStatus("Saved " + path);
+  return true;
+}
+
+bool StudioForm::MayDiscard() {
+  if (!document_.Dirty()) return true;
+  const std::string name = document_.Path().empty() ? "the new show" : FileNameOf(document_.Path());
+  const std::string question = "Save the changes to " + name + "?";
+  switch (::MessageBoxA(Handle(), question.c_str(), "Diascope Studio", MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: return SaveShow(false);
+    case IDNO: return true;
+    default: return false;
+  }
+}
+
+void StudioForm::AskToClose() {
+  if (building_) {
+    if (::MessageBoxA(Handle(), "A saver is being built. Stop the build and close?", "Diascope Studio",
+                      MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      return;
+    }
+  }
+  if (!MayDiscard()) return;
+  StopBuild();
+  Remember();
+  Close();
+}
+
+// ---- Pictures ----
+
+void StudioForm::AddPictures() {
+  AddPaths(AskOpenFiles(Handle(), "Add pictures", kPictureFilter, StartFolder(), true));
+}
+
+void StudioForm::AddPaths(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  std::vector<std::string> files;
+  for (const std::string& path : paths) {
+    if (IsFolder(path)) {
+      for (const std::string& file : FilesInFolder(path)) {
+        if (IsPictureName(file)) files.push_back(file);
+      }
+    } else {
+      files.push_back(path);
+    }
+  }
+  KeepFolderOf(paths.front());
+  const size_t before = document_.Pictures().size();
+  const size_t added = document_.Add(files);
+  for (size_t i = before; i < document_.Pictures().size(); ++i) looker_->Queue(document_.Pictures()[i].path);
+  ShowPictures(added > 0 ? int(before) : SelectedRow(Control(PictureList)));
+  UpdateTitle();
+  std::string status = std::to_string(added) + (added == 1 ? " picture added" : " pictures added");
+  if (document_.Pictures().size() > kMostSlides) status += "; the saver shows only the first 100";
+  SetStatus(status);
+  if (added > 0) PreviewStale();
+}
+
+void StudioForm::RemovePicture() {
+  const int row = SelectedRow(Control(PictureList));
+  if (row < 0 || !document_.Remove(size_t(row))) return;
+  const int count = int(document_.Pictures().size());
+  ShowPictures(std::min(row, count - 1));
+  UpdateTitle();
+  PreviewStale();
+}
+
+void StudioForm::MovePicture(bool up) {
+  const int row = SelectedRow(Control(PictureList));
+  if (row < 0) return;
+  const bool moved = up ? document_.MoveUp(size_t(row)) : document_.MoveDown(size_t(row));
+  if (!moved) return;
+  ShowPictures(up ? row - 1 : row + 1);
+  UpdateTitle();
+  PreviewStale();
+}
+
+void StudioForm::PictureLooked(std::unique_ptr<PictureLook> look) {
+  bool known = false;
+  for (size_t i = 0; i < document_.Pictures().size(); ++i) {
+    if (document_.Pictures()[i].path == look->path) {
+      document_.SetFacts(i, look->facts);
+      known = true;
+    }
+  }
+  const std::vector<DocumentPicture>& pictures = document_.Pictures();
+  if (!known) return;  // removed meanwhile
+  if (!look->thumbnail.pixels.empty() && !thumbnails_.count(look->path)) {
+    thumbnails_[look->path] = AddThumbnail(Control(PictureList), look->thumbnail);
+  }
+  // Only the rows of this picture: a hundred looks must not redraw the list
+  // a hundred times.
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    if (pictures[i].path == look->path) SetListRow(Control(PictureList), int(i), RowOf(pictures[i]));
+  }
+}
+
+ListRow StudioForm::RowOf(const DocumentPicture& picture) const {
+  ListRow row;
+  row.cells.push_back(FileNameOf(picture.path));
+  if (picture.facts) {
+    const PictureFacts& facts = *picture.facts;
+    const auto& fit = document_.Settings().fit;
+    std::string warning = facts.warning;
+    if (warning.empty() && fit && (facts.width > fit->first || facts.height > fit->second)) {
+      warning = "larger than the fit size: shrunk when built";
+    }
+    row.cells.push_back(facts.width > 0 ? std::to_string(facts.width) + " x " + std::to_string(facts.height) : "");
+    row.cells.push_back(facts.format);
+    row.cells.push_back(warning);
+  } else {
+    row.cells.insert(row.cells.end(), {"", "", "looking..."});
+  }
+  const auto thumb = thumbnails_.find(picture.path);
+  row.thumbnail = thumb == thumbnails_.end() ? -1 : thumb->second;
+  return row;
+}
+
+void StudioForm::ShowPictures(int select) {
+  std::vector<ListRow> rows;
+  for (const DocumentPicture& picture : document_.Pictures()) rows.push_back(RowOf(picture));
+  HWND list = Control(PictureList);
+  SetListRows(list, rows);
+  SelectRow(list, select);
+  UpdateButtons();
+}
+
+void StudioForm::UpdateButtons() {
+  const int row = SelectedRow(Control(PictureList));
+  const int count = int(document_.Pictures().size());
+  ::EnableWindow(Control(RemoveBtn), row >= 0);
+  ::EnableWindow(Control(UpBtn), row > 0);
+  ::EnableWindow(Control(DownBtn), row >= 0 && row + 1 < count);
+  ::EnableWindow(Control(BuildBtn), !building_ && count > 0);
+  ::EnableWindow(Control(TryBtn), !building_ && !built_path_.empty());
+  ::EnableWindow(Control(FolderBtn), !building_ && !built_path_.empty());
+  ::EnableWindow(Control(PlayBtn), count > 0);
+  ::EnableWindow(Control(NextBtn), count > 0);
+}
+
+void StudioForm::BrowseTitle() {
+  const std::vector<std::string> paths =
+      AskOpenFiles(Handle(), "Choose the title picture", kPictureFilter, StartFolder(), false);
+  if (paths.empty()) return;
+  KeepFolderOf(paths.front());
+  SetText(TitleEdit, paths.front());  // its change notice reads it into the show
+}
+
+// ---- Settings ----
+
+void StudioForm::ShowSettings() {
+  showing_ = true;
+  const DocumentSettings& s = document_.Settings();
+  SetText(NameEdit, code_page_side::Utf8ToTerminal(s.name));
+  SetText(TitleEdit, s.title);
+  SetText(UrlEdit, s.url);
+  ShowComboText(Control(KeyCombo), KeyChoice(s.web_jump_key));
+  SetListIndex(EffectCb, s.effect);
+  SetListIndex(ScalingCb, s.scaling);
+  SetChecked(s.order == 0 ? SeqRadio : RndRadio, true);
+  SetTrackPosition(TransTrack, s.transition);
+  SetTrackPosition(SustainTrack, s.sustain);
+  SetTrackPosition(QualityTrack, s.quality);
+  ShowComboText(Control(FitCombo), FitText(s.fit));
+  showing_ = false;
+  ShowTimes();
+  CheckName();
+}
+
+void StudioForm::ShowTimes() {
+  char text[32];
+  const int transition = TrackPosition(TransTrack);
+  std::snprintf(text, sizeof(text), "%d.%d sec", transition / 10, transition % 10);
+  SetText(TransValue, text);
+  SetText(SustainValue, std::to_string(TrackPosition(SustainTrack)) + " sec");
+  SetText(QualityValue, std::to_string(TrackPosition(QualityTrack)));
+}
+
+void StudioForm::CheckName() {
+  // Judged as the installer will: in the code page the name is stored in,
+  // counting that code page's two-byte characters whole.
+  const int code_page = document_.ToShowFile().code_page.value_or(kDefaultCodePage);
+  std::string message;
+  try {
+    const std::string stored = ToCodePage(Text(NameEdit), code_page, "The name");
+    const std::string trimmed = TrimSaverName(stored);
+    if (!trimmed.empty()) ValidateSaverName(trimmed, message, LeadBytesOf(code_page));
+  } catch (const std::exception& e) {
+    message = e.what();
+  }
+  SetText(NameRuleLabel, message);
+}
+
+void StudioForm::ReadSettings() {
+  if (showing_) return;
+  DocumentSettings s = document_.Settings();
+  std::string problem;
+  try {
+    s.name = code_page_side::InputToUtf8(Text(NameEdit), "The name");
+  } catch (const std::exception& e) {
+    problem = e.what();
+  }
+  s.title = Text(TitleEdit);
+  s.url = Text(UrlEdit);
+  if (const std::optional<int16_t> key = ParseKey(Text(KeyCombo))) {
+    s.web_jump_key = *key;
+  } else {
+    problem = "The web-jump key is not one the saver knows (F1 to F24, a letter, a digit or a number).";
+  }
+  if (ListIndex(EffectCb) >= 0) s.effect = uint8_t(ListIndex(EffectCb));
+  if (ListIndex(ScalingCb) >= 0) s.scaling = uint8_t(ListIndex(ScalingCb));
+  s.order = Checked(RndRadio) ? 1 : 0;
+  s.transition = TrackPosition(TransTrack);
+  s.sustain = TrackPosition(SustainTrack);
+  s.quality = TrackPosition(QualityTrack);
+  const std::string fit = Text(FitCombo);
+  if (fit == "None" || fit.empty()) {
+    s.fit.reset();
+  } else if (const auto parsed = ParseFit(fit)) {
+    s.fit = *parsed;
+  } else {
+    problem = "The fit size is WIDTHxHEIGHT, such as 1920x1080.";
+  }
+  const DocumentSettings before = document_.Settings();
+  try {
+    document_.SetSettings(s);
+  } catch (const std::exception& e) {
+    problem = e.what();
+  }
+  SetStatus(problem);
+  UpdateTitle();
+  if (document_.Settings() == before) return;
+  if (before.fit != document_.Settings().fit) ShowPictures(SelectedRow(Control(PictureList)));
+  PreviewStale();
+}
+
+// ---- Build ----
+
+void StudioForm::StartBuild() {
+  if (building_ || document_.Pictures().empty()) return;
+  const std::string base = document_.Path().empty() ? "Show" : StemOf(document_.Path());
+  const std::string suggested = (document_.Path().empty() ? StartFolder() : FolderOf(document_.Path())) + "\\" +
+                                (document_.Settings().name.empty() ? base : code_page_side::Utf8ToTerminal(
+                                                                               document_.Settings().name)) +
+                                ".exe";
+  const std::optional<std::string> output =
+      AskSaveFile(Handle(), "Build the screen saver", kSaverFilter, "exe", suggested);
+  if (!output || building_) return;
+  KeepFolderOf(*output);
+  building_ = true;
+  building_path_ = *output;
+  built_path_.clear();
+  build_cancel_ = false;
+  ::SendMessageA(Control(BuildProgress), PBM_SETRANGE32, 0, 1);
+  ::SendMessageA(Control(BuildProgress), PBM_SETPOS, 0, 0);
+  SetControlVisible(BuildProgress, true);
+  SetControlVisible(CancelBtn, true);
+  ::EnableWindow(Control(CancelBtn), TRUE);
+  UpdateButtons();
+  SetStatus("Building " + *output + "...");
+  BuildRequest request{*output, PlayerPath(), 0, false};
+  HWND hwnd = Handle();
+  build_thread_ = std::thread([hwnd, request, document = document_, cancel = &build_cancel_] {
+    ComApartment com;  // the system's picture codecs are COM objects
+    auto outcome = std::make_unique<BuildOutcome>();
+    try {
+      *outcome = BuildSaver(document, request, *cancel, [hwnd](size_t done, size_t total) {
+        ::PostMessageA(hwnd, kBuildProgressMessage, WPARAM(done), LPARAM(total));
+      });
+    } catch (const std::exception& e) {
+      outcome->status = BuildOutcome::Status::Failed;
+      outcome->message = e.what();
+    }
+    ::PostMessageA(hwnd, kBuildDoneMessage, 0, reinterpret_cast<LPARAM>(outcome.release()));
+  });
+}
+
+void StudioForm::BuildFinished(std::unique_ptr<BuildOutcome> outcome) {
+  if (build_thread_.joinable()) build_thread_.join();
+  building_ = false;
+  SetControlVisible(BuildProgress, false);
+  SetControlVisible(CancelBtn, false);
+  switch (outcome->status) {
+    case BuildOutcome::Status::Built: {
+      built_path_ = building_path_;
+      std::string status = "Built " + built_path_ + " (" + std::to_string((outcome->bytes + 1023) / 1024) + " KB)";
+      if (!outcome->warnings.empty()) status += "; " + outcome->warnings.front();
+      SetStatus(status);
+      break;
+    }
+    case BuildOutcome::Status::Cancelled:
+      SetStatus("Build cancelled; nothing was written.");
+      break;
+    case BuildOutcome::Status::Failed: {
+      SetStatus("The build failed; nothing was written.");
+      const std::vector<DocumentPicture>& pictures = document_.Pictures();
+      for (size_t i = 0; i < pictures.size(); ++i) {
+        if (!outcome->failed_picture.empty() && pictures[i].path == outcome->failed_picture) {
+          SelectRow(Control(PictureList), int(i));
+        }
+      }
+      UpdateButtons();
+      ShowError(Handle(), "The saver was not built.\n\n" + outcome->message);
+      break;
+    }
+  }
+  UpdateButtons();
+}
+
+void StudioForm::StopBuild() {
+  build_cancel_ = true;
+  if (build_thread_.joinable()) build_thread_.join();
+}
+
+void StudioForm::TryBuilt() {
+  if (built_path_.empty()) return;
+  // A saver named *.exe installs itself; run as a .scr it is the saver. The
+  // copy lies in the user's temporary folder, replaced by the next try.
+  char temp[MAX_PATH + 1] = {};
+  const DWORD length = ::GetTempPathA(sizeof(temp), temp);
+  const std::string folder = std::string(temp, length > 0 && length <= MAX_PATH ? length : 0) + "Diascope Studio";
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string trial = folder + "\\" + StemOf(built_path_) + ".scr";
+  if (!::CopyFileA(built_path_.c_str(), trial.c_str(), FALSE) || !StartProgram(trial, "/s")) {
+    ShowError(Handle(), "The saver could not be started:\n" + built_path_);
+  }
+}
+
+void StudioForm::OpenBuiltFolder() {
+  if (built_path_.empty()) return;
+  if (!OpenFolder(FolderOf(built_path_))) ShowError(Handle(), "The folder could not be opened.");
+}
+
+// ---- Preview ----
+
+void StudioForm::PreviewStale() {
+  preview_playing_ = false;
+  SetText(PlayBtn, "&Play");
+  StartTimer(kPreviewTimer, kPreviewDelayMs);
+}
+
+void StudioForm::LoadPreview() {
+  KillTimer(kPreviewTimer);
+  const std::vector<DocumentPicture>& pictures = document_.Pictures();
+  if (pictures.empty()) {
+    SetPanePixels(Control(PreviewPane), Image{});
+    return;
+  }
+  PreviewRequest request;
+  request.show = document_;
+  request.slides = std::min(pictures.size(), kMostSlides);
+  const int screen = std::max(0, ListIndex(ScreenCb));
+  request.screen = kScreens[std::min(size_t(screen), std::size(kScreens) - 1)];
+  const SIZE pane = PaneSize(Control(PreviewPane));
+  request.pane = Size{pane.cx, pane.cy};
+  preview_->Load(std::move(request));
+}
+
+void StudioForm::PreviewFrame(std::unique_ptr<Image> frame, std::unique_ptr<std::string> error) {
+  if (!error->empty()) {
+    SetStatus("Preview: " + *error);
+    preview_playing_ = false;
+    SetText(PlayBtn, "&Play");
+  }
+  SetPanePixels(Control(PreviewPane), *frame);
+}
+
+// ---- Layout and memory ----
+
+void StudioForm::Layout() {
+  RECT client{};
+  ::GetClientRect(Handle(), &client);
+  if (client.right <= 0 || client.bottom <= 0) return;  // minimised
+  const int w = std::max(kDesignWidth, UnscaleFromDpi(client.right, Dpi()));
+  const int h = std::max(kDesignHeight, UnscaleFromDpi(client.bottom, Dpi()));
+  for (const ControlSpec& spec : Controls()) {
+    const Place p = PlaceOf(spec.id, w, h);
+    SetControlBounds(spec.id, p.left, p.top, p.width, p.height);
+  }
+  ::InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void StudioForm::UpdateTitle() { ::SetWindowTextA(Handle(), document_.WindowTitle().c_str()); }
+
+void StudioForm::SetStatus(const std::string& text) {
+  status_ = text;
+  SetText(StatusLabel, text);
+}
+
+std::string StudioForm::StartFolder() const { return last_folder_; }
+
+void StudioForm::KeepFolderOf(const std::string& path) {
+  const std::string folder = IsFolder(path) ? path : FolderOf(path);
+  if (!folder.empty()) last_folder_ = folder;
+}
+
+void StudioForm::Remember() {
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof(placement);
+  ::GetWindowPlacement(Handle(), &placement);
+  const RECT& r = placement.rcNormalPosition;
+  StudioMemory memory;
+  memory.window = WindowBounds{r.left, r.top, r.right - r.left, r.bottom - r.top,
+                               placement.showCmd == SW_SHOWMAXIMIZED};
+  memory.folder = last_folder_;
+  SaveStudioMemory(memory);
+}
+
+void StudioForm::Recall() {
+  const StudioMemory memory = LoadStudioMemory();
+  last_folder_ = memory.folder;
+  if (!memory.window) return;
+  const SIZE least = OuterSize();
+  const WindowBounds& b = *memory.window;
+  RECT wanted{b.left, b.top, b.left + std::max<int>(b.width, least.cx), b.top + std::max<int>(b.height, least.cy)};
+  // A place on a monitor no longer there is not restored.
+  if (!::MonitorFromRect(&wanted, MONITOR_DEFAULTTONULL)) return;
+  SetBounds(wanted.left, wanted.top, wanted.right - wanted.left, wanted.bottom - wanted.top);
+  if (b.maximized) SetMaximized();
+}
+
+// ---- Events ----
+
+void StudioForm::Click(int id) {
+  switch (id) {
+    case NewBtn: NewShow(); break;
+    case OpenBtn: OpenShow(); break;
+    case SaveBtn: SaveShow(false); break;
+    case SaveAsBtn: SaveShow(true); break;
+    case BuildBtn: StartBuild(); break;
+    case TryBtn: TryBuilt(); break;
+    case FolderBtn: OpenBuiltFolder(); break;
+    case CancelBtn:
+      build_cancel_ = true;
+      ::EnableWindow(Control(CancelBtn), FALSE);
+      SetStatus("Cancelling...");
+      break;
+    case AddBtn: AddPictures(); break;
+    case RemoveBtn: RemovePicture(); break;
+    case UpBtn: MovePicture(true); break;
+    case DownBtn: MovePicture(false); break;
+    case TitleBrowseBtn: BrowseTitle(); break;
+    case SeqRadio:
+    case RndRadio: ReadSettings(); break;
+    case PlayBtn:
+      if (document_.Pictures().empty()) break;
+      preview_playing_ = !preview_playing_;
+      SetText(PlayBtn, preview_playing_ ? "Sto&p" : "&Play");
+      preview_->SetPlaying(preview_playing_);
+      break;
+    case NextBtn:
+      if (document_.Pictures().empty()) break;
+      preview_->Next();
+      break;
+    default: break;
+  }
+}
+
+void StudioForm::Change(int id) {
+  if (id == NameEdit) CheckName();
+  if (id == NameEdit || id == TitleEdit || id == UrlEdit) ReadSettings();
+}
+
+bool StudioForm::Timer(UINT_PTR id) {
+  if (id != kPreviewTimer) return false;
+  LoadPreview();
+  return true;
+}
+
+bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+  switch (msg) {
+    // https://learn.microsoft.com/windows/win32/winmsg/wm-size
+    case WM_SIZE:
+      if (wparam != SIZE_MINIMIZED) Layout();
+      return false;
+    // https://learn.microsoft.com/windows/win32/winmsg/wm-close
+    case WM_CLOSE:
+      AskToClose();
+      result = 0;
+      return true;
+    // https://learn.microsoft.com/windows/win32/shell/wm-dropfiles
+    case WM_DROPFILES:
+      AddPaths(DroppedPaths(wparam));
+      result = 0;
+      return true;
+    // https://learn.microsoft.com/windows/win32/controls/wm-hscroll--trackbar-
+    case WM_HSCROLL:
+      if (!showing_) {
+        ShowTimes();
+        ReadSettings();
+      }
+      result = 0;
+      return true;
+    // https://learn.microsoft.com/windows/win32/controls/cbn-selchange
+    case WM_COMMAND: {
+      const int id = LOWORD(wparam);
+      const int code = HIWORD(wparam);
+      // From a combo box only: an accelerator's code is 1 too, with no control.
+      if (lparam != 0 && (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)) {
+        if (id == ScreenCb) {
+          PreviewStale();
+        } else {
+          if (code == CBN_SELCHANGE && (id == KeyCombo || id == FitCombo)) TakeChosenEntry(Control(id));
+          ReadSettings();
+        }
+        result = 0;
+        return true;
+      }
+      return false;
+    }
+    // https://learn.microsoft.com/windows/win32/controls/wm-notify
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lparam);
+      if (header->idFrom != UINT_PTR(PictureList)) return false;
+      if (header->code == LVN_ITEMCHANGED) UpdateButtons();
+      if (header->code == LVN_KEYDOWN && reinterpret_cast<const NMLVKEYDOWN*>(lparam)->wVKey == VK_DELETE) {
+        RemovePicture();
+      }
+      result = 0;
+      return true;
+    }
+    case kBuildProgressMessage:
+      ::SendMessageA(Control(BuildProgress), PBM_SETRANGE32, 0, lparam);
+      ::SendMessageA(Control(BuildProgress), PBM_SETPOS, wparam, 0);
+      result = 0;
+      return true;
+    case kBuildDoneMessage:
+      BuildFinished(std::unique_ptr<BuildOutcome>(reinterpret_cast<BuildOutcome*>(lparam)));
+      result = 0;
+      return true;
+    case kLookedMessage:
+      PictureLooked(std::unique_ptr<PictureLook>(reinterpret_cast<PictureLook*>(lparam)));
+      result = 0;
+      return true;
+    case kPreviewFrameMessage:
+      PreviewFrame(std::unique_ptr<Image>(reinterpret_cast<Image*>(wparam)),
+                   std::unique_ptr<std::string>(reinterpret_cast<std::string*>(lparam)));
+      result = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace diascope

@@ -1,0 +1,51 @@
+#include "studio/studio_memory_win.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/registry_win.h"
+
+namespace diascope {
+
+namespace {
+
+constexpr char kKey[] = "Software\\Diascope\\Studio";
+constexpr char kWindowValue[] = "Window";
+constexpr char kFolderValue[] = "Folder";
+constexpr int32_t kLargestSide = 32768;
+constexpr uint32_t kLongestFolder = 32768;
+
+}  // namespace
+
+StudioMemory LoadStudioMemory() {
+  StudioMemory memory;
+  WindowsRegistry registry;
+  int32_t bounds[5] = {};
+  const RegistryRead window =
+      registry.ReadValue(kKey, kWindowValue, reinterpret_cast<uint8_t*>(bounds), sizeof(bounds));
+  if (window.succeeded && window.type == kRegBinary && window.size == sizeof(bounds) && bounds[2] > 0 &&
+      bounds[3] > 0 && bounds[2] <= kLargestSide && bounds[3] <= kLargestSide) {
+    memory.window = WindowBounds{bounds[0], bounds[1], bounds[2], bounds[3], bounds[4] != 0};
+  }
+  std::vector<uint8_t> folder(kLongestFolder);
+  const RegistryRead read = registry.ReadValue(kKey, kFolderValue, folder.data(), uint32_t(folder.size()));
+  if (read.succeeded && read.type == kRegBinary && read.size <= folder.size()) {
+    memory.folder.assign(reinterpret_cast<const char*>(folder.data()), read.size);
+    // A stored folder never holds a zero byte; one that does is not whole.
+    if (memory.folder.find('\0') != std::string::npos) memory.folder.clear();
+  }
+  return memory;
+}
+
+void SaveStudioMemory(const StudioMemory& memory) {
+  WindowsRegistry registry;
+  if (memory.window) {
+    const WindowBounds& b = *memory.window;
+    const int32_t bounds[5] = {b.left, b.top, b.width, b.height, b.maximized ? 1 : 0};
+    registry.WriteBinary(kKey, kWindowValue, reinterpret_cast<const uint8_t*>(bounds), sizeof(bounds));
+  }
+  registry.WriteBinary(kKey, kFolderValue, reinterpret_cast<const uint8_t*>(memory.folder.data()),
+                       uint32_t(memory.folder.size()));
+}
+
+}  // namespace diascope

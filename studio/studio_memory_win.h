@@ -1,0 +1,25 @@
+#pragma once
+// What the studio remembers between runs, under
+// HKEY_CURRENT_USER\Software\Diascope\Studio: the window's place and size and
+// the folder last used for pictures, shows and savers.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace diascope {
+
+struct WindowBounds {
+  int32_t left, top, width, height;
+  bool maximized;
+};
+
+struct StudioMemory {
+  std::optional<WindowBounds> window;  // none until the window was closed once
+  std::string folder;                  // empty: the dialogs' own default
+};
+
+// Defaults first, then each stored value that is whole and of a sane size.
+StudioMemory LoadStudioMemory();
+void SaveStudioMemory(const StudioMemory& memory);
+
+}  // namespace diascope

@@ -1,0 +1,209 @@
+// Describes and drives the studio's window from outside, as a test sees it:
+//   studio_probe   waits up to 20 s for the shown window whose title ends in
+//     "Diascope Studio", then prints TITLE text / ORIGIN x y (client origin) /
+//     CLIENT w h / CONTROL id visible enabled left top width height|text
+//     (client pixels) / ROWS n (the picture list's rows) / FOCUS id
+//   studio_probe press ID   clicks button ID of the message box or dialog that
+//     is up (any visible dialog window), from inside Wine: PRESSED caption
+//   studio_probe file TEXT...   puts each TEXT in turn into the file name box
+//     of the open or save dialog that is up and presses its OK button (a
+//     folder first moves the dialog there): CHOSEN caption
+//   studio_probe click-until BUTTON LABEL TEXT   clicks the window's button
+//     BUTTON and prints ELAPSED ms once its control LABEL reads TEXT (looked
+//     at every 5 ms from here, so no process start is timed), or TIMEOUT
+//     after 30 s
+//   studio_probe responsive SECONDS   asks the window a message (WM_NULL) every
+//     10 ms for that long (or until it closes) and prints LONGEST ms, the
+//     longest it took to answer
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "win_test_support.h"
+
+using diascope::Say;
+
+namespace {
+
+constexpr int kPictureList = 110;  // StudioForm::PictureList
+constexpr int kFileNameCombo = 0x47C;
+constexpr int kFileNameEdit = 0x480;
+
+BOOL CALLBACK FindStudio(HWND window, LPARAM found) {
+  char caption[512] = {};
+  ::GetWindowTextA(window, caption, sizeof caption);
+  const size_t n = std::strlen(caption);
+  const char kEnd[] = "Diascope Studio";
+  if (::IsWindowVisible(window) && n >= sizeof(kEnd) - 1 && std::strcmp(caption + n - (sizeof(kEnd) - 1), kEnd) == 0) {
+    char name[32] = {};
+    ::GetClassNameA(window, name, sizeof name);
+    if (std::strcmp(name, "DiascopeForm") == 0) {
+      *reinterpret_cast<HWND*>(found) = window;
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK DescribeControl(HWND control, LPARAM form) {
+  if (::GetParent(control) != reinterpret_cast<HWND>(form)) return TRUE;
+  RECT r{};
+  ::GetWindowRect(control, &r);
+  ::MapWindowPoints(nullptr, reinterpret_cast<HWND>(form), reinterpret_cast<POINT*>(&r), 2);
+  // WM_GETTEXT is carried across processes; GetWindowText would not ask the control.
+  char text[512] = {};
+  ::SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  Say("CONTROL %d %d %d %ld %ld %ld %ld|%s\n", ::GetDlgCtrlID(control), ::IsWindowVisible(control) ? 1 : 0,
+      ::IsWindowEnabled(control) ? 1 : 0, r.left, r.top, r.right - r.left, r.bottom - r.top, text);
+  return TRUE;
+}
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
+  char name[32] = {};
+  ::GetClassNameA(window, name, sizeof name);
+  if (std::strcmp(name, "#32770") == 0 && ::IsWindowVisible(window)) {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND WaitFor(WNDENUMPROC find) {
+  HWND window = nullptr;
+  for (int i = 0; i < 200 && !window; ++i) {
+    ::EnumWindows(find, reinterpret_cast<LPARAM>(&window));
+    if (!window) ::Sleep(100);
+  }
+  return window;
+}
+
+int Press(int id) {
+  HWND box = WaitFor(&FindDialog);
+  HWND button = box ? ::GetDlgItem(box, id) : nullptr;
+  if (!button) {
+    Say(box ? "NO BUTTON %d\n" : "NO BOX\n", id);
+    return 1;
+  }
+  char caption[128] = {};
+  ::GetWindowTextA(box, caption, sizeof caption);
+  ::PostMessageA(button, BM_CLICK, 0, 0);
+  Say("PRESSED %s\n", caption);
+  return 0;
+}
+
+int ChooseFiles(int count, char** texts) {
+  HWND dialog = WaitFor(&FindDialog);
+  if (!dialog) {
+    Say("NO DIALOG\n");
+    return 1;
+  }
+  char caption[128] = {};
+  ::GetWindowTextA(dialog, caption, sizeof caption);
+  for (int i = 0; i < count; ++i) {
+    HWND box = ::GetDlgItem(dialog, kFileNameCombo);
+    if (!box) box = ::GetDlgItem(dialog, kFileNameEdit);
+    if (!box) {
+      Say("NO NAME BOX\n");
+      return 1;
+    }
+    ::SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(texts[i]));
+    // Sent, not posted: the dialog has moved to a folder before the next text.
+    ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    ::Sleep(300);
+  }
+  Say("CHOSEN %s\n", caption);
+  return 0;
+}
+
+int Responsive(double seconds) {
+  HWND form = WaitFor(&FindStudio);
+  if (!form) {
+    Say("NO WINDOW\n");
+    return 1;
+  }
+  LARGE_INTEGER frequency{}, start{}, before{}, after{};
+  ::QueryPerformanceFrequency(&frequency);
+  ::QueryPerformanceCounter(&start);
+  double longest = 0;
+  for (;;) {
+    ::QueryPerformanceCounter(&before);
+    if (double(before.QuadPart - start.QuadPart) / double(frequency.QuadPart) >= seconds) break;
+    if (!::IsWindow(form)) break;
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutA(form, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+    ::QueryPerformanceCounter(&after);
+    longest = std::max(longest, 1000.0 * double(after.QuadPart - before.QuadPart) / double(frequency.QuadPart));
+    ::Sleep(10);
+  }
+  Say("LONGEST %.1f\n", longest);
+  return 0;
+}
+
+int ClickUntil(int button, int label, const char* text) {
+  HWND form = WaitFor(&FindStudio);
+  if (!form) {
+    Say("NO WINDOW\n");
+    return 1;
+  }
+  LARGE_INTEGER frequency{}, start{}, now{};
+  ::QueryPerformanceFrequency(&frequency);
+  ::QueryPerformanceCounter(&start);
+  ::PostMessageA(::GetDlgItem(form, button), BM_CLICK, 0, 0);
+  for (;;) {
+    char seen[512] = {};
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutA(::GetDlgItem(form, label), WM_GETTEXT, sizeof seen, reinterpret_cast<LPARAM>(seen),
+                          SMTO_NORMAL, 30000, &ignored);
+    ::QueryPerformanceCounter(&now);
+    const double ms = 1000.0 * double(now.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+    if (std::strcmp(seen, text) == 0) {
+      Say("ELAPSED %.0f\n", ms);
+      return 0;
+    }
+    if (ms > 30000) {
+      Say("TIMEOUT %s\n", seen);
+      return 1;
+    }
+    ::Sleep(5);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "press") == 0) return Press(std::atoi(argv[2]));
+  if (argc >= 3 && std::strcmp(argv[1], "file") == 0) return ChooseFiles(argc - 2, argv + 2);
+  if (argc == 5 && std::strcmp(argv[1], "click-until") == 0) {
+    return ClickUntil(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+  }
+  if (argc == 3 && std::strcmp(argv[1], "responsive") == 0) return Responsive(std::atof(argv[2]));
+  HWND form = WaitFor(&FindStudio);
+  if (!form) {
+    Say("NO WINDOW\n");
+    return 1;
+  }
+  char title[512] = {};
+  ::SendMessageA(form, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title));
+  Say("TITLE %s\n", title);
+  RECT client{};
+  ::GetClientRect(form, &client);
+  POINT origin{0, 0};
+  ::ClientToScreen(form, &origin);
+  Say("ORIGIN %ld %ld\n", origin.x, origin.y);
+  Say("CLIENT %ld %ld\n", client.right, client.bottom);
+  ::EnumChildWindows(form, &DescribeControl, reinterpret_cast<LPARAM>(form));
+  Say("ROWS %ld\n", long(::SendMessageA(::GetDlgItem(form, kPictureList), LVM_GETITEMCOUNT, 0, 0)));
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  const DWORD thread = ::GetWindowThreadProcessId(form, nullptr);
+  const bool got = ::GetGUIThreadInfo(thread, &gui) && gui.hwndFocus;
+  // A combo box's focus is on its edit box, whose parent is the control.
+  HWND focus = got ? gui.hwndFocus : nullptr;
+  if (focus && ::GetParent(focus) != form) focus = ::GetParent(focus);
+  Say("FOCUS %d\n", focus ? ::GetDlgCtrlID(focus) : 0);
+  return 0;
+}

@@ -1,0 +1,368 @@
+"""The studio's window under Wine, driven as a user would: a show file given on
+the command line is listed with its thumbnails in order, a changed setting is
+saved in a file the native packer builds from, a build writes what the native
+packer writes, a picture that cannot be read is named and leaves no file,
+Cancel stops a long build at once and leaves no file, other kinds of picture
+are converted and shown upright, the preview pane holds the canvas's frame,
+the name box judges a name as the installer does, closing with changes asks
+first, and the keyboard reaches the controls in order."""
+import os
+import re
+import struct
+import subprocess
+import time
+import unittest
+
+from harness import PACKER, PLAYER, WIN_BUILD, WineSession, wait_until
+from payload_files import fixture_path, make_picture
+
+STUDIO = os.path.join(WIN_BUILD, "diascope-studio.exe")
+PROBE = os.path.join(WIN_BUILD, "studio_probe.exe")
+IDOK, IDCANCEL, IDYES, IDNO = 1, 2, 6, 7
+
+# Control ids of StudioForm, in its order.
+_IDS = ("NewBtn OpenBtn SaveBtn SaveAsBtn BuildBtn TryBtn FolderBtn StatusLabel BuildProgress CancelBtn "
+        "PictureList AddBtn RemoveBtn UpBtn DownBtn NameLabel NameEdit NameRuleLabel TitleLabel TitleEdit "
+        "TitleBrowseBtn UrlLabel UrlEdit KeyLabel KeyCombo EffectLabel EffectCb ScalingLabel ScalingCb OrderLabel "
+        "SeqRadio RndRadio TransLabel TransTrack TransValue SustainLabel SustainTrack SustainValue FitLabel "
+        "FitCombo QualityLabel QualityTrack QualityValue PreviewPane PlayBtn NextBtn ScreenCb").split()
+ID = {name: 100 + i for i, name in enumerate(_IDS)}
+
+COLOURS = {"red": (255, 0, 0), "lime": (0, 255, 0), "blue": (0, 0, 255)}
+
+
+def show_text(slides, effect="cut", extra=""):
+    listed = ", ".join('"%s"' % s for s in slides)
+    return ('name = "Harbour"\neffect = "%s"\nscaling = "centered"\ntransition = 10\nsustain = 5\n%s'
+            'slides = [%s]\n' % (effect, extra, listed))
+
+
+def with_orientation(jpeg, value):
+    """The JPEG with an EXIF block holding only its orientation."""
+    tiff = b"II*\x00" + struct.pack("<IH", 8, 1) + struct.pack("<HHIHH", 0x0112, 3, 1, value, 0) + b"\x00" * 4
+    payload = b"Exif\x00\x00" + tiff
+    return jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(payload) + 2) + payload + jpeg[2:]
+
+
+def near(pixel, colour, tolerance=40):
+    return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
+
+
+class Studio:
+    """A running studio and its window as studio_probe.exe describes it."""
+
+    def __init__(self, session, *args):
+        self.session = session
+        self.run = session.start(session.studio, *args)
+        self.describe()
+        # Without a window manager a click gives the window the X input focus.
+        self.click_at(self.client[0] // 2, 2)
+
+    def describe(self):
+        code, out = self.session.run(PROBE, timeout=60)
+        if code != 0:
+            raise AssertionError("no studio window:\n" + out + self.run.output())
+        self.title = re.search(r"^TITLE (.*?)\r?$", out, re.M).group(1)
+        self.origin = tuple(map(int, re.search(r"^ORIGIN (-?\d+) (-?\d+)", out, re.M).groups()))
+        self.client = tuple(map(int, re.search(r"^CLIENT (\d+) (\d+)", out, re.M).groups()))
+        self.rows = int(re.search(r"^ROWS (-?\d+)", out, re.M).group(1))
+        self.focus = int(re.search(r"^FOCUS (-?\d+)", out, re.M).group(1))
+        self.controls = {}
+        for m in re.finditer(r"^CONTROL (\d+) (\d) (\d) (-?\d+) (-?\d+) (\d+) (\d+)\|(.*?)\r?$", out, re.M):
+            self.controls[int(m.group(1))] = {
+                "visible": m.group(2) == "1", "enabled": m.group(3) == "1",
+                "rect": tuple(map(int, m.group(4, 5, 6, 7))), "text": m.group(8)}
+        return self
+
+    def text(self, name):
+        return self.controls[ID[name]]["text"]
+
+    def wait(self, condition, timeout=30):
+        """The first description for which condition holds; fails after the time."""
+        found = wait_until(lambda: condition(self.describe()) and self, timeout, step=0.1)
+        if not found:
+            raise AssertionError("the window never got there: title %r, status %r, rows %d\n%s" % (
+                self.title, self.text("StatusLabel"), self.rows, self.run.output()))
+        return found
+
+    def click_at(self, x, y):
+        self.session.xdotool("mousemove", str(self.origin[0] + x), str(self.origin[1] + y), "click", "1")
+        time.sleep(0.3)
+
+    def click(self, name):
+        left, top, width, height = self.controls[ID[name]]["rect"]
+        self.click_at(left + width // 2, top + min(height, 21) // 2)
+
+    def choose_file(self, *texts):
+        code, out = self.session.run(PROBE, "file", *texts, timeout=60)
+        if code != 0:
+            raise AssertionError("no file dialog:\n" + out)
+
+    def press(self, button):
+        code, out = self.session.run(PROBE, "press", str(button), timeout=60)
+        if code != 0:
+            raise AssertionError("no box to answer:\n" + out)
+
+    def control_pixels(self, name):
+        """The screen's pixels of a control: (screen, left, top, width, height)."""
+        left, top, width, height = self.controls[ID[name]]["rect"]
+        return self.session.screen(), self.origin[0] + left, self.origin[1] + top, width, height
+
+
+class StudioTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = WineSession("studio", 1280, 800).__enter__()
+        s = cls.session
+        s.studio = s.install(STUDIO, "C:\\studio\\diascope-studio.exe")
+        s.install(PLAYER, "C:\\studio\\diascope.exe")
+        cls.pictures = {
+            "red.jpg": make_picture("studio-red.jpg", "xc:red"),
+            "lime.bmp": make_picture("studio-lime.bmp", "xc:lime", "200x300"),
+            "blue.jpg": make_picture("studio-blue.jpg", "xc:blue", "640x360"),
+        }
+        for name, path in cls.pictures.items():
+            s.install(path, "C:\\show\\" + name)
+        cls.show = cls.write_show("show.toml", show_text(["red.jpg", "lime.bmp", "blue.jpg"]))
+        os.makedirs(s.host_path("C:\\out"), exist_ok=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.__exit__(None, None, None)
+
+    @classmethod
+    def write_show(cls, name, text):
+        with open(cls.session.host_path("C:\\show\\" + name), "w") as f:
+            f.write(text)
+        return "C:\\show\\" + name
+
+    def tearDown(self):
+        for run in self.session._runs:
+            run.kill()
+
+    def clear_box(self):
+        self.session.key("End")
+        for _ in range(12):
+            self.session.key("BackSpace")
+
+    def native_pack(self, show, output, *options):
+        out = fixture_path(output)
+        subprocess.run([PACKER, "-q", "-p", PLAYER, "-o", out, *options, self.session.host_path(show)], check=True)
+        with open(out, "rb") as f:
+            return f.read()
+
+    def test_lists_the_show_in_order_and_saves_a_changed_effect_the_packer_builds(self):
+        studio = Studio(self.session, self.show)
+        studio.wait(lambda w: w.title == "show.toml - Diascope Studio" and w.rows == 3)
+        # Each row's thumbnail, top to bottom, in the show's order: a column
+        # through the thumbnails meets red, lime and blue runs in turn.
+        def runs():
+            screen, left, top, width, height = studio.control_pixels("PictureList")
+            seen = []
+            for y in range(top, top + height):
+                pixel = screen[left + 22, y]
+                for name, colour in COLOURS.items():
+                    if near(pixel, colour):
+                        if not seen or seen[-1][0] != name:
+                            seen.append([name, 0])
+                        seen[-1][1] += 1
+            return [name for name, count in seen if count >= 8]
+        self.assertEqual(wait_until(lambda: runs() == ["red", "lime", "blue"] and runs(), 30) or runs(),
+                         ["red", "lime", "blue"])
+        # The README's picture of the window.
+        left, top = studio.origin
+        # With its title bar: the frame's few pixels on each side are a guess.
+        subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (
+                            studio.client[0] + 8, studio.client[1] + 28, left - 4, top - 24),
+                        "+repage", os.path.join(WIN_BUILD, "studio.png")], env=self.session.env, check=True)
+
+        studio.click("EffectCb")
+        self.session.key("Down", "Return")  # "Cut" to "Wipe Left->Right"
+        studio.wait(lambda w: w.title == "show.toml* - Diascope Studio")
+        self.session.key("ctrl+s")
+        studio.wait(lambda w: w.title == "show.toml - Diascope Studio")
+        saved = self.native_pack(self.show, "studio-saved.exe")
+        expected = self.native_pack(self.write_show("expected.toml", show_text(
+            ["red.jpg", "lime.bmp", "blue.jpg"], effect="wipe-left-right")), "studio-expected.exe")
+        self.assertTrue(saved == expected, "the saved show builds other bytes than the changed one")
+
+    def test_a_build_writes_the_packers_bytes_and_its_saver_runs(self):
+        show = self.write_show("build.toml", show_text(["red.jpg", "lime.bmp", "blue.jpg"]))
+        studio = Studio(self.session, show)
+        studio.wait(lambda w: w.rows == 3)
+        self.session.key("ctrl+b")
+        studio.choose_file("C:\\out\\built.exe")
+        studio.wait(lambda w: w.text("StatusLabel").startswith("Built ") and w.controls[ID["TryBtn"]]["enabled"],
+                    60)
+        self.assertFalse(os.path.exists(self.session.host_path("C:\\out\\built.exe.part")))
+        with open(self.session.host_path("C:\\out\\built.exe"), "rb") as f:
+            built = f.read()
+        self.assertTrue(built == self.native_pack(show, "studio-built.exe"),
+                        "the studio and the native packer wrote different bytes")
+        # Try it: the saver runs full screen on its first slide.
+        studio.click("TryBtn")
+        centre = (self.session.width // 2, self.session.height // 2)
+        self.assertTrue(wait_until(lambda: near(self.session.screen()[centre], COLOURS["red"]), 30),
+                        "the built saver did not show its first slide")
+        self.session.mouse_to(10, 10)
+        self.session.key("x")
+
+    def test_a_picture_that_cannot_be_read_is_named_and_nothing_is_written(self):
+        notes = self.session.install(__file__, "C:\\show\\notes.jpg")
+        show = self.write_show("bad.toml", show_text(["red.jpg", "notes.jpg", "blue.jpg"]))
+        studio = Studio(self.session, show)
+        studio.wait(lambda w: w.rows == 3)
+        self.session.key("ctrl+b")
+        studio.choose_file("C:\\out\\bad.exe")
+        self.assertTrue(wait_until(lambda: studio.run.message_boxes(), 60), studio.run.output())
+        box = studio.run.message_boxes()[-1]
+        self.assertIn("notes.jpg", box)
+        studio.press(IDOK)
+        self.assertFalse(os.path.exists(self.session.host_path("C:\\out\\bad.exe")))
+        self.assertFalse(os.path.exists(self.session.host_path("C:\\out\\bad.exe.part")))
+        self.assertTrue(notes)
+
+    def test_cancel_stops_a_long_build_at_once_and_leaves_no_file(self):
+        photo = make_picture("studio-photo.jpg", "plasma:fractal", "4000x3000")
+        names = []
+        for i in range(100):
+            names.append("p%03d.jpg" % i)
+            self.session.install(photo, "C:\\many\\" + names[-1])
+        with open(self.session.host_path("C:\\many\\many.toml"), "w") as f:
+            f.write(show_text(names))
+        studio = Studio(self.session, "C:\\many\\many.toml")
+        studio.wait(lambda w: w.rows == 100)
+        self.session.key("ctrl+b")
+        studio.choose_file("C:\\out\\many.exe")
+        studio.wait(lambda w: w.controls[ID["CancelBtn"]]["visible"])
+        # Timed inside Wine from the click to the window saying so. The build
+        # stops once the pictures in hand are done (1.3 s was seen at a load
+        # of 6 on two cores); the whole build takes tens of seconds, so a
+        # cancel not heard until the end fails here.
+        code, out = self.session.run(PROBE, "click-until", str(ID["CancelBtn"]), str(ID["StatusLabel"]),
+                                     "Build cancelled; nothing was written.", timeout=60)
+        self.assertEqual(code, 0, out)
+        self.assertLess(int(re.search(r"ELAPSED (\d+)", out).group(1)), 2500)
+        self.assertEqual([n for n in os.listdir(self.session.host_path("C:\\out")) if n.startswith("many")], [])
+
+    def test_the_name_box_judges_the_name_as_the_installer_does(self):
+        studio = Studio(self.session, self.show)
+        studio.wait(lambda w: w.rows == 3)
+        studio.click("NameEdit")
+        self.clear_box()
+        self.session.xdotool("type", "--delay", "30", "a.b/c")
+        studio.wait(lambda w: w.text("NameEdit") == "a.b/c")
+        self.assertEqual(studio.text("NameRuleLabel"), 'Name cannot contain a "/".')
+        self.clear_box()
+        self.session.xdotool("type", "--delay", "30", "Harbour")
+        studio.wait(lambda w: w.text("NameEdit") == "Harbour")
+        self.assertEqual(studio.text("NameRuleLabel"), "")
+
+    def test_closing_with_changes_asks_and_the_window_is_remembered(self):
+        studio = Studio(self.session, self.show)
+        studio.wait(lambda w: w.rows == 3)
+        studio.click("SustainTrack")  # a click beside the thumb moves it a page
+        studio.wait(lambda w: w.title.endswith("* - Diascope Studio"))
+        self.session.key("alt+F4")
+        self.assertTrue(wait_until(lambda: studio.run.message_boxes(), 30), studio.run.output())
+        self.assertEqual(studio.run.message_boxes()[-1], "Save the changes to show.toml?")
+        studio.press(IDCANCEL)
+        time.sleep(1)
+        self.assertTrue(studio.run.running())
+        self.session.key("alt+F4")
+        wait_until(lambda: len(studio.run.message_boxes()) == 2, 30)
+        studio.press(IDNO)
+        self.assertEqual(studio.run.wait(30), 0)
+        stored = self.session.reg_query(r"HKCU\Software\Diascope\Studio", "Window")
+        self.assertIsNotNone(stored)
+        self.assertEqual(stored[0], "REG_BINARY")
+
+    def test_the_preview_pane_shows_the_canvas_frame_at_rest(self):
+        # A slide smaller than the screen, centred: the pane's every pixel is
+        # the software canvas's frame scaled for the pane.
+        slide = make_picture("studio-rest.jpg", "gradient:orange-purple", "600x400")
+        self.session.install(slide, "C:\\show\\rest.jpg")
+        show = self.write_show("rest.toml", show_text(["rest.jpg"]))
+        studio = Studio(self.session, show)
+        studio.wait(lambda w: w.rows == 1)
+        _, _, width, height = studio.controls[ID["PreviewPane"]]["rect"]
+        expected_path = self.session.host_path("C:\\out\\rest.raw")
+        code, out = self.session.run(self.session.install(os.path.join(WIN_BUILD, "studio_rest_frame.exe"),
+                                                          "C:\\studio\\studio_rest_frame.exe"),
+                                     "C:\\show\\rest.jpg", "1920", "1080", str(width), str(height), "0",
+                                     "C:\\out\\rest.raw")
+        self.assertEqual(code, 0, out)
+        with open(expected_path, "rb") as f:
+            raw = f.read()
+        expected = [(raw[i + 2], raw[i + 1], raw[i]) for i in range(0, len(raw), 4)]
+
+        def differences():
+            screen, left, top, w, h = studio.describe().control_pixels("PreviewPane")
+            return sum(1 for y in range(h) for x in range(w) if screen[left + x, top + y] != expected[y * w + x])
+        wait_until(lambda: differences() == 0, 30)
+        self.assertEqual(differences(), 0, "pixels of the pane differ from the canvas's frame")
+
+    def test_pictures_of_other_kinds_are_converted_and_shown_upright(self):
+        # Each 1200 x 800 upright: red in the top-left quarter, its own colour
+        # in the bottom-right one (black where the PNG is transparent).
+        def upright(rest):
+            return ["-size", "1200x800", "xc:" + rest, "-fill", "red", "-draw", "rectangle 0,0 599,399"]
+        made = {}
+        for name, command in [
+                ("alpha.png", ["(", *upright("lime"), ")", "(", "-size", "1200x800", "xc:white", "-fill", "black",
+                               "-draw", "rectangle 600,400 1199,799", ")", "-alpha", "off", "-compose",
+                               "CopyOpacity", "-composite"]),
+                ("palette.gif", upright("yellow")),
+                ("photo.tif", upright("cyan")),
+                ("turned.jpg", upright("magenta") + ["-rotate", "-90"])]:
+            made[name] = fixture_path("studio-" + name)
+            subprocess.run(["convert", *command, made[name]], check=True)
+        with open(made["turned.jpg"], "rb") as f:
+            data = f.read()
+        with open(made["turned.jpg"], "wb") as f:
+            f.write(with_orientation(data, 6))  # shown turned a quarter clockwise
+        for name, path in made.items():
+            self.session.install(path, "C:\\show\\" + name)
+        show = self.write_show("kinds.toml", show_text(list(made)))
+        studio = Studio(self.session, show)
+        studio.wait(lambda w: w.rows == 4)
+        expected = [(0, 0, 0), (255, 255, 0), (0, 255, 255), (255, 0, 255)]
+
+        def corners():
+            screen, left, top, width, height = studio.control_pixels("PreviewPane")
+            cx, cy = left + width // 2, top + height // 2
+            return screen[cx - 50, cy - 35], screen[cx + 50, cy + 35]
+        for number, colour in enumerate(expected):
+            if number:
+                studio.click("NextBtn")
+            self.assertTrue(wait_until(lambda: near(corners()[0], COLOURS["red"]) and near(corners()[1], colour),
+                                       30), "slide %d shows %s, not red and %s" % (number + 1, corners(), colour))
+
+    def test_the_studio_carries_the_players_manifest(self):
+        # Per-monitor DPI aware and never elevated, by the same rules.
+        manifest = os.path.join(WIN_BUILD, "manifest_resource.exe")
+        texts = []
+        for program in (self.session.studio, self.session.install(PLAYER, "C:\\studio\\player.exe")):
+            code, out = self.session.run(manifest, program)
+            self.assertEqual(code, 0, out)
+            texts.append([line for line in out.splitlines() if not re.match(r"[0-9a-f]{4}:", line)])
+        self.assertIn("PerMonitorV2", "\n".join(texts[0]))
+        self.assertEqual(texts[0], texts[1])
+
+    def test_tab_reaches_the_controls_in_order_and_the_keys_act(self):
+        studio = Studio(self.session, self.show)
+        studio.wait(lambda w: w.rows == 3 and w.focus == ID["PictureList"])
+        self.session.key("Down")  # the second row; Remove and both moves now work
+        order = []
+        for _ in range(6):
+            self.session.key("Tab")
+            order.append(studio.wait(lambda w: w.focus not in order + [ID["PictureList"]], 10).focus)
+        self.assertEqual(order, [ID[n] for n in ("AddBtn", "RemoveBtn", "UpBtn", "DownBtn", "NameEdit",
+                                                 "TitleEdit")])
+        # Alt+Up moves the chosen picture up: the show changes.
+        self.session.key("alt+Up")
+        studio.wait(lambda w: w.title == "show.toml* - Diascope Studio")
+
+
+if __name__ == "__main__":
+    unittest.main()
