@@ -6,6 +6,7 @@
 #include <vips/vips8>
 
 #include <cstdlib>
+#include <functional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -212,6 +213,14 @@ TEST_F(PictureConvertTest, FitShrinksKeepingTheShapeAndNeverEnlarges) {
   EXPECT_EQ(turned.width, 150);
   EXPECT_EQ(turned.height, 100);
   ExpectCorners(turned, {kRed, kGreen, kBlue, kWhite});
+}
+
+TEST_F(PictureConvertTest, AStoppedBuildConvertsNothing) {
+  ConvertOptions fit;
+  fit.fit_width = 100;
+  fit.fit_height = 100;
+  const std::function<bool()> stopped = [] { return false; };
+  EXPECT_THROW(PreparePicture(Save(Quarters(400, 100), ".png"), fit, &stopped), EDecodeCancelled);
 }
 
 TEST_F(PictureConvertTest, ForcedFormatsAndUnreadableInput) {

@@ -229,20 +229,21 @@ class StudioTest(unittest.TestCase):
             names.append("p%03d.jpg" % i)
             self.session.install(photo, "C:\\many\\" + names[-1])
         with open(self.session.host_path("C:\\many\\many.toml"), "w") as f:
-            f.write(show_text(names))
+            # Fitted, so each picture is converted as well as checked.
+            f.write(show_text(names, extra='fit = "1920x1080"\n'))
         studio = Studio(self.session, "C:\\many\\many.toml")
         studio.wait(lambda w: w.rows == 100)
         self.session.key("ctrl+b")
         studio.choose_file("C:\\out\\many.exe")
         studio.wait(lambda w: w.controls[ID["CancelBtn"]]["visible"])
-        # Timed inside Wine from the click to the window saying so. The build
-        # stops once the pictures in hand are done (1.3 s was seen at a load
-        # of 6 on two cores); the whole build takes tens of seconds, so a
-        # cancel not heard until the end fails here.
+        # Timed inside Wine from the click to the window saying so: the
+        # pictures in hand stop within their decode and between the steps of
+        # their conversion (40 to 90 ms seen here; the whole build takes tens
+        # of seconds).
         code, out = self.session.run(PROBE, "click-until", str(ID["CancelBtn"]), str(ID["StatusLabel"]),
                                      "Build cancelled; nothing was written.", timeout=60)
         self.assertEqual(code, 0, out)
-        self.assertLess(int(re.search(r"ELAPSED (\d+)", out).group(1)), 2500)
+        self.assertLess(int(re.search(r"ELAPSED (\d+)", out).group(1)), 1000)
         self.assertEqual([n for n in os.listdir(self.session.host_path("C:\\out")) if n.startswith("many")], [])
 
     def test_the_name_box_judges_the_name_as_the_installer_does(self):

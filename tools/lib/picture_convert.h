@@ -3,6 +3,7 @@
 // format the imaging library reads, upright by its EXIF orientation, in sRGB,
 // transparency on black, fitted to a screen size, as a JPEG or a BMP.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,7 +35,11 @@ extern const char kFormatRule[];
 
 // Throws std::runtime_error with the reason when the picture cannot be read or
 // converted. A JPEG or BMP that needs no change comes back byte for byte.
-PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions& options);
+// keep_going, when given, is asked before the work and, in the Windows build,
+// within the decode and between its steps: false throws EDecodeCancelled, so
+// a build's cancel need not wait for a large picture's conversion.
+PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions& options,
+                               const std::function<bool()>* keep_going = nullptr);
 
 // What an author's picture is, for a list of them, read without decoding
 // its pixels.

@@ -181,7 +181,9 @@ std::string Describe(const std::string& from, int width, int height, const VImag
 
 }  // namespace
 
-PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions& options) {
+PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions& options,
+                               const std::function<bool()>* keep_going) {
+  if (keep_going && !(*keep_going)()) throw EDecodeCancelled();
   StartImagingLibrary();
   const bool jpeg = IsJpegData(bytes);
   const bool bmp = IsBmpData(bytes);

@@ -41,13 +41,15 @@ PixelSize StoredSize(const std::vector<uint8_t>& bytes, std::optional<DecodedBmp
 
 // The stored pixels, shrunk to `size` (in stored orientation) when smaller.
 Image StoredPixels(const std::vector<uint8_t>& bytes, std::optional<DecodedBmp>& bitmap, PixelSize stored,
-                   PixelSize size) {
+                   PixelSize size, const std::function<bool()>* keep_going) {
   const bool shrink = size.width != stored.width || size.height != stored.height;
   if (IsJpegData(bytes)) {
     // A scaled decode feeding the area shrink row by row: the whole picture is never held.
     std::string damage;
     Image image = DecodeJpeg(bytes.data(), bytes.size(),
-                             shrink ? DecodeForDrawing(size.width, size.height) : DecodeControl{}, &damage);
+                             shrink ? DecodeForDrawing(size.width, size.height, keep_going)
+                                    : DecodeControl{keep_going},
+                             &damage);
     if (!damage.empty()) throw EPictureError("truncated or damaged: " + damage);
     return image;
   }
@@ -64,6 +66,8 @@ template <typename Work>
 auto Named(const std::string& format, Work work) -> decltype(work()) {
   try {
     return work();
+  } catch (const EDecodeCancelled&) {
+    throw;
   } catch (const std::invalid_argument& e) {
     throw std::runtime_error(PictureProblem(format, e.what()));
   } catch (const std::runtime_error& e) {
@@ -79,7 +83,12 @@ std::string FormatOf(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions& options) {
+PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions& options,
+                               const std::function<bool()>* keep_going) {
+  const auto check = [keep_going] {
+    if (keep_going && !(*keep_going)()) throw EDecodeCancelled();
+  };
+  check();
   const std::string format = FormatOf(bytes);
   const bool jpeg = IsJpegData(bytes), bmp = IsBmpData(bytes);
   // Some codecs (Wine's PNG reader) refuse a cut file as of no known kind.
@@ -102,8 +111,11 @@ PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions&
   if (jpeg && !fit && orientation == 1 && options.format != SlideFormat::Bmp) return {std::move(bytes), ""};
   if (bmp && !fit && options.format != SlideFormat::Jpeg) return {std::move(bytes), ""};
   const Image image = Named(format, [&] {
-    return Upright(StoredPixels(bytes, bitmap, stored, Turned(fitted, orientation)), orientation);
+    Image pixels = StoredPixels(bytes, bitmap, stored, Turned(fitted, orientation), keep_going);
+    check();
+    return Upright(std::move(pixels), orientation);
   });
+  check();
   return StoreSlide(image, options, format, shown, fit);
 }
 

@@ -27,7 +27,7 @@ PreparedSlide PrepareSlide(const PictureJob& job, bool strict, const std::functi
   PreparedSlide slide;
   const auto began = std::chrono::steady_clock::now();
   slide.picture = LoadCheckedPicture(job.path, [&](std::vector<uint8_t> bytes) {
-    PreparedPicture prepared = PreparePicture(std::move(bytes), job.options);
+    PreparedPicture prepared = PreparePicture(std::move(bytes), job.options, keep_going);
     slide.change = prepared.change;
     slide.fitted = prepared.fitted;
     return prepared;
