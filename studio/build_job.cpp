@@ -52,6 +52,7 @@ BuildOutcome BuildSaver(const ShowDocument& document, const BuildRequest& build,
     show.output = build.output;
     if (!build.player.empty()) show.player = build.player;
     if (!show.player) throw std::runtime_error("no player to build the saver on");
+    show.msi.reset();  // a package is built by the native packer, never here
     ApplyShowFile(show, request);
     outcome.bytes = BuildSaverFile(request, events).file_bytes;
     outcome.status = BuildOutcome::Status::Built;

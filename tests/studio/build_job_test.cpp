@@ -13,6 +13,7 @@
 #include "tests/support/stand_in_player.h"
 #include "tools/lib/bmp_writer.h"
 #include "tools/lib/file_bytes.h"
+#include "tools/lib/show_file.h"
 
 namespace diascope {
 namespace {
@@ -129,6 +130,25 @@ TEST_F(BuildJobTest, AFailureNamesThePictureAndACancelStopsWithNothingWritten) {
             BuildOutcome::Status::Cancelled);
   EXPECT_EQ(reports, 0u);
   EXPECT_FALSE(Exists(dir_ + "new.exe"));
+}
+
+// A show file's [msi] table is the native packer's to act on: the studio
+// builds the saver without judging the package, and keeps the table.
+TEST_F(BuildJobTest, AShowFilesPackageTableNeitherStopsTheBuildNorIsLost) {
+  WriteFileBytes(dir_ + "notes.txt", {'x'});  // no package: the packer would refuse it as the output
+  Show({"b.bmp"}).Save(dir_ + "show.toml");
+  std::vector<uint8_t> text = ReadFileBytes(dir_ + "show.toml");
+  const std::string table = "\n[msi]\noutput = \"notes.txt\"\n";
+  text.insert(text.end(), table.begin(), table.end());
+  WriteFileBytes(dir_ + "show.toml", text);
+  ShowDocument document;
+  document.Load(dir_ + "show.toml");
+  const BuildOutcome outcome = BuildSaver(document, request_, cancel_);
+  EXPECT_EQ(outcome.status, BuildOutcome::Status::Built) << outcome.message;
+  document.Save(dir_ + "again.toml");
+  const ShowFile again = LoadShowFile(dir_ + "again.toml");
+  ASSERT_TRUE(again.msi && again.msi->output);
+  EXPECT_EQ(*again.msi->output, dir_ + "notes.txt");
 }
 
 }  // namespace
