@@ -18,6 +18,7 @@
 #include "studio/show_document.h"
 #include "tools/lib/picture_file.h"
 #include "tools/lib/preview_drawing.h"
+#include "tools/lib/saver_build.h"
 
 namespace diascope {
 
@@ -222,10 +223,12 @@ ShowSettings PreviewSettings(const DocumentSettings& settings) {
 
 std::vector<uint8_t> PreparedSlideBytes(const ShowDocument& document, size_t index) {
   if (index >= document.Pictures().size()) throw std::out_of_range("no picture " + std::to_string(index + 1));
-  const ShowFile show = document.ToShowFile();
-  const ConvertOptions options = show.slides[index].convert.Over(show.convert.Over(ConvertOptions{}));
-  return LoadCheckedPicture(show.slides[index].path, [&](std::vector<uint8_t> bytes) {
-           return PreparePicture(std::move(bytes), options);
+  // The build's own rule for a slide's conversion: its own over the show's.
+  SaverRequest request = DefaultSaverRequest();
+  ApplyShowFile(document.ToShowFile(), request);
+  const PictureJob& job = request.slides[index];
+  return LoadCheckedPicture(job.path, [&](std::vector<uint8_t> bytes) {
+           return PreparePicture(std::move(bytes), job.options);
          }).file.bytes;
 }
 
