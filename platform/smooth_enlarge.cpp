@@ -50,8 +50,6 @@ std::vector<Tap> CubicTaps(int32_t source, int32_t output) {
   return taps;
 }
 
-uint32_t Channel(uint32_t pixel, int c) { return (pixel >> (16 - 8 * c)) & 0xFF; }
-
 }  // namespace
 
 Image EnlargeImage(const Image& source, int32_t width, int32_t height, const std::function<bool()>* keep_going) {
@@ -67,26 +65,35 @@ Image EnlargeImage(const Image& source, int32_t width, int32_t height, const std
   for (int32_t y = 0; y < height; ++y) {
     if (keep_going && *keep_going && y % kRowsPerCheck == 0 && !(*keep_going)()) throw EDecodeCancelled();
     const Tap& v = down[size_t(y)];
-    const uint32_t* rows[4];
-    for (int k = 0; k < 4; ++k) rows[k] = &source.pixels[size_t(v.index[size_t(k)]) * size_t(source.width)];
-    for (int32_t x = 0; x < source.width; ++x) {
-      for (int c = 0; c < 3; ++c) {
-        int32_t sum = 1 << (kColumnShift - 1);
-        for (int k = 0; k < 4; ++k) sum += v.weight[size_t(k)] * int32_t(Channel(rows[k][x], c));
-        column[3 * size_t(x) + size_t(c)] = sum >> kColumnShift;
+    std::fill(column.begin(), column.end(), 1 << (kColumnShift - 1));
+    // A row at a time, so the loop over the row vectorises.
+    for (int k = 0; k < 4; ++k) {
+      const int32_t w = v.weight[size_t(k)];
+      if (w == 0) continue;
+      const uint32_t* row = &source.pixels[size_t(v.index[size_t(k)]) * size_t(source.width)];
+      int32_t* sum = column.data();
+      for (int32_t x = 0; x < source.width; ++x) {
+        const uint32_t p = row[x];
+        sum[3 * x] += w * int32_t((p >> 16) & 0xFF);
+        sum[3 * x + 1] += w * int32_t((p >> 8) & 0xFF);
+        sum[3 * x + 2] += w * int32_t(p & 0xFF);
       }
     }
+    for (int32_t& sum : column) sum >>= kColumnShift;
     uint32_t* target = &out.pixels[size_t(y) * size_t(width)];
     for (int32_t x = 0; x < width; ++x) {
       const Tap& h = across[size_t(x)];
-      uint32_t pixel = 0;
-      for (int c = 0; c < 3; ++c) {
-        int32_t sum = 1 << (kOutShift - 1);
-        for (int k = 0; k < 4; ++k) sum += h.weight[size_t(k)] * column[3 * size_t(h.index[size_t(k)]) + size_t(c)];
-        // The filter overshoots a little beside hard edges.
-        pixel = (pixel << 8) | uint32_t(std::clamp(sum >> kOutShift, 0, 255));
+      int32_t r = 1 << (kOutShift - 1), g = r, b = r;
+      for (int k = 0; k < 4; ++k) {
+        const int32_t* from = &column[3 * size_t(h.index[size_t(k)])];
+        const int32_t w = h.weight[size_t(k)];
+        r += w * from[0];
+        g += w * from[1];
+        b += w * from[2];
       }
-      target[x] = pixel;
+      // The filter overshoots a little beside hard edges.
+      const auto level = [](int32_t sum) { return uint32_t(std::clamp(sum >> kOutShift, 0, 255)); };
+      target[x] = level(r) << 16 | level(g) << 8 | level(b);
     }
   }
   return out;
