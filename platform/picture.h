@@ -96,10 +96,10 @@ class Picture {
   virtual bool IsJpeg() const = 0;
   // Makes Pixels() valid. A JPEG decodes here and throws EPictureError on damage;
   // a bitmap has its pixels since loading. Pixels() may then be smaller than
-  // Width() x Height(), or larger, when the control asks a drawn size; a JPEG
-  // already decoded at least as large as asked is kept, and pixels already
-  // made at the drawn size asked are kept. Resizing may be given up with
-  // EDecodeCancelled.
+  // Width() x Height() when the control allows it, or larger when it asks a
+  // larger drawn size; a JPEG already decoded at least as large as asked is
+  // kept, and pixels already made at the drawn size asked are kept. Resizing
+  // may be given up with EDecodeCancelled.
   void Decode() { Decode(DecodeControl{}); }
   virtual void Decode(const DecodeControl& control) = 0;
   virtual bool IsDecoded() const = 0;
