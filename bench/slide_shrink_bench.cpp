@@ -9,6 +9,10 @@
 //   shrink   the area shrink alone against the imaging library's resize
 //            (Lanczos 3, one thread) of the same pixels, from the half-scale
 //            decode the player shrinks and from the full-size picture
+//   enlarge  the smooth enlargement of a slide smaller than its drawn size (a
+//            1280 x 1024 photo and a 680 x 460 diagram in Scale to Fit on the
+//            same screen) against the area shrink of the half-scale decode
+//            above, and against the imaging library's cubic resize
 //   slide_shrink_bench [ROUNDS]   (default 5; DIASCOPE_JPEG_BENCH_FILE as in jpeg_photo.h)
 #include <vips/vips8>
 
@@ -23,6 +27,7 @@
 #include "bench/jpeg_photo.h"
 #include "platform/area_shrink.h"
 #include "platform/picture.h"
+#include "platform/smooth_enlarge.h"
 #include "saver/whole_placement.h"
 #include "settings/show_options.h"
 #include "tools/lib/imaging_library.h"
@@ -97,6 +102,19 @@ Prepared Prepare(const std::vector<uint8_t>& file, const DecodeControl& control,
   return result;
 }
 
+// The imaging library resizing source to width x height with kernel, written
+// out to memory as the player would hold it.
+double LibraryResizeSeconds(const Image& source, int32_t width, int32_t height, VipsKernel kernel, int rounds) {
+  const vips::VImage in = ImageToVips(source).copy_memory();
+  return MedianSeconds(rounds, [&] {
+    const vips::VImage out = in.resize(
+        double(width) / source.width,
+        vips::VImage::option()->set("vscale", double(height) / source.height)->set("kernel", kernel));
+    size_t size = 0;
+    g_free(out.write_to_memory(&size));
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,6 +141,7 @@ int main(int argc, char** argv) {
 
   StartImagingLibrary();
   vips_concurrency_set(1);
+  double half_shrink = 0;
   for (const int denominator : {2, 1}) {
     DecodeControl control;
     control.min_width = denominator == 1 ? 0 : (probe->Width() + 1) / 2;
@@ -131,19 +150,25 @@ int main(int argc, char** argv) {
     picture->Decode(control);
     const Image& source = picture->Pixels();
     const double ours = MedianSeconds(rounds, [&] { ShrinkImage(source, w, h); });
-    const vips::VImage in = ImageToVips(source).copy_memory();
-    const double theirs = MedianSeconds(rounds, [&] {
-      const vips::VImage out =
-          in.resize(double(w) / source.width, vips::VImage::option()
-                                                  ->set("vscale", double(h) / source.height)
-                                                  ->set("kernel", VIPS_KERNEL_LANCZOS3));
-      size_t size = 0;
-      g_free(out.write_to_memory(&size));
-    });
+    if (denominator == 2) half_shrink = ours;
+    const double theirs = LibraryResizeSeconds(source, w, h, VIPS_KERNEL_LANCZOS3, rounds);
     const double mpixels = double(source.width) * source.height / 1e6;
     std::printf("shrink %d x %d to %d x %d, median of %d: area %.1f ms (%.0f Mpixel/s); imaging library's "
                 "resize %.1f ms; ratio %.3f (goal: at most 1.5)\n",
                 source.width, source.height, w, h, rounds, ours * 1000, mpixels / ours, theirs * 1000, ours / theirs);
+  }
+
+  for (const auto& [width, height] : {std::pair{1280, 1024}, std::pair{680, 460}}) {
+    const Rect to = WholeSlideGeometry(width, height, 1920, 1080, 1920, 1080, kScaleToFit, no_random);
+    const int32_t ew = to.right - to.left, eh = to.bottom - to.top;
+    std::unique_ptr<Picture> picture = LoadJpegPicture(bench::MakePhotoLikeJpeg(width, height, 90));
+    picture->Decode();
+    const Image& source = picture->Pixels();
+    const double ours = MedianSeconds(rounds, [&] { EnlargeImage(source, ew, eh); });
+    const double theirs = LibraryResizeSeconds(source, ew, eh, VIPS_KERNEL_CUBIC, rounds);
+    std::printf("enlarge %d x %d to %d x %d, median of %d: smooth %.1f ms; against the area shrink above "
+                "%.3f; imaging library's cubic resize %.1f ms, ratio %.3f\n",
+                width, height, ew, eh, rounds, ours * 1000, ours / half_shrink, theirs * 1000, ours / theirs);
   }
   return 0;
 }

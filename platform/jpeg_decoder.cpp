@@ -15,6 +15,7 @@
 
 #include "platform/area_shrink.h"
 #include "platform/exception.h"
+#include "platform/smooth_enlarge.h"
 
 namespace diascope {
 namespace {
@@ -278,20 +279,25 @@ class Decompressor {
     const RowFormat format = !cmyk                          ? RowFormat::kBgrx
                              : state_.info.saw_Adobe_marker ? RowFormat::kInvertedCmyk
                                                             : RowFormat::kCmyk;
-    if (ShrinksToDrawnSize(image.width, image.height, control)) {
+    const bool resize = ResizesToDrawnSize(image.width, image.height, control);
+    const int32_t shrunk_width = resize ? std::min(image.width, control.drawn_width) : image.width;
+    const int32_t shrunk_height = resize ? std::min(image.height, control.drawn_height) : image.height;
+    if (shrunk_width != image.width || shrunk_height != image.height) {
       // Rows go through the shrinker as they come: the decoded size is never held.
-      AreaShrinker shrinker(image.width, image.height, control.drawn_width, control.drawn_height);
+      AreaShrinker shrinker(image.width, image.height, shrunk_width, shrunk_height);
       std::vector<uint32_t> batch(size_t(image.width) * kRowBatch);
       if (!ReadRows(&state_, batch.data(), format, &shrinker)) Throw();
-      return shrinker.Take();
+      image = shrinker.Take();
+    } else {
+      // ReadHeader capped both sides and tied their product to the file size, and
+      // the output is at most the header's size; memory the machine cannot give
+      // throws std::bad_alloc.
+      const size_t count = size_t(image.width) * size_t(image.height);
+      image.pixels.resize(count);
+      if (!ReadRows(&state_, image.pixels.data(), format)) Throw();
     }
-    // ReadHeader capped both sides and tied their product to the file size, and
-    // the output is at most the header's size; memory the machine cannot give
-    // throws std::bad_alloc.
-    const size_t count = size_t(image.width) * size_t(image.height);
-    image.pixels.resize(count);
-    if (!ReadRows(&state_, image.pixels.data(), format)) Throw();
-    return image;
+    if (!ResizesToDrawnSize(image.width, image.height, control)) return image;
+    return EnlargeImage(image, control.drawn_width, control.drawn_height, control.keep_going);
   }
 
   // Plain words for an author; empty when every pixel came from the file.

@@ -29,8 +29,9 @@ JpegInfo ReadJpegHeader(const uint8_t* data, size_t size);
 Image DecodeJpeg(const uint8_t* data, size_t size, std::string* damage = nullptr);
 // The same at the scale the control asks (JpegScaleDenominator), asking its
 // keep_going between row batches and scans: false throws EDecodeCancelled.
-// With a drawn size the rows are shrunk by area to it as they are decoded
-// (when at least that large both ways), so only the result is held.
+// With a drawn size the result is that size: rows are shrunk by area as they
+// are decoded along a direction in which they are larger, so the decoded size
+// is never held, then enlarged smoothly along one in which they are smaller.
 Image DecodeJpeg(const uint8_t* data, size_t size, const DecodeControl& control, std::string* damage = nullptr);
 
 }  // namespace diascope

@@ -3,21 +3,21 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/area_shrink.h"
 #include "platform/bmp_decoder.h"
 #include "platform/jpeg_decoder.h"
+#include "platform/smooth_enlarge.h"
 
 namespace diascope {
 namespace {
 
-bool ShrinkAsked(const DecodeControl& control) { return control.drawn_width > 0 && control.drawn_height > 0; }
+bool DrawnSizeAsked(const DecodeControl& control) { return control.drawn_width > 0 && control.drawn_height > 0; }
 
 bool IsDrawnSize(const Image& image, const DecodeControl& control) {
   return image.width == control.drawn_width && image.height == control.drawn_height;
 }
 
-bool ShrinksTo(const Image& image, const DecodeControl& control) {
-  return ShrinksToDrawnSize(image.width, image.height, control);
+bool ResizesTo(const Image& image, const DecodeControl& control) {
+  return ResizesToDrawnSize(image.width, image.height, control);
 }
 
 // Decoded in full at load; keeps no copy of the file.
@@ -31,25 +31,25 @@ class BitmapPicture final : public Picture {
   bool IsJpeg() const override { return false; }
   using Picture::Decode;
   void Decode(const DecodeControl& control) override {
-    if (shrunk_ && ShrinkAsked(control) && IsDrawnSize(*shrunk_, control)) return;
-    shrunk_.reset();
-    if (ShrinksTo(bmp_.image, control)) {
-      shrunk_ = std::make_unique<Image>(
-          ShrinkImage(bmp_.image, control.drawn_width, control.drawn_height, control.keep_going));
+    if (resized_ && DrawnSizeAsked(control) && IsDrawnSize(*resized_, control)) return;
+    resized_.reset();
+    if (ResizesTo(bmp_.image, control)) {
+      resized_ = std::make_unique<Image>(
+          ResizeImage(bmp_.image, control.drawn_width, control.drawn_height, control.keep_going));
     }
   }
   bool IsDecoded() const override { return true; }
-  const Image& Pixels() const override { return shrunk_ ? *shrunk_ : bmp_.image; }
-  void ReleasePixels() override { shrunk_.reset(); }
+  const Image& Pixels() const override { return resized_ ? *resized_ : bmp_.image; }
+  void ReleasePixels() override { resized_.reset(); }
   std::shared_ptr<const Image> DecodeShared(const DecodeControl& control) const override {
-    if (!ShrinksTo(bmp_.image, control)) return std::shared_ptr<const Image>(std::shared_ptr<void>(), &bmp_.image);
+    if (!ResizesTo(bmp_.image, control)) return std::shared_ptr<const Image>(std::shared_ptr<void>(), &bmp_.image);
     return std::make_shared<const Image>(
-        ShrinkImage(bmp_.image, control.drawn_width, control.drawn_height, control.keep_going));
+        ResizeImage(bmp_.image, control.drawn_width, control.drawn_height, control.keep_going));
   }
 
  private:
   DecodedBmp bmp_;
-  std::unique_ptr<Image> shrunk_;
+  std::unique_ptr<Image> resized_;
 };
 
 // Keeps the compressed file; pixels exist only between Decode and ReleasePixels.
@@ -65,20 +65,20 @@ class JpegPicture final : public Picture {
   using Picture::Decode;
   void Decode(const DecodeControl& control) override {
     const int denominator = JpegScaleDenominator(info_.width, info_.height, control.min_width, control.min_height);
-    // Shrunk pixels serve only the same drawn size; others are made again
-    // from the file rather than shrunk twice.
-    const bool kept = decoded_ && (shrunk_ ? ShrinkAsked(control) && IsDrawnSize(image_, control)
-                                           : denominator >= decoded_denominator_);
+    // Resized pixels serve only the same drawn size; others are made again
+    // from the file rather than resized twice.
+    const bool kept = decoded_ && (resized_ ? DrawnSizeAsked(control) && IsDrawnSize(image_, control)
+                                            : denominator >= decoded_denominator_);
     if (!kept) {
       ReleasePixels();  // the old size and the new are never held together
-      image_ = DecodeJpeg(bytes_.data(), bytes_.size(), control);  // shrunk as it decodes
+      image_ = DecodeJpeg(bytes_.data(), bytes_.size(), control);  // resized as it decodes
       decoded_ = true;
       decoded_denominator_ = denominator;
-      shrunk_ = ShrinkAsked(control) && IsDrawnSize(image_, control);
+      resized_ = DrawnSizeAsked(control) && IsDrawnSize(image_, control);
     }
-    if (ShrinksTo(image_, control)) {
-      image_ = ShrinkImage(image_, control.drawn_width, control.drawn_height, control.keep_going);
-      shrunk_ = true;
+    if (ResizesTo(image_, control)) {
+      image_ = ResizeImage(image_, control.drawn_width, control.drawn_height, control.keep_going);
+      resized_ = true;
     }
   }
 
@@ -91,8 +91,8 @@ class JpegPicture final : public Picture {
 
   std::shared_ptr<const Image> DecodeShared(const DecodeControl& control) const override {
     Image image = DecodeJpeg(bytes_.data(), bytes_.size(), control);
-    if (ShrinksTo(image, control)) {
-      image = ShrinkImage(image, control.drawn_width, control.drawn_height, control.keep_going);
+    if (ResizesTo(image, control)) {
+      image = ResizeImage(image, control.drawn_width, control.drawn_height, control.keep_going);
     }
     return std::make_shared<const Image>(std::move(image));
   }
@@ -100,7 +100,7 @@ class JpegPicture final : public Picture {
   void ReleasePixels() override {
     image_ = Image();  // the move frees the buffer, which clear() would keep
     decoded_ = false;
-    shrunk_ = false;
+    resized_ = false;
   }
 
  private:
@@ -108,7 +108,7 @@ class JpegPicture final : public Picture {
   JpegInfo info_;
   Image image_;
   bool decoded_ = false;
-  bool shrunk_ = false;
+  bool resized_ = false;
   int decoded_denominator_ = 1;
   const std::vector<PaletteEntry> no_palette_;
 };

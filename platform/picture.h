@@ -58,8 +58,9 @@ struct Image {
 // of the work (a few rows at a time); false gives the decode up with
 // EDecodeCancelled. A JPEG is decoded at the smallest of 1/8, 1/4, 1/2 and full
 // size whose sides are at least min_width x min_height; 0 x 0 asks full size.
-// With a drawn size, pixels at least that large both ways are then averaged
-// down to exactly it, so that drawing them needs no scaling.
+// With a drawn size, pixels are then made exactly that size, so that drawing
+// them needs no scaling: averaged down along a direction in which they are
+// larger, enlarged smoothly along one in which they are smaller.
 struct DecodeControl {
   const std::function<bool()>* keep_going = nullptr;
   int32_t min_width = 0;
@@ -68,18 +69,17 @@ struct DecodeControl {
   int32_t drawn_height = 0;
 };
 
-// Decoded no smaller than needed for width x height, then shrunk to it.
+// Decoded no smaller than needed for width x height, then made that size.
 inline DecodeControl DecodeForDrawing(int32_t width, int32_t height,
                                       const std::function<bool()>* keep_going = nullptr) {
   return DecodeControl{keep_going, width, height, width, height};
 }
 
-// Whether pixels of width x height are shrunk for `control`: only when a
-// drawn size is asked and they are at least that large both ways and not it
-// already (a drawing that enlarges either way is left to the canvas).
-inline bool ShrinksToDrawnSize(int32_t width, int32_t height, const DecodeControl& control) {
-  return control.drawn_width > 0 && control.drawn_height > 0 && width >= control.drawn_width &&
-         height >= control.drawn_height && (width != control.drawn_width || height != control.drawn_height);
+// Whether pixels of width x height are resized for `control`: only when a
+// drawn size is asked and they are not it already.
+inline bool ResizesToDrawnSize(int32_t width, int32_t height, const DecodeControl& control) {
+  return control.drawn_width > 0 && control.drawn_height > 0 &&
+         (width != control.drawn_width || height != control.drawn_height);
 }
 
 // The libjpeg scale denominator (1, 2, 4 or 8) for a width x height picture that
@@ -96,16 +96,17 @@ class Picture {
   virtual bool IsJpeg() const = 0;
   // Makes Pixels() valid. A JPEG decodes here and throws EPictureError on damage;
   // a bitmap has its pixels since loading. Pixels() may then be smaller than
-  // Width() x Height() when the control allowed it; a JPEG already decoded at
-  // least as large as asked is kept, and pixels already shrunk to the drawn
-  // size asked are kept. Shrinking may be given up with EDecodeCancelled.
+  // Width() x Height() when the control allows it, or larger when it asks a
+  // larger drawn size; a JPEG already decoded at least as large as asked is
+  // kept, and pixels already made at the drawn size asked are kept. Resizing
+  // may be given up with EDecodeCancelled.
   void Decode() { Decode(DecodeControl{}); }
   virtual void Decode(const DecodeControl& control) = 0;
   virtual bool IsDecoded() const = 0;
   // Only after Decode().
   virtual const Image& Pixels() const = 0;
   // Drops decoded pixels that can be made again by Decode() (a JPEG's, and a
-  // bitmap's shrunk copy), so a long show holds a bounded number of decoded
+  // bitmap's resized copy), so a long show holds a bounded number of decoded
   // slides.
   virtual void ReleasePixels() = 0;
   // Pixels decoded as control asks, as Decode() would make them, without

@@ -103,16 +103,24 @@ DWORD MakePerUserFolder(const std::string& folder) {
   }
 }
 
-// The name's file for this account only, empty when the account has no local
-// application data folder the program can name or when the name breaks a rule.
-std::string PerUserTarget(const std::string& name) {
-  const std::string local_app_data = LocalAppDataFolder();
-  if (local_app_data.empty()) return std::string();
-  std::string message;
-  return PerUserSaverPath(local_app_data, name, message, SystemLeadBytes());
-}
+// The name's file for this account only and the folder it lies in; both
+// empty when the account has no local application data folder the program
+// can name or when the name breaks a rule.
+struct PerUserTarget {
+  std::string folder;
+  std::string file;
+};
 
-std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('\\')); }
+// The folder comes from its own rule, never from cutting the file's path: in
+// a double-byte code page a name's last "\\" byte may be half a letter.
+PerUserTarget PerUserTargetOf(const std::string& name) {
+  const std::string local_app_data = LocalAppDataFolder();
+  if (local_app_data.empty()) return {};
+  std::string message;
+  std::string file = PerUserSaverPath(local_app_data, name, message, SystemLeadBytes());
+  if (file.empty()) return {};
+  return {PerUserSaverDirectory(local_app_data), std::move(file)};
+}
 
 }  // namespace
 
@@ -144,9 +152,10 @@ void TSetupForm::InstallBtnClick() {
 }
 
 bool TSetupForm::InstallForThisAccount(const std::string& trimmed_name) {
-  const std::string target = PerUserTarget(trimmed_name);
-  if (target.empty()) return false;
-  const std::string folder = FolderOf(target);
+  const PerUserTarget own = PerUserTargetOf(trimmed_name);
+  if (own.file.empty()) return false;
+  const std::string& target = own.file;
+  const std::string& folder = own.folder;
   if (::MessageBoxA(Handle(), PerUserQuestionText(trimmed_name, folder).c_str(), "Install for This Account",
                     MB_ICONQUESTION | MB_YESNO) != IDYES) {
     return false;
@@ -169,11 +178,11 @@ void TSetupForm::UninstallBtnClick() {
   DWORD error = RemoveSaverFile(target);
   if (IsNotFound(error)) {
     // No copy for every account: the one for this account, if there is one.
-    const std::string own = PerUserTarget(Text(NameBox));
-    const DWORD own_error = own.empty() ? error : RemoveSaverFile(own);
+    const PerUserTarget own = PerUserTargetOf(Text(NameBox));
+    const DWORD own_error = own.file.empty() ? error : RemoveSaverFile(own.file);
     if (!IsNotFound(own_error)) {
-      target = own;
-      folder = FolderOf(own);
+      target = own.file;
+      folder = own.folder;
       error = own_error;
     }
   }

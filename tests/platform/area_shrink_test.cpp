@@ -12,12 +12,17 @@
 
 #include "platform/exception.h"
 #include "platform/jpeg_decoder.h"
+#include "platform/smooth_enlarge.h"
 #include "tests/platform/jpeg_test_encoder.h"
+#include "tests/platform/photo_like.h"
 #include "tools/lib/bmp_writer.h"
 #include "tools/lib/imaging_library.h"
 
 namespace diascope {
 namespace {
+
+using testing::MeanAbsoluteDifference;
+using testing::PhotoLike;
 
 Image Grey(std::vector<uint8_t> values, int32_t width) {
   Image image{width, int32_t(values.size()) / width, {}};
@@ -58,34 +63,6 @@ TEST(ShrinkImage, RefusesToEnlargeAndCanBeGivenUp) {
   EXPECT_EQ(asked, 2);
 }
 
-// A photo-like picture: smooth colour, hard edges and fine stripes that a
-// filter skipping pixels would turn into false patterns.
-Image PhotoLike(int32_t width, int32_t height) {
-  Image image{width, height, {}};
-  image.pixels.reserve(size_t(width) * size_t(height));
-  for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x) {
-      uint32_t r = uint32_t(127 + 120 * std::sin(x * 0.013) * std::cos(y * 0.021));
-      uint32_t g = uint32_t(y * 255 / height);
-      uint32_t b = (x / 97 + y / 61) % 2 ? 230 : 20;
-      if (y > height / 2 && x < width / 3) r = g = b = ((x + y) % 2) ? 255 : 0;  // one-pixel checks
-      image.pixels.push_back(r << 16 | g << 8 | b);
-    }
-  }
-  return image;
-}
-
-double MeanAbsoluteDifference(const Image& a, const vips::VImage& b) {
-  size_t size = 0;
-  auto* bytes = static_cast<uint8_t*>(b.write_to_memory(&size));
-  double total = 0;
-  for (size_t i = 0; i < a.pixels.size(); ++i) {
-    for (int c = 0; c < 3; ++c) total += std::abs(int((a.pixels[i] >> (16 - 8 * c)) & 0xFF) - int(bytes[3 * i + c]));
-  }
-  g_free(bytes);
-  return total / double(a.pixels.size() * 3);
-}
-
 TEST(ShrinkImage, MatchesTheImagingLibrarysResize) {
   StartImagingLibrary();
   const Image source = PhotoLike(1600, 1000);
@@ -106,7 +83,7 @@ TEST(ShrinkImage, MatchesTheImagingLibrarysResize) {
   }
 }
 
-TEST(PictureDecode, ShrinksToTheDrawnSizeOnlyWhenLarger) {
+TEST(PictureDecode, MakesPixelsTheDrawnSize) {
   testing::JpegOptions options;
   options.width = 400;
   options.height = 300;
@@ -122,9 +99,10 @@ TEST(PictureDecode, ShrinksToTheDrawnSizeOnlyWhenLarger) {
     picture->Decode(DecodeForDrawing(97, 73));
     EXPECT_EQ(picture->Pixels().width, 97);
     EXPECT_EQ(picture->Pixels().height, 73);
-    // Enlarged one way: left to the canvas.
+    // Enlarged one way and shrunk the other, as Stretch to Fit may draw it.
     picture->Decode(DecodeForDrawing(500, 100));
-    EXPECT_EQ(picture->Pixels().width, 400);
+    EXPECT_EQ(picture->Pixels().width, 500);
+    EXPECT_EQ(picture->Pixels().height, 100);
     // Full size asked again after a shrink.
     picture->Decode(DecodeForDrawing(97, 73));
     picture->Decode();
@@ -139,6 +117,8 @@ TEST(PictureDecode, ShrinksToTheDrawnSizeOnlyWhenLarger) {
   half.min_height = 150;
   EXPECT_EQ(DecodeJpeg(file.data(), file.size(), DecodeForDrawing(150, 110)).pixels,
             ShrinkImage(DecodeJpeg(file.data(), file.size(), half), 150, 110).pixels);
+  EXPECT_EQ(DecodeJpeg(file.data(), file.size(), DecodeForDrawing(500, 100)).pixels,
+            ResizeImage(DecodeJpeg(file.data(), file.size()), 500, 100).pixels);
   // The shrunk copy is let go; the bitmap's own pixels stay.
   bitmap->Decode(DecodeForDrawing(97, 73));
   bitmap->ReleasePixels();

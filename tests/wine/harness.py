@@ -182,9 +182,20 @@ def wait_for(run, pattern, timeout=30):
     raise AssertionError("no %r within %s s:\n%s" % (pattern, timeout, run.output()))
 
 
+# Wine's trace of a wide text: \\, \", \n, \r and \t, and any other
+# character outside printable ASCII as a backslash and four hex digits.
+_WIDE_ESCAPE = re.compile(r"\\([0-9a-f]{4}|.)", re.S)
+_CONTROL_ESCAPES = {"n": "\n", "r": "\r", "t": "\t"}
+
+
+def _unescape_wide(m):
+    code = m.group(1)
+    return chr(int(code, 16)) if len(code) == 4 else _CONTROL_ESCAPES.get(code, code)
+
+
 def message_boxes(text):
     """The texts of the message boxes a +msgbox trace shows, in order."""
-    return [m.encode("latin-1", "backslashreplace").decode("unicode_escape") for m in _MSGBOX.findall(text)]
+    return [_WIDE_ESCAPE.sub(_unescape_wide, m) for m in _MSGBOX.findall(text)]
 
 
 class Run:

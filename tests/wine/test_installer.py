@@ -584,6 +584,31 @@ class DoubleByteNameTest(InstallerTestCase):
         self.assertFalse(os.path.exists(target))
         d.answer()
 
+    def test_the_folder_for_this_account_is_its_own_not_cut_from_the_name(self):
+        # Cut at the path's last "\\" byte, the folder would end inside the
+        # second letter: the question would name it and a stray folder be made.
+        name = self.NAME.encode("latin-1").decode("cp932")
+        exe = self.session.install(pack("inst-dbcs-own.exe", [slide()], "--codepage", "932", "-n", name),
+                                   "C:\\inst\\dbcs-own.exe")
+        folder = self.session.host_path(PER_USER_FOLDER)
+        asked = per_user_question_box(name)
+        with self.read_only_windows():
+            d = Dialog(self.session, exe)
+            self.session.key("Return")
+            self.assertEqual(d.box(asked[1]), [asked])
+            d.answer(IDYES)
+            self.assertEqual(d.box("Success"), [asked, done_box(name)])
+            self.assertEqual(os.listdir(os.path.dirname(folder)), ["Screen Savers"])
+            self.assertEqual(os.listdir(folder), [name + ".scr"])
+            d.answer()
+            self.assertEqual(d.run.wait(15), 0)
+            d = Dialog(self.session, exe)
+            d.click(UNINSTALL_BTN)
+            removed = ("Screen saver removed from the folder\n" + PER_USER_FOLDER, "Success", MB_ICONINFORMATION)
+            self.assertEqual(d.box("Success"), [removed])
+            self.assertEqual(os.listdir(folder), [])
+            d.answer()
+
 
 class ControlPanelTest(InstallerTestCase, StandInControlPanel):
     """The applet protocol against a desk.cpl that logs each call."""
