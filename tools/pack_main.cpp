@@ -158,7 +158,7 @@ struct PackRequest : SaverRequest {
 // The build puts the Windows packer beside the player, the native one in a
 // tree of its own beside the Windows build.
 std::string DefaultPlayerPath(const char* argv0) {
-  std::string self = ModuleFileName();
+  std::string self = ModuleFileNameUtf8();
   if (self.empty()) self = argv0;
 #ifdef _WIN32
   const size_t slash = self.find_last_of("\\/");
