@@ -93,15 +93,16 @@ class WindowsPackerTest(unittest.TestCase):
         self.assertEqual(code, 0, listed)
         self.assertIn(output + ": %d bytes" % len(expected), readable(listed))
 
-        # A show file's text is UTF-8 whatever the command line.
+        # A show file's text is UTF-8 whatever the command line; the output's
+        # folder is made.
         show = s.host_path("C:\\shows\\beyond.toml")
         os.makedirs(os.path.dirname(show), exist_ok=True)
         with open(show, "w", encoding="utf-8") as f:
-            f.write(BEYOND_KEYS + 'output = "..\\\\out\\\\Φ 写真.exe"\nslides = [%s]\n' % ", ".join(
+            f.write(BEYOND_KEYS + 'output = "..\\\\Ausgabe Ψ\\\\Φ 写真.exe"\nslides = [%s]\n' % ", ".join(
                 '"%s"' % p.replace("\\", "\\\\") for p in self.beyond_inputs))
         code, text = s.run(self.packer, "-q", "C:\\shows\\beyond.toml")
         self.assertEqual(code, 0, text)
-        with open(s.host_path("C:\\out\\Φ 写真.exe"), "rb") as f:
+        with open(s.host_path("C:\\Ausgabe Ψ\\Φ 写真.exe"), "rb") as f:
             self.assertTrue(f.read() == expected, "the show file packed other bytes than the native packer")
 
     def test_errors_name_text_beyond_the_code_page(self):
