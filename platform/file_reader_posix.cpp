@@ -21,6 +21,8 @@ bool FileReader::Open(const std::string& path) {
   return true;
 }
 
+bool FileReader::OpenUtf8(const std::string& path) { return Open(path); }
+
 bool FileReader::Size(uint64_t& size) const {
   struct stat info;
   if (!IsOpen() || ::fstat(int(handle_), &info) != 0) return false;

@@ -1,20 +1,28 @@
 #include <windows.h>
 
 #include "platform/file_reader.h"
+#include "platform/wide_text_win.h"
 
 namespace diascope {
 namespace {
 HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+constexpr DWORD kAccess = GENERIC_READ;
+constexpr DWORD kShare = FILE_SHARE_READ;
+constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN;
 }  // namespace
 
 bool FileReader::Open(const std::string& path) {
   Close();
-  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  handle_ = reinterpret_cast<intptr_t>(h);
-  position_ = 0;
-  return true;
+  return Adopt(reinterpret_cast<intptr_t>(
+      ::CreateFileA(path.c_str(), kAccess, kShare, nullptr, OPEN_EXISTING, kFlags, nullptr)));
+}
+
+bool FileReader::OpenUtf8(const std::string& path) {
+  Close();
+  const std::wstring wide = WideFromUtf8(path, path.c_str());
+  return Adopt(reinterpret_cast<intptr_t>(
+      ::CreateFileW(wide.c_str(), kAccess, kShare, nullptr, OPEN_EXISTING, kFlags, nullptr)));
 }
 
 bool FileReader::Size(uint64_t& size) const {

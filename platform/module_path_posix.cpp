@@ -12,4 +12,6 @@ std::string ModuleFileName() {
   return n > 0 ? std::string(buffer.data(), size_t(n)) : std::string();
 }
 
+std::string ModuleFileNameUtf8() { return ModuleFileName(); }
+
 }  // namespace diascope

@@ -23,6 +23,7 @@
 #include "setup/saver_name.h"
 #include "tools/lib/code_page.h"
 #include "tools/lib/code_signing.h"
+#include "tools/lib/console.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/file_system.h"
 #include "tools/lib/host_stamp.h"
@@ -158,7 +159,7 @@ struct PackRequest : SaverRequest {
 // The build puts the Windows packer beside the player, the native one in a
 // tree of its own beside the Windows build.
 std::string DefaultPlayerPath(const char* argv0) {
-  std::string self = ModuleFileName();
+  std::string self = ModuleFileNameUtf8();
   if (self.empty()) self = argv0;
 #ifdef _WIN32
   const size_t slash = self.find_last_of("\\/");
@@ -176,11 +177,13 @@ constexpr bool kWindowsBuild = true;
 constexpr bool kWindowsBuild = false;
 #endif
 
-void PrintVersion() { std::printf("diascope-pack %s (%s build)\n", DIASCOPE_VERSION, kWindowsBuild ? "Windows" : "native"); }
+void PrintVersion() {
+  Print(stdout, "diascope-pack %s (%s build)\n", DIASCOPE_VERSION, kWindowsBuild ? "Windows" : "native");
+}
 
 void PrintUsage() {
   const char* title_fit = "larger ones are shrunk (warning)";
-  const char* code_page_input = kWindowsBuild ? "in the system's" : "as UTF-8";
+  const char* code_page_input = kWindowsBuild ? "as Unicode" : "as UTF-8";
   const std::string conversions =
       std::string(kWindowsBuild
                       ? "Slides and the title may be JPEG, BMP, PNG, GIF (the first frame) or TIFF, or\n"
@@ -194,7 +197,7 @@ void PrintUsage() {
       kFormatRule +
       ".\n"
       "A JPEG or BMP that needs no change is stored byte for byte.\n";
-  std::printf(kUsage, conversions.c_str(), title_fit, code_page_input);
+  Print(stdout, kUsage, conversions.c_str(), title_fit, code_page_input);
 }
 
 template <typename T>
@@ -279,11 +282,9 @@ PackRequest ParseArguments(int argc, char** argv) {
     switch (c) {
       case 'o': request.output = value; break;
       case 'p': request.player = value; break;
-      // Windows hands a program its arguments in the system's code page; a
-      // show file and the request hold UTF-8.
-      case 'n': request.content.name = code_page_side::InputToUtf8(value, "the name"); break;
+      case 'n': request.content.name = value; break;
       case 't': request.title_path = value; break;
-      case 'u': request.content.web_address = code_page_side::InputToUtf8(value, "the web address"); break;
+      case 'u': request.content.web_address = value; break;
       case 'k': d.SetWebJumpKey(Require(ParseKey(value), "--web-jump-key", value, ValueKind::Key)); break;
       case 'e': d.SetEffect(Require(ParseEffect(value), "--effect", value, ValueKind::Effect)); break;
       case 's': d.SetScaling(Require(ParseScaling(value), "--scaling", value, ValueKind::Scaling)); break;
@@ -353,7 +354,7 @@ PackRequest ParseArguments(int argc, char** argv) {
 }
 
 void Warn(const PackRequest& request, const std::string& text) {
-  if (!request.quiet) std::fprintf(stderr, "diascope-pack: warning: %s\n", text.c_str());
+  if (!request.quiet) Print(stderr, "diascope-pack: warning: %s\n", text.c_str());
 }
 
 // Progress on a terminal is one bar, redrawn; elsewhere a line per picture.
@@ -365,16 +366,18 @@ class Progress {
   void Done(size_t index, size_t total, const std::string& path, const PreparedSlide& slide) {
     if (quiet_) return;
     Clear();
-    for (const std::string& warning : slide.warnings) std::fprintf(stderr, "diascope-pack: warning: %s\n", warning.c_str());
+    for (const std::string& warning : slide.warnings) {
+      Print(stderr, "diascope-pack: warning: %s\n", warning.c_str());
+    }
     if (terminal_) {
-      if (!slide.change.empty()) std::fprintf(stderr, "%s: %s\n", path.c_str(), slide.change.c_str());
+      if (!slide.change.empty()) Print(stderr, "%s: %s\n", path.c_str(), slide.change.c_str());
       constexpr size_t kWidth = 30;
       const size_t filled = (index + 1) * kWidth / total;
-      std::fprintf(stderr, "[%s%s] %zu/%zu", std::string(filled, '#').c_str(), std::string(kWidth - filled, ' ').c_str(),
+      Print(stderr, "[%s%s] %zu/%zu", std::string(filled, '#').c_str(), std::string(kWidth - filled, ' ').c_str(),
                    index + 1, total);
       shown_ = true;
     } else {
-      std::fprintf(stderr, "[%zu/%zu] %s: %s\n", index + 1, total, path.c_str(),
+      Print(stderr, "[%zu/%zu] %s: %s\n", index + 1, total, path.c_str(),
                    slide.change.empty() ? "stored as it is" : slide.change.c_str());
     }
     std::fflush(stderr);
@@ -382,7 +385,7 @@ class Progress {
 
   // Ends the bar's line before other output.
   void Clear() {
-    if (shown_) std::fputs("\r\033[K", stderr);
+    if (shown_) WriteText(stderr, "\r\033[K");
     shown_ = false;
   }
 
@@ -396,7 +399,7 @@ int Pack(int argc, char** argv) {
   PackRequest request = ParseArguments(argc, argv);
   if (request.slides.size() > kMaxSlides && request.allow_extra) {
     // Said even with --quiet: the viewer never sees these.
-    std::fprintf(stderr, "diascope-pack: warning: %zu slides packed; the player shows only the first %zu\n",
+    Print(stderr, "diascope-pack: warning: %zu slides packed; the player shows only the first %zu\n",
                  request.slides.size(), kMaxSlides);
   }
   SaverBuildEvents events;
@@ -414,7 +417,7 @@ int Pack(int argc, char** argv) {
   }
   progress.Clear();
   if (!request.quiet) {
-    std::fprintf(stderr, "wrote %s: %zu slides, %llu bytes of payload\n", request.output.c_str(),
+    Print(stderr, "wrote %s: %zu slides, %llu bytes of payload\n", request.output.c_str(),
                  request.slides.size(), (unsigned long long)built.payload_bytes);
   }
   if (request.msi) {
@@ -476,7 +479,7 @@ int Preview(int argc, char** argv) {
     if (KindOf(directory) != PathKind::Folder) MakeParentFolders(directory + "/contact-sheet.png");
   }
   for (const std::string& path : WriteShowPreview(packed, directory, options)) {
-    std::fprintf(stderr, "wrote %s\n", path.c_str());
+    Print(stderr, "wrote %s\n", path.c_str());
   }
   return 0;
 }
@@ -496,35 +499,35 @@ int Inspect(int argc, char** argv) {
   }
   if (path.empty()) throw UsageError("inspect takes one packed file");
   const PayloadInfo info = ReadPackedFile(path);
-  std::printf("%s: %llu bytes, payload at %u\n", path.c_str(), (unsigned long long)info.file_size,
+  Print(stdout, "%s: %llu bytes, payload at %u\n", path.c_str(), (unsigned long long)info.file_size,
               info.payload_offset);
-  if (info.records.empty() && info.error.empty()) std::printf("no payload\n");
+  if (info.records.empty() && info.error.empty()) Print(stdout, "no payload\n");
   for (const RecordInfo& r : info.records) {
-    std::printf("  %-14s type %u %-8s size %10u  stored %10u", r.role.c_str(), r.type, BlobTypeName(r.type), r.size,
+    Print(stdout, "  %-14s type %u %-8s size %10u  stored %10u", r.role.c_str(), r.type, BlobTypeName(r.type), r.size,
                 r.stored_size);
-    if (r.type == uint8_t(BlobType::String)) std::printf("  \"%s\"", FromCodePage(r.text, code_page).c_str());
-    if (r.width > 0) std::printf("  %d x %d pixels", r.width, r.height);
-    if (!r.picture_error.empty()) std::printf("  (the player cannot read it: %s)", r.picture_error.c_str());
-    std::printf("\n");
+    if (r.type == uint8_t(BlobType::String)) Print(stdout, "  \"%s\"", FromCodePage(r.text, code_page).c_str());
+    if (r.width > 0) Print(stdout, "  %d x %d pixels", r.width, r.height);
+    if (!r.picture_error.empty()) Print(stdout, "  (the player cannot read it: %s)", r.picture_error.c_str());
+    Print(stdout, "\n");
   }
   if (info.defaults) {
     const PayloadDefaults& d = *info.defaults;
-    std::printf("defaults: effect %u (%s), scaling %u (%s), order %u (%s), transition %d tenths, sustain %d s, "
+    Print(stdout, "defaults: effect %u (%s), scaling %u (%s), order %u (%s), transition %d tenths, sustain %d s, "
                 "web-jump key %d\n",
                 d.Effect(), d.Effect() < 9 ? kEffectNames[d.Effect()] : "cut", d.Scaling(),
                 d.Scaling() < 4 ? kScalingNames[d.Scaling()] : "top-left", d.Order(),
                 d.Order() == 0 ? "sequential" : "random", d.TransitionTime(), d.SustainTime(), d.WebJumpKey());
   }
   if (info.show_options) {
-    std::printf("show options: placement %s, monitors %s\n", PlacementName(info.show_options->placement),
+    Print(stdout, "show options: placement %s, monitors %s\n", PlacementName(info.show_options->placement),
                 MonitorModeName(info.show_options->monitors));
   } else if (!info.records.empty() && info.error.empty()) {
-    std::printf("no show options: placement classic, monitors primary\n");
+    Print(stdout, "no show options: placement classic, monitors primary\n");
   }
-  if (info.trailing_bytes) std::printf("%llu bytes after the payload\n", (unsigned long long)info.trailing_bytes);
+  if (info.trailing_bytes) Print(stdout, "%llu bytes after the payload\n", (unsigned long long)info.trailing_bytes);
   if (!info.error.empty()) {
     std::fflush(stdout);
-    std::fprintf(stderr, "diascope-pack: %s\n", DamageMessage(path, info).c_str());
+    Print(stderr, "diascope-pack: %s\n", DamageMessage(path, info).c_str());
     return 1;
   }
   return 0;
@@ -546,15 +549,22 @@ int main(int argc, char** argv) {
   mallopt(M_ARENA_MAX, 1);
 #endif
   try {
+    // Every argument as UTF-8, as the show files hold their text.
+    std::vector<std::string> arguments = diascope::ProgramArguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    argc = int(arguments.size());
+    argv = pointers.data();
     if (argc >= 2 && std::strcmp(argv[1], "inspect") == 0) return diascope::Inspect(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "preview") == 0) return diascope::Preview(argc, argv);
     if (argc >= 2 && std::strcmp(argv[1], "msi") == 0) return diascope::MsiCommand(argc, argv);
     return diascope::Pack(argc, argv);
   } catch (const diascope::UsageError& e) {
-    std::fprintf(stderr, "diascope-pack: %s\n%s", e.what(), "Try 'diascope-pack --help'.\n");
+    diascope::Print(stderr, "diascope-pack: %s\n%s", e.what(), "Try 'diascope-pack --help'.\n");
     return 2;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "diascope-pack: %s\n", e.what());
+    diascope::Print(stderr, "diascope-pack: %s\n", e.what());
     return 1;
   }
 }

@@ -1,8 +1,9 @@
 """The packer's Windows build under Wine: the same command line packs the same
-bytes as the native packer (a name beyond ASCII included: Windows hands the
-program its arguments in the system's code page), the result runs as a screen
-saver, what the Windows build cannot do (signing) is refused with a message and
-no file, and the author's own files are never its output."""
+bytes as the native packer (a name beyond ASCII included, and pictures and an
+output named with characters the system's ANSI code page cannot hold), the
+result runs as a screen saver, what the Windows build cannot do (signing) is
+refused with a message and no file, and the author's own files are never its
+output."""
 import os
 import subprocess
 import unittest
@@ -14,6 +15,20 @@ from test_saver import RED, SaverSession
 WIN_PACKER = os.path.join(WIN_BUILD, "diascope-pack.exe")
 OPTIONS = ["-n", "Wíndows Shöw", "-u", "http://example.com/", "-e", "cut", "-s", "centered", "--transition", "0",
            "--sustain", "60", "--monitors", "same"]
+# Code page 1252 holds é but neither Greek nor Japanese. The PNG is stored as
+# a BMP: the comparison is of the files named, not of the builds' JPEG coders.
+BEYOND_CODE_PAGE = [("café.bmp", "xc:red"), ("Φωτογραφία.jpg", "xc:blue"), ("写真.png", "xc:yellow")]
+BEYOND_FOLDER = "C:\\Bilder Φ 写真\\"
+BEYOND_OPTIONS = OPTIONS + ["--format", "bmp"]
+# The same as a show file's keys.
+BEYOND_KEYS = ('name = "Wíndows Shöw"\nurl = "http://example.com/"\neffect = "cut"\nscaling = "centered"\n'
+               'transition = 0\nsustain = 60\nmonitors = "same"\nformat = "bmp"\n')
+NLS = r"HKLM\System\CurrentControlSet\Control\Nls\CodePage"
+
+
+def readable(output):
+    """What the packer printed (UTF-8 when redirected) as text."""
+    return output.encode("latin-1").decode("utf-8", errors="replace")
 
 
 class WindowsPackerTest(unittest.TestCase):
@@ -29,6 +44,11 @@ class WindowsPackerTest(unittest.TestCase):
         cls.inputs = [s.install(p, "C:\\pictures\\" + os.path.basename(p)) for p in cls.slides]
         cls.title = s.install(cls.wide_title, "C:\\pictures\\wide-title.bmp")
         os.makedirs(s.host_path("C:\\out"), exist_ok=True)
+        cls.beyond = [make_picture(name, recipe) for name, recipe in BEYOND_CODE_PAGE]
+        cls.beyond_inputs = [s.install(p, BEYOND_FOLDER + os.path.basename(p)) for p in cls.beyond]
+        # A packer in such a folder finds the player beside it.
+        cls.beyond_packer = s.install(WIN_PACKER, BEYOND_FOLDER + "diascope-pack.exe")
+        s.install(PLAYER, BEYOND_FOLDER + "diascope.exe")
 
     @classmethod
     def tearDownClass(cls):
@@ -45,7 +65,7 @@ class WindowsPackerTest(unittest.TestCase):
 
         code, listed = s.run(self.packer, "inspect", "C:\\out\\show.exe")
         self.assertEqual(code, 0, listed)
-        self.assertIn('"Wíndows Shöw"', listed)
+        self.assertIn('"Wíndows Shöw"', readable(listed))
         self.assertIn("slide 2", listed)
         self.assertIn("show options: placement whole, monitors same", listed)
 
@@ -53,6 +73,53 @@ class WindowsPackerTest(unittest.TestCase):
         runner = SaverSession(s, saver)
         run = runner.start(first=RED)
         runner.assert_running_then_ended(self, run, lambda: s.key("x"))
+
+    def test_names_beyond_the_code_page_pack_as_natively_from_the_command_line_and_a_show_file(self):
+        s = self.session
+        self.assertEqual(s.reg_query(NLS, "ACP"), ("REG_SZ", "1252"))
+        native = fixture_path("native-beyond.exe")
+        subprocess.run([PACKER, "-q", "-p", PLAYER, "-o", native, *BEYOND_OPTIONS, *self.beyond], check=True)
+        with open(native, "rb") as f:
+            expected = f.read()
+
+        output = "C:\\out\\Ausstellung Ψ 展示.exe"
+        code, text = s.run(self.beyond_packer, "-o", output, *BEYOND_OPTIONS, *self.beyond_inputs)
+        self.assertEqual(code, 0, text)
+        for path in self.beyond_inputs + ["wrote " + output]:
+            self.assertIn(path, readable(text))
+        with open(s.host_path(output), "rb") as f:
+            self.assertTrue(f.read() == expected, "the two packers wrote different bytes")
+        code, listed = s.run(self.packer, "inspect", output)
+        self.assertEqual(code, 0, listed)
+        self.assertIn(output + ": %d bytes" % len(expected), readable(listed))
+
+        # A show file's text is UTF-8 whatever the command line; the output's
+        # folder is made.
+        show = s.host_path("C:\\shows\\beyond.toml")
+        os.makedirs(os.path.dirname(show), exist_ok=True)
+        with open(show, "w", encoding="utf-8") as f:
+            f.write(BEYOND_KEYS + 'output = "..\\\\Ausgabe Ψ\\\\Φ 写真.exe"\nslides = [%s]\n' % ", ".join(
+                '"%s"' % p.replace("\\", "\\\\") for p in self.beyond_inputs))
+        code, text = s.run(self.packer, "-q", "C:\\shows\\beyond.toml")
+        self.assertEqual(code, 0, text)
+        with open(s.host_path("C:\\Ausgabe Ψ\\Φ 写真.exe"), "rb") as f:
+            self.assertTrue(f.read() == expected, "the show file packed other bytes than the native packer")
+
+    def test_errors_name_text_beyond_the_code_page(self):
+        s = self.session
+        missing = BEYOND_FOLDER + "Φάντασμα 幽霊.jpg"
+        cases = [
+            ([self.beyond_inputs[0], missing], 1,
+             "an input cannot be read; nothing was converted:\n  %s: no such file" % missing),
+            # Not packed as '?', which the player would show.
+            (["-n", "Ψ Show", self.inputs[0]], 2, 'the name: code page 1252 has no "Ψ" (U+03A8)'),
+        ]
+        for args, status, message in cases:
+            with self.subTest(message):
+                code, text = s.run(self.packer, "-q", "-o", "C:\\out\\refused.exe", *args)
+                self.assertEqual(code, status, text)
+                self.assertIn(message, readable(text).replace("\r\n", "\n"))
+                self.assertFalse(os.path.exists(s.host_path("C:\\out\\refused.exe")))
 
     def test_a_bad_picture_is_named_and_nothing_is_written(self):
         s = self.session

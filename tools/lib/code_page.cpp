@@ -86,7 +86,7 @@ std::string Utf8ToCodePage(const std::string& text, int code_page, const std::st
     }
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", unsigned(character.code_point));
-    const std::string named = "\"" + code_page_side::Utf8ToTerminal(character.bytes) + "\" (" + code + ")";
+    const std::string named = "\"" + character.bytes + "\" (" + code + ")";
     bool seen = false;
     for (const std::string& m : missing) seen = seen || m == named;
     if (!seen) missing.push_back(named);
@@ -101,7 +101,7 @@ std::string Utf8ToCodePage(const std::string& text, int code_page, const std::st
 }
 
 std::string FromCodePage(const std::string& stored, int code_page) {
-  return code_page_side::Utf8ToTerminal(code_page_side::DecodeToUtf8(stored, code_page));
+  return code_page_side::DecodeToUtf8(stored, code_page);
 }
 
 }  // namespace diascope

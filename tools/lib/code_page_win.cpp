@@ -28,7 +28,7 @@ std::string Narrow(const std::wstring& wide, UINT code_page, BOOL* missing) {
 
 }  // namespace
 
-// A Windows program's arguments come in the system's ANSI code page.
+// The system's narrow calls speak its ANSI code page.
 std::string InputToUtf8(const std::string& text, const std::string& what) {
   const std::wstring wide = Wide(text, CP_ACP, MB_ERR_INVALID_CHARS);
   if (wide.empty() && !text.empty()) throw UsageError(what + ": the text is not in the system's code page");

@@ -6,9 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "tools/lib/file_system.h"
 
 namespace diascope {
 namespace {
@@ -25,7 +23,7 @@ using FileOwner = std::unique_ptr<std::FILE, FileCloser>;
 }  // namespace
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  FileOwner file(std::fopen(path.c_str(), "rb"));
+  FileOwner file(OpenFile(path, "rb"));
   if (!file) Fail("open", path);
   std::vector<uint8_t> bytes;
   uint8_t chunk[1 << 16];
@@ -36,13 +34,13 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
 }
 
 StagedFile::StagedFile(std::string path) : path_(std::move(path)), part_(path_ + ".part") {
-  file_ = std::fopen(part_.c_str(), "wb");
+  file_ = OpenFile(part_, "wb");
   if (!file_) Fail("write", path_);
 }
 
 StagedFile::~StagedFile() {
   if (file_) std::fclose(file_);
-  if (!committed_) std::remove(part_.c_str());
+  if (!committed_) RemoveFile(part_);
 }
 
 void StagedFile::Write(const std::vector<uint8_t>& bytes) {
@@ -61,15 +59,7 @@ void StagedFile::Close() {
 
 void StagedFile::Commit() {
   Close();
-#ifdef _WIN32
-  // rename() there does not replace an existing file.
-  if (!::MoveFileExA(part_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    errno = EACCES;
-    Fail("rename to", path_);
-  }
-#else
-  if (std::rename(part_.c_str(), path_.c_str()) != 0) Fail("rename to", path_);
-#endif
+  if (!RenameOver(part_, path_)) Fail("rename to", path_);
   committed_ = true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tools/lib/code_page.h"
+#include "tools/lib/console.h"
 #include "tools/lib/msi_builder.h"
 #include "tools/lib/pack_options.h"
 #include "tools/lib/usage_error.h"
@@ -19,7 +20,7 @@ std::string DefaultPackagePath(const std::string& saver) {
 }
 
 void Report(const MsiRequest& request, const SaverPackage& package) {
-  std::fprintf(stderr, "wrote %s: %s.scr into the 64-bit system folder, version %s, upgrade code {%s}\n",
+  Print(stderr, "wrote %s: %s.scr into the 64-bit system folder, version %s, upgrade code {%s}\n",
                request.output.c_str(), FromCodePage(package.name, package.code_page).c_str(), package.version.c_str(),
                package.upgrade_code.c_str());
 }

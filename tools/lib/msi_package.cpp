@@ -111,7 +111,7 @@ void CheckPackageName(const std::string& name, int code_page) {
                      FromCodePage(rule, code_page) + "\"");
   }
   // A byte the code page leaves undefined has no character to name a file by.
-  if (ToCodePage(code_page_side::DecodeToUtf8(name, code_page), code_page, "the saver's name") != name) {
+  if (Utf8ToCodePage(code_page_side::DecodeToUtf8(name, code_page), code_page, "the saver's name") != name) {
     throw UsageError("the saver's name \"" + FromCodePage(name, code_page) + "\" has bytes that code page " +
                      std::to_string(code_page) + " does not define; give the --codepage it was packed with");
   }

@@ -79,7 +79,7 @@ void CheckInputsReadable(const std::vector<std::string>& inputs) {
     } else if (kind == PathKind::Folder) {
       problem = "a folder, not a file";
     } else {
-      std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(input.c_str(), "rb"), std::fclose);
+      std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(input, "rb"), std::fclose);
       if (!file) problem = "cannot be read: " + LastSystemError();
     }
     if (problem.empty() || problems.find("\n  " + input + ": ") != std::string::npos) continue;
@@ -106,7 +106,7 @@ bool IsPackedSaver(const std::string& path) {
   uint32_t got = 0;
   uint64_t size = 0;
   uint32_t payload = 0;
-  if (!file.Open(path) || !file.Size(size) || !file.Read(head.data(), uint32_t(head.size()), got) ||
+  if (!file.OpenUtf8(path) || !file.Size(size) || !file.Read(head.data(), uint32_t(head.size()), got) ||
       got != head.size() || !ReadHostHeader(head, payload) || payload >= size) {
     return false;
   }
