@@ -26,6 +26,9 @@ std::string ToCodePage(const std::string& text, int code_page, const std::string
 // The same for text known to be UTF-8 in either build (a show file's).
 std::string Utf8ToCodePage(const std::string& text, int code_page, const std::string& what);
 
+// Whether the text is UTF-8 throughout (no overlong forms, no surrogates).
+bool IsUtf8(const std::string& text);
+
 // Stored text in `code_page` as the terminal shows it; a byte the code page
 // does not define shows as '?'.
 std::string FromCodePage(const std::string& stored, int code_page);
