@@ -8,6 +8,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/wide_text_win.h"
 #endif
 
 namespace diascope {
@@ -22,10 +24,27 @@ using FileOwner = std::unique_ptr<std::FILE, FileCloser>;
   throw std::runtime_error(std::string("cannot ") + verb + " " + path + ": " + std::strerror(errno));
 }
 
+// The part file goes, whatever the outcome of the write.
+void RemoveFile(const std::string& path) {
+#ifdef _WIN32
+  ::DeleteFileW(ShownWide(path).c_str());
+#else
+  std::remove(path.c_str());
+#endif
+}
+
 }  // namespace
 
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+#ifdef _WIN32
+  return ::_wfopen(ShownWide(path).c_str(), ShownWide(mode).c_str());
+#else
+  return std::fopen(path.c_str(), mode);
+#endif
+}
+
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  FileOwner file(std::fopen(path.c_str(), "rb"));
+  FileOwner file(OpenFile(path, "rb"));
   if (!file) Fail("open", path);
   std::vector<uint8_t> bytes;
   uint8_t chunk[1 << 16];
@@ -36,13 +55,13 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
 }
 
 StagedFile::StagedFile(std::string path) : path_(std::move(path)), part_(path_ + ".part") {
-  file_ = std::fopen(part_.c_str(), "wb");
+  file_ = OpenFile(part_, "wb");
   if (!file_) Fail("write", path_);
 }
 
 StagedFile::~StagedFile() {
   if (file_) std::fclose(file_);
-  if (!committed_) std::remove(part_.c_str());
+  if (!committed_) RemoveFile(part_);
 }
 
 void StagedFile::Write(const std::vector<uint8_t>& bytes) {
@@ -63,7 +82,7 @@ void StagedFile::Commit() {
   Close();
 #ifdef _WIN32
   // rename() there does not replace an existing file.
-  if (!::MoveFileExA(part_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  if (!::MoveFileExW(ShownWide(part_).c_str(), ShownWide(path_).c_str(), MOVEFILE_REPLACE_EXISTING)) {
     errno = EACCES;
     Fail("rename to", path_);
   }

@@ -7,6 +7,10 @@
 
 namespace diascope {
 
+// A UTF-8 path opened as fopen would, through the wide call on Windows; null
+// with errno set when it cannot be.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+
 // Both throw std::runtime_error naming the path and the system's reason.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/wide_text_win.h"
 #include "tools/lib/file_system.h"
 
 namespace diascope {
@@ -15,8 +16,8 @@ using HandleOwner = std::unique_ptr<void, HandleCloser>;
 // Opened for no access, so that a file in use by others still answers; a
 // folder needs the backup flag to be opened at all.
 bool Identity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-  HANDLE raw = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE raw = ::CreateFileW(ShownWide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (raw == INVALID_HANDLE_VALUE) return false;
   HandleOwner handle(raw);
   return ::GetFileInformationByHandle(raw, &info) != 0;
@@ -25,7 +26,7 @@ bool Identity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
 }  // namespace
 
 PathKind KindOf(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  const DWORD attributes = ::GetFileAttributesW(ShownWide(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return PathKind::Missing;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) return PathKind::Folder;
   if (attributes & FILE_ATTRIBUTE_DEVICE) return PathKind::Other;
@@ -39,7 +40,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 bool MakeFolder(const std::string& path) {
-  return ::CreateDirectoryA(path.c_str(), nullptr) != 0 ||
+  return ::CreateDirectoryW(ShownWide(path).c_str(), nullptr) != 0 ||
          (::GetLastError() == ERROR_ALREADY_EXISTS && KindOf(path) == PathKind::Folder);
 }
 

@@ -7,6 +7,7 @@
 
 #include "payload/blob_format.h"
 #include "platform/file_reader.h"
+#include "tools/lib/file_bytes.h"
 #include "tools/lib/file_system.h"
 #include "tools/lib/host_stamp.h"
 #include "tools/lib/usage_error.h"
@@ -79,7 +80,7 @@ void CheckInputsReadable(const std::vector<std::string>& inputs) {
     } else if (kind == PathKind::Folder) {
       problem = "a folder, not a file";
     } else {
-      std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(input.c_str(), "rb"), std::fclose);
+      std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(input, "rb"), std::fclose);
       if (!file) problem = "cannot be read: " + LastSystemError();
     }
     if (problem.empty() || problems.find("\n  " + input + ": ") != std::string::npos) continue;
