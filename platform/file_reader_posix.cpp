@@ -21,6 +21,9 @@ bool FileReader::Open(const std::string& path) {
   return true;
 }
 
+// Here a path is bytes, whatever their encoding.
+bool FileReader::OpenUtf8(const std::string& path) { return Open(path); }
+
 bool FileReader::Size(uint64_t& size) const {
   struct stat info;
   if (!IsOpen() || ::fstat(int(handle_), &info) != 0) return false;

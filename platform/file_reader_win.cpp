@@ -1,18 +1,30 @@
 #include <windows.h>
 
 #include "platform/file_reader.h"
+#include "platform/wide_text_win.h"
 
 namespace diascope {
 namespace {
 HANDLE AsHandle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+constexpr DWORD kOpenFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN;
 }  // namespace
 
+// Read access, others may read but not write, the sequential-scan hint.
 bool FileReader::Open(const std::string& path) {
   Close();
-  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  handle_ = reinterpret_cast<intptr_t>(h);
+  return Adopt(reinterpret_cast<intptr_t>(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                        OPEN_EXISTING, kOpenFlags, nullptr)));
+}
+
+bool FileReader::OpenUtf8(const std::string& path) {
+  Close();
+  return Adopt(reinterpret_cast<intptr_t>(::CreateFileW(ShownWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                                        nullptr, OPEN_EXISTING, kOpenFlags, nullptr)));
+}
+
+bool FileReader::Adopt(intptr_t handle) {
+  if (AsHandle(handle) == INVALID_HANDLE_VALUE) return false;
+  handle_ = handle;
   position_ = 0;
   return true;
 }

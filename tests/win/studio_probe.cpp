@@ -146,8 +146,14 @@ int ChooseFiles(int count, wchar_t** texts) {
       return 1;
     }
     ::SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(texts[i]));
-    // Sent, not posted: the dialog has moved to a folder before the next text.
-    ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    // Sent, not posted: the dialog has moved to a folder before the next
+    // text. The last is posted: the dialog may ask about it in a box of its
+    // own, which would hold a sent click until answered.
+    if (i + 1 < count) {
+      ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    } else {
+      ::PostMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    }
     ::Sleep(300);
   }
   Say("CHOSEN %s\n", caption);

@@ -392,6 +392,19 @@ class StudioTest(unittest.TestCase):
         with open(self.session.host_path("C:\\out\\Λιμάνι.exe"), "rb") as f:
             built = f.read()
         self.assertTrue(built == packed, "the studio and the native packer wrote different bytes")
+        # Built again over it, changed: the saver there is known as its own.
+        studio.click("EffectCb")
+        self.session.key("Down", "Return")
+        studio.wait(lambda w: w.text("StatusLabel") == "" and w.title.endswith("* - Diascope Studio"))
+        asked = len(studio.run.message_boxes())
+        self.session.key("ctrl+b")
+        studio.choose_file("C:\\out\\Λιμάνι.exe")
+        # The dialog's own question, whether to replace it.
+        self.assertTrue(wait_until(lambda: len(studio.run.message_boxes()) > asked, 30), studio.run.output())
+        studio.press(IDYES)
+        studio.wait(lambda w: w.text("StatusLabel").startswith("Built "), 60)
+        with open(self.session.host_path("C:\\out\\Λιμάνι.exe"), "rb") as f:
+            self.assertNotEqual(f.read(), built)
 
     def test_the_studio_carries_the_players_manifest(self):
         # Per-monitor DPI aware and never elevated, by the same rules.

@@ -107,7 +107,7 @@ bool IsPackedSaver(const std::string& path) {
   uint32_t got = 0;
   uint64_t size = 0;
   uint32_t payload = 0;
-  if (!file.Open(path) || !file.Size(size) || !file.Read(head.data(), uint32_t(head.size()), got) ||
+  if (!file.OpenUtf8(path) || !file.Size(size) || !file.Read(head.data(), uint32_t(head.size()), got) ||
       got != head.size() || !ReadHostHeader(head, payload) || payload >= size) {
     return false;
   }
