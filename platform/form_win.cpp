@@ -12,28 +12,74 @@
 #include "platform/dpi_win.h"
 #include "platform/gdi_canvas_win.h"
 #include "platform/image_control_win.h"
+#include "platform/wide_text_win.h"
 
 namespace diascope {
 
 namespace {
 
 constexpr char kFormClass[] = "DiascopeForm";
+constexpr char kWideFormClass[] = "DiascopeFormW";
 constexpr char kFormProperty[] = "DiascopeForm";
 
-bool RegisterFormClass(WNDPROC window_proc) {
-  static bool registered = false;
-  if (registered) return true;
+// A window's class decides whether it is wide: one class for each kind.
+bool RegisterFormClass(WNDPROC window_proc, bool unicode) {
+  static bool registered[2] = {false, false};
+  if (registered[unicode]) return true;
   INITCOMMONCONTROLSEX common{sizeof(common), ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
   ::InitCommonControlsEx(&common);
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = window_proc;
-  wc.hInstance = ::GetModuleHandleA(nullptr);
-  wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kFormClass;
-  registered = ::RegisterClassExA(&wc) != 0;
-  return registered;
+  if (unicode) {
+    // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-registerclassexw
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = window_proc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);  // a resource number, either way
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    const std::wstring name = ShownWide(kWideFormClass);
+    wc.lpszClassName = name.c_str();
+    registered[1] = ::RegisterClassExW(&wc) != 0;
+  } else {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = window_proc;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kFormClass;
+    registered[0] = ::RegisterClassExA(&wc) != 0;
+  }
+  return registered[unicode];
+}
+
+// A window of a form, wide with its text as UTF-8 in a Unicode form.
+HWND MakeWindow(bool unicode, DWORD ex_style, const char* window_class, const char* text, DWORD style, RECT place,
+                HWND parent, HMENU menu) {
+  if (!unicode) {
+    return ::CreateWindowExA(ex_style, window_class, text, style, place.left, place.top, place.right, place.bottom,
+                             parent, menu, ::GetModuleHandleA(nullptr), nullptr);
+  }
+  return ::CreateWindowExW(ex_style, ShownWide(window_class).c_str(), ShownWide(text).c_str(), style, place.left,
+                           place.top, place.right, place.bottom, parent, menu, ::GetModuleHandleW(nullptr), nullptr);
+}
+
+// The thread's messages, taken and handed on as wide ones for a wide window:
+// through the ANSI calls a character outside the code page would be lost.
+BOOL NextMessage(bool unicode, MSG& msg) {
+  return unicode ? ::GetMessageW(&msg, nullptr, 0, 0) : ::GetMessageA(&msg, nullptr, 0, 0);
+}
+
+bool DialogKey(bool unicode, HWND form, MSG& msg) {
+  return unicode ? ::IsDialogMessageW(form, &msg) : ::IsDialogMessageA(form, &msg);
+}
+
+void Deliver(bool unicode, const MSG& msg) {
+  ::TranslateMessage(&msg);
+  if (unicode) {
+    ::DispatchMessageW(&msg);
+  } else {
+    ::DispatchMessageA(&msg);
+  }
 }
 
 constexpr DWORD kFormStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
@@ -144,7 +190,7 @@ Form::~Form() {
 }
 
 bool Form::Create(HWND owner) {
-  if (!RegisterFormClass(&Form::WindowProc)) return false;
+  if (!RegisterFormClass(&Form::WindowProc, unicode_)) return false;
   const DWORD style = StyleOf(border_);
   const DWORD ex_style = ExStyleOf(border_);
   // Centred on the primary monitor at the DPI it has.
@@ -159,8 +205,8 @@ bool Form::Create(HWND owner) {
   dpi_ = SystemDpi();
   RECT place = centred(dpi_);
   if (!owner) owner = ApplicationWindow();
-  hwnd_ = ::CreateWindowExA(ex_style, kFormClass, caption_.c_str(), style, place.left, place.top,
-                            place.right, place.bottom, owner, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+  hwnd_ = MakeWindow(unicode_, ex_style, unicode_ ? kWideFormClass : kFormClass, caption_.c_str(), style, place,
+                     owner, nullptr);
   if (!hwnd_) return false;
   // The primary monitor's scale may have changed since sign-in.
   if (const int dpi = WindowDpi(hwnd_); dpi != dpi_) {
@@ -242,10 +288,8 @@ bool Form::CreateControl(const ControlSpec& desc, bool group_start) {
   if (IsTabStop(desc.kind)) style |= WS_TABSTOP;
   if (group_start) style |= WS_GROUP;
   const RECT place = ControlRect(desc);
-  HWND control = ::CreateWindowExA(ex_style, window_class, desc.text ? desc.text : "", style,
-                                   place.left, place.top, place.right, place.bottom, hwnd_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(desc.id)),
-                                   ::GetModuleHandleA(nullptr), nullptr);
+  HWND control = MakeWindow(unicode_, ex_style, window_class, desc.text ? desc.text : "", style, place, hwnd_,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(desc.id)));
   if (!control) return false;
   if (desc.kind == ControlKind::PasswordEdit) ::SendMessageA(control, EM_SETPASSWORDCHAR, '*', 0);
   StyleControl(control, desc);
@@ -300,7 +344,12 @@ std::function<bool(HFONT)> Form::TextsFitIn(int designed_height) const {
       const int height = desc.font_height > 0 ? desc.font_height : kFormFontHeight;
       if (height != designed_height || !HasFixedText(desc.kind) || !desc.text || !*desc.text) continue;
       SIZE extent{};
-      ::GetTextExtentPoint32A(screen, desc.text, lstrlenA(desc.text), &extent);
+      if (unicode_) {
+        const std::wstring text = ShownWide(desc.text);
+        ::GetTextExtentPoint32W(screen, text.c_str(), int(text.size()), &extent);
+      } else {
+        ::GetTextExtentPoint32A(screen, desc.text, lstrlenA(desc.text), &extent);
+      }
       if (extent.cx > TextRoom(desc, screen)) fit = false;
     }
     ::SelectObject(screen, old);
@@ -393,15 +442,14 @@ int Form::ShowModal() {
   Show();
   MSG msg;
   while (modal_result_ == 0) {
-    const BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+    const BOOL got = NextMessage(unicode_, msg);
     if (got == 0) {
       ::PostQuitMessage(int(msg.wParam));  // leave the quit to the outer loop
       break;
     }
     if (got < 0) break;
-    if (::IsDialogMessageA(hwnd_, &msg)) continue;
-    ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
+    if (DialogKey(unicode_, hwnd_, msg)) continue;
+    Deliver(unicode_, msg);
   }
   if (modal_result_ == 0) modal_result_ = kModalResultCancel;
   // Enabled before the hide, so that the owner gets the activation back.
@@ -413,6 +461,13 @@ int Form::ShowModal() {
 
 std::string Form::Text(int id) const {
   HWND control = Control(id);
+  if (unicode_) {
+    const int length = ::GetWindowTextLengthW(control);
+    std::wstring text(size_t(length) + 1, L'\0');
+    const int got = ::GetWindowTextW(control, text.data(), length + 1);
+    text.resize(size_t(got > 0 ? got : 0));
+    return Utf8FromWide(text);
+  }
   const int length = ::GetWindowTextLengthA(control);
   std::string text(size_t(length) + 1, '\0');
   const int got = ::GetWindowTextA(control, text.data(), length + 1);
@@ -420,7 +475,21 @@ std::string Form::Text(int id) const {
   return text;
 }
 
-void Form::SetText(int id, const std::string& text) { ::SetWindowTextA(Control(id), text.c_str()); }
+void Form::SetText(int id, const std::string& text) {
+  if (unicode_) {
+    ::SetWindowTextW(Control(id), ShownWide(text).c_str());
+  } else {
+    ::SetWindowTextA(Control(id), text.c_str());
+  }
+}
+
+void Form::SetCaption(const std::string& text) {
+  if (unicode_) {
+    ::SetWindowTextW(hwnd_, ShownWide(text).c_str());
+  } else {
+    ::SetWindowTextA(hwnd_, text.c_str());
+  }
+}
 
 void Form::SetListEntries(int id, const std::string& entries) {
   HWND list = Control(id);
@@ -431,7 +500,11 @@ void Form::SetListEntries(int id, const std::string& entries) {
     if (end == std::string::npos) end = entries.size();
     const std::string line = entries.substr(start, end - start);
     if (!(end == entries.size() && line.empty())) {
-      ::SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+      if (unicode_) {
+        ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ShownWide(line).c_str()));
+      } else {
+        ::SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+      }
     }
     start = end + 1;
   }
@@ -499,7 +572,9 @@ void Form::SetAccelerators(const std::vector<ACCEL>& keys) {
 
 bool Form::TranslateAccelerator(MSG& msg) {
   // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-translateacceleratora
-  return accelerators_ && hwnd_ && ::TranslateAcceleratorA(hwnd_, accelerators_, &msg);
+  if (!accelerators_ || !hwnd_) return false;
+  return unicode_ ? ::TranslateAcceleratorW(hwnd_, accelerators_, &msg) != 0
+                  : ::TranslateAcceleratorA(hwnd_, accelerators_, &msg) != 0;
 }
 
 void Form::SetMaxLength(int id, int length) {
@@ -567,8 +642,15 @@ HFONT Form::ControlFont(int designed_height) {
 
 LRESULT CALLBACK Form::WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   Form* form = static_cast<Form*>(::GetPropA(hwnd, kFormProperty));
-  if (!form) return ::DefWindowProcA(hwnd, msg, wparam, lparam);
+  if (!form) {
+    return ::IsWindowUnicode(hwnd) ? ::DefWindowProcW(hwnd, msg, wparam, lparam)
+                                   : ::DefWindowProcA(hwnd, msg, wparam, lparam);
+  }
   return form->Handle(msg, wparam, lparam);
+}
+
+LRESULT Form::DefaultHandling(UINT msg, WPARAM wparam, LPARAM lparam) const {
+  return unicode_ ? ::DefWindowProcW(hwnd_, msg, wparam, lparam) : ::DefWindowProcA(hwnd_, msg, wparam, lparam);
 }
 
 LRESULT Form::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -638,7 +720,7 @@ LRESULT Form::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
     // https://learn.microsoft.com/windows/win32/controls/wm-ctlcolorstatic
     // The system's brush and background stay; only a label's own text colour changes.
     case WM_CTLCOLORSTATIC: {
-      const LRESULT brush = ::DefWindowProcA(hwnd_, msg, wparam, lparam);
+      const LRESULT brush = DefaultHandling(msg, wparam, lparam);
       const ControlSpec* desc = Desc(::GetDlgCtrlID(reinterpret_cast<HWND>(lparam)));
       if (desc && desc->text_color != CLR_INVALID) {
         ::SetTextColor(reinterpret_cast<HDC>(wparam), desc->text_color);
@@ -692,16 +774,16 @@ LRESULT Form::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       break;
     // https://learn.microsoft.com/windows/win32/winmsg/wm-ncdestroy
     case WM_NCDESTROY: {
-      HWND gone = hwnd_;
-      ::RemovePropA(gone, kFormProperty);
+      const LRESULT result = DefaultHandling(msg, wparam, lparam);
+      ::RemovePropA(hwnd_, kFormProperty);
       hwnd_ = nullptr;
       if (main_form_) ::PostQuitMessage(0);
-      return ::DefWindowProcA(gone, msg, wparam, lparam);
+      return result;
     }
     default:
       break;
   }
-  return ::DefWindowProcA(hwnd_, msg, wparam, lparam);
+  return DefaultHandling(msg, wparam, lparam);
 }
 
 bool HasFixedText(ControlKind kind) {
@@ -715,16 +797,17 @@ void SetMainForm(std::unique_ptr<Form> form) {
 }
 
 void RunMessageLoop() {
+  // A Unicode main form's program is a wide one throughout.
+  const bool unicode = gMainForm && gMainForm->Unicode();
   MSG msg;
-  while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+  while (NextMessage(unicode, msg) > 0) {
     HWND form = FormOf(msg.hwnd);
     if (form) {
       auto* owner = static_cast<Form*>(::GetPropA(form, kFormProperty));
       if (owner && owner->TranslateAccelerator(msg)) continue;
-      if (::IsDialogMessageA(form, &msg)) continue;
+      if (DialogKey(unicode, form, msg)) continue;
     }
-    ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
+    Deliver(unicode, msg);
   }
   gMainForm.reset();
 }

@@ -2,7 +2,9 @@
 // A dialog-style form built in code: a fixed dialog border, centred on the
 // screen, "MS Sans Serif" of height 11 px, and controls described by a table
 // in client pixels. Sizes are designed for 96 DPI and scaled to the DPI of the
-// form's monitor. Enough for the settings and password dialogs.
+// form's monitor. Enough for the settings and password dialogs, whose texts
+// are the system's ANSI ones; a Unicode form (the authoring programs') makes
+// its window and controls wide and takes and gives its texts as UTF-8.
 #include <windows.h>
 
 #include <cstddef>
@@ -120,8 +122,12 @@ class Form {
   int ShowModal();
   void SetModalResult(int result) { modal_result_ = result; }
 
+  // ANSI text, or UTF-8 in a Unicode form.
   std::string Text(int id) const;
   void SetText(int id, const std::string& text);
+  // The caption bar's text, as SetText takes it.
+  void SetCaption(const std::string& text);
+  bool Unicode() const { return unicode_; }
   // Before the form is shown (in FormShow) this chooses the control that Show()
   // focuses instead of the first tab stop.
   void Focus(int id);
@@ -173,8 +179,11 @@ class Form {
     return false;
   }
 
-  // Both only before Create().
+  // Each only before Create().
   void SetBorder(FormBorder border) { border_ = border; }
+  // A wide window and controls: any character reaches and leaves them whole,
+  // whatever the system's ANSI code page holds.
+  void SetUnicode() { unicode_ = true; }
   // The background that the window's erase paints; the system's button face
   // unless set.
   void SetColor(COLORREF color);
@@ -199,6 +208,8 @@ class Form {
   std::function<bool(HFONT)> TextsFitIn(int designed_height) const;
   // The font of a designed height other than the form's, at the form's DPI.
   HFONT ControlFont(int designed_height);
+  // The window's default handling, ANSI or wide as the window is.
+  LRESULT DefaultHandling(UINT msg, WPARAM wparam, LPARAM lparam) const;
 
   std::string caption_;
   int client_width_;
@@ -217,6 +228,7 @@ class Form {
   bool shown_ = false;  // between Show() and Hide() or the window's end
   bool closing_ = false;
   bool main_form_ = false;
+  bool unicode_ = false;
   bool in_modal_run_ = false;
   int modal_result_ = 0;
 };

@@ -7,6 +7,7 @@
 
 #include "platform/gdi_canvas_win.h"
 #include "platform/picture.h"
+#include "platform/wide_text_win.h"
 
 namespace diascope {
 
@@ -15,12 +16,13 @@ void SetListColumns(HWND list, const std::vector<ListColumn>& columns) {
   while (::SendMessageA(list, LVM_DELETECOLUMN, 0, 0)) {
   }
   for (size_t i = 0; i < columns.size(); ++i) {
-    LVCOLUMNA column{};
+    std::wstring title = ShownWide(columns[i].title);
+    LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-    column.pszText = const_cast<char*>(columns[i].title);
+    column.pszText = title.data();
     column.cx = columns[i].width;
     column.iSubItem = int(i);
-    ::SendMessageA(list, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+    ::SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
   }
   ::SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
 }
@@ -60,19 +62,21 @@ int AddThumbnail(HWND list, const Image& pixels) {
 
 namespace {
 
-// A row's cells; the first is inserted as a new row when `insert`.
+// A row's cells; the first is inserted as a new row when `insert`. Wide, so
+// that a file name the ANSI code page cannot hold shows whole.
 void PutRow(HWND list, int index, const ListRow& row, bool insert) {
   for (size_t c = 0; c < row.cells.size(); ++c) {
-    LVITEMA item{};
+    std::wstring text = ShownWide(row.cells[c]);
+    LVITEMW item{};
     item.iItem = index;
     item.iSubItem = int(c);
     item.mask = LVIF_TEXT;
-    item.pszText = const_cast<char*>(row.cells[c].c_str());
+    item.pszText = text.data();
     if (c == 0) {
       item.mask |= LVIF_IMAGE;
       item.iImage = row.thumbnail >= 0 ? row.thumbnail : I_IMAGENONE;
     }
-    ::SendMessageA(list, c == 0 && insert ? LVM_INSERTITEMA : LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    ::SendMessageW(list, c == 0 && insert ? LVM_INSERTITEMW : LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// A report list with a small picture before each row's first cell.
+// A report list with a small picture before each row's first cell; its texts
+// are UTF-8.
 #include <windows.h>
 
 #include <string>

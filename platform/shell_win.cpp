@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/file_search_win.h"
+#include "platform/wide_text_win.h"
 
 namespace diascope {
 
@@ -25,20 +26,28 @@ struct ProcessHandles {
 };
 
 // The fields both file dialogs share.
-OPENFILENAMEA FileDialog(HWND owner, const char* title, const char* filter, std::vector<char>& buffer) {
-  OPENFILENAMEA ofn{};
+OPENFILENAMEW FileDialog(HWND owner, const std::wstring& title, const std::wstring& filter,
+                         std::vector<wchar_t>& buffer) {
+  OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof(ofn);
   ofn.hwndOwner = owner;
-  ofn.lpstrFilter = filter;
+  ofn.lpstrFilter = filter.c_str();
   ofn.lpstrFile = buffer.data();
   ofn.nMaxFile = DWORD(buffer.size());
-  ofn.lpstrTitle = title;
+  ofn.lpstrTitle = title.c_str();
   ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   return ofn;
 }
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(::tolower(c)); });
+// The filter's pairs with their zeros, the closing one included.
+std::wstring WideFilter(const char* filter) {
+  size_t length = 0;
+  while (filter[length] || filter[length + 1]) ++length;
+  return ShownWide(std::string_view(filter, length + 2));
+}
+
+std::wstring Lower(std::wstring text) {
+  ::CharLowerBuffW(text.data(), DWORD(text.size()));
   return text;
 }
 
@@ -46,17 +55,20 @@ std::string Lower(std::string text) {
 
 std::vector<std::string> AskOpenFiles(HWND owner, const char* title, const char* filter, const std::string& folder,
                                       bool several) {
-  // https://learn.microsoft.com/windows/win32/api/commdlg/nf-commdlg-getopenfilenamea
-  std::vector<char> buffer(kOpenBufferSize, '\0');
-  OPENFILENAMEA ofn = FileDialog(owner, title, filter, buffer);
-  ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  // https://learn.microsoft.com/windows/win32/api/commdlg/nf-commdlg-getopenfilenamew
+  std::vector<wchar_t> buffer(kOpenBufferSize, L'\0');
+  const std::wstring wide_title = ShownWide(title);
+  const std::wstring wide_filter = WideFilter(filter);
+  const std::wstring start = ShownWide(folder);
+  OPENFILENAMEW ofn = FileDialog(owner, wide_title, wide_filter, buffer);
+  ofn.lpstrInitialDir = start.empty() ? nullptr : start.c_str();
   ofn.Flags |= OFN_FILEMUSTEXIST;
   if (several) ofn.Flags |= OFN_ALLOWMULTISELECT;
-  if (!::GetOpenFileNameA(&ofn)) return {};
+  if (!::GetOpenFileNameW(&ofn)) return {};
   // Several files come as the folder, then each name, each ended by a zero;
   // one file as its whole path.
   std::vector<std::string> parts;
-  for (const char* p = buffer.data(); *p; p += strlen(p) + 1) parts.emplace_back(p);
+  for (const wchar_t* p = buffer.data(); *p; p += wcslen(p) + 1) parts.push_back(Utf8FromWide(p));
   if (parts.size() <= 1) return parts;
   std::string base = parts[0];
   if (!base.empty() && base.back() != '\\') base += '\\';
@@ -67,14 +79,18 @@ std::vector<std::string> AskOpenFiles(HWND owner, const char* title, const char*
 
 std::optional<std::string> AskSaveFile(HWND owner, const char* title, const char* filter, const char* extension,
                                        const std::string& suggested_path) {
-  // https://learn.microsoft.com/windows/win32/api/commdlg/nf-commdlg-getsavefilenamea
-  std::vector<char> buffer(32768, '\0');
-  suggested_path.copy(buffer.data(), std::min(suggested_path.size(), buffer.size() - 1));
-  OPENFILENAMEA ofn = FileDialog(owner, title, filter, buffer);
-  ofn.lpstrDefExt = extension;
+  // https://learn.microsoft.com/windows/win32/api/commdlg/nf-commdlg-getsavefilenamew
+  std::vector<wchar_t> buffer(32768, L'\0');
+  const std::wstring suggested = ShownWide(suggested_path);
+  suggested.copy(buffer.data(), std::min(suggested.size(), buffer.size() - 1));
+  const std::wstring wide_title = ShownWide(title);
+  const std::wstring wide_filter = WideFilter(filter);
+  const std::wstring wide_extension = ShownWide(extension);
+  OPENFILENAMEW ofn = FileDialog(owner, wide_title, wide_filter, buffer);
+  ofn.lpstrDefExt = wide_extension.c_str();
   ofn.Flags |= OFN_OVERWRITEPROMPT;
-  if (!::GetSaveFileNameA(&ofn)) return std::nullopt;
-  return std::string(buffer.data());
+  if (!::GetSaveFileNameW(&ofn)) return std::nullopt;
+  return Utf8FromWide(buffer.data());
 }
 
 void AcceptDroppedFiles(HWND window) { ::DragAcceptFiles(window, TRUE); }
@@ -83,59 +99,62 @@ std::vector<std::string> DroppedPaths(WPARAM drop) {
   // https://learn.microsoft.com/windows/win32/shell/wm-dropfiles
   HDROP handle = reinterpret_cast<HDROP>(drop);
   std::vector<std::string> paths;
-  const UINT count = ::DragQueryFileA(handle, 0xFFFFFFFF, nullptr, 0);
+  const UINT count = ::DragQueryFileW(handle, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
-    const UINT length = ::DragQueryFileA(handle, i, nullptr, 0);
-    std::string path(size_t(length) + 1, '\0');
-    ::DragQueryFileA(handle, i, path.data(), length + 1);
+    const UINT length = ::DragQueryFileW(handle, i, nullptr, 0);
+    std::wstring path(size_t(length) + 1, L'\0');
+    ::DragQueryFileW(handle, i, path.data(), length + 1);
     path.resize(length);
-    paths.push_back(path);
+    paths.push_back(Utf8FromWide(path));
   }
   ::DragFinish(handle);
   return paths;
 }
 
 bool IsFolder(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  const DWORD attributes = ::GetFileAttributesW(ShownWide(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::vector<std::string> FilesInFolder(const std::string& folder) {
   std::string base = folder;
   if (!base.empty() && base.back() != '\\' && base.back() != '/') base += '\\';
-  std::vector<std::string> names;
-  FileSearch search((base + "*").c_str());
+  std::vector<std::wstring> names;
+  WideFileSearch search(ShownWide(base + "*").c_str());
   for (bool more = search.Found(); more; more = search.Next()) {
     if (!(search.Entry().dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(search.Entry().cFileName);
   }
   std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
-  for (std::string& name : names) name = base + name;
-  return names;
+            [](const std::wstring& a, const std::wstring& b) { return Lower(a) < Lower(b); });
+  std::vector<std::string> paths;
+  for (const std::wstring& name : names) paths.push_back(base + Utf8FromWide(name));
+  return paths;
 }
 
 bool StartProgram(const std::string& path, const std::string& argument) {
-  // https://learn.microsoft.com/windows/win32/api/processthreadsapi/nf-processthreadsapi-createprocessa
+  // https://learn.microsoft.com/windows/win32/api/processthreadsapi/nf-processthreadsapi-createprocessw
   // The application name is the path itself; the command line only repeats it
   // quoted, as programs expect their own name first.
-  std::string command = "\"" + path + "\" " + argument;
-  STARTUPINFOA startup{};
+  std::wstring command = ShownWide("\"" + path + "\" " + argument);
+  STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   ProcessHandles process;
-  std::string folder = path.substr(0, path.find_last_of("\\/") == std::string::npos ? 0 : path.find_last_of("\\/"));
-  return ::CreateProcessA(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+  const size_t slash = path.find_last_of("\\/");
+  const std::wstring folder = ShownWide(slash == std::string::npos ? std::string() : path.substr(0, slash));
+  return ::CreateProcessW(ShownWide(path).c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
                           folder.empty() ? nullptr : folder.c_str(), &startup, &process.info) != 0;
 }
 
 bool OpenFolder(const std::string& folder) {
-  // https://learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-shellexecuteexa
-  SHELLEXECUTEINFOA info{};
+  // https://learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-shellexecuteexw
+  const std::wstring wide_folder = ShownWide(folder);
+  SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof(info);
   info.fMask = SEE_MASK_NOASYNC;
-  info.lpVerb = "open";
-  info.lpFile = folder.c_str();
+  info.lpVerb = L"open";
+  info.lpFile = wide_folder.c_str();
   info.nShow = SW_SHOWNORMAL;
-  return ::ShellExecuteExA(&info) != 0;
+  return ::ShellExecuteExW(&info) != 0;
 }
 
 }  // namespace diascope

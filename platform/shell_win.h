@@ -1,7 +1,8 @@
 #pragma once
 // What the studio asks of the shell: the system's file dialogs, files dropped
 // from the file manager, starting a program and opening a folder. None of it
-// builds a command line from a user's text.
+// builds a command line from a user's text. Paths and texts are UTF-8, met
+// with the system's wide calls.
 #include <windows.h>
 
 #include <optional>

@@ -16,6 +16,15 @@ std::wstring WideFromUtf8(std::string_view utf8, const char* what) {
   return wide;
 }
 
+std::wstring ShownWide(std::string_view utf8) {
+  if (utf8.empty()) return std::wstring();
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring wide(size_t(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), n);
+  return wide;
+}
+
 // https://learn.microsoft.com/windows/win32/api/stringapiset/nf-stringapiset-widechartomultibyte
 std::string Utf8FromWide(std::wstring_view wide) {
   if (wide.empty()) return std::string();

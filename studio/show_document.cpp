@@ -80,7 +80,10 @@ void ShowDocument::SetSettings(const DocumentSettings& s) {
 }
 
 void ShowDocument::Load(const std::string& path) {
-  ShowFile show = LoadShowFile(path);
+  // Taken from the current folder now: it may have moved by the time the
+  // show is saved, built or its pictures looked at.
+  const std::string file = AbsolutePath(path);
+  ShowFile show = LoadShowFile(file);
   DocumentSettings s;
   s.effect = show.effect.value_or(s.effect);
   s.scaling = show.scaling.value_or(s.scaling);
@@ -110,7 +113,7 @@ void ShowDocument::Load(const std::string& path) {
   pictures_ = std::move(pictures);
   settings_ = s;
   extras_ = std::move(extras);
-  path_ = path;
+  path_ = file;
   dirty_ = false;
 }
 
@@ -137,7 +140,7 @@ ShowFile ShowDocument::ToShowFile() const {
 void ShowDocument::Save(const std::string& path) {
   if (pictures_.empty()) throw std::runtime_error("the show has no pictures yet; add some before saving it");
   SaveShowFile(ToShowFile(), path);
-  path_ = path;
+  path_ = AbsolutePath(path);
   dirty_ = false;
 }
 

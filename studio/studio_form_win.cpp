@@ -13,6 +13,7 @@
 #include "platform/list_view_win.h"
 #include "platform/module_path.h"
 #include "platform/shell_win.h"
+#include "platform/wide_text_win.h"
 #include "setup/saver_name.h"
 #include "studio/studio_memory_win.h"
 #include "tools/lib/code_page.h"
@@ -229,33 +230,41 @@ std::string KeyChoice(int16_t key) { return key == 0 ? "None" : KeyText(key); }
 // A combo box that also takes typing shows `text`: its entry when it has one,
 // else as typed, so that its own text is always what it shows.
 void ShowComboText(HWND combo, const std::string& text) {
-  const LRESULT index = ::SendMessageA(combo, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(text.c_str()));
-  ::SendMessageA(combo, CB_SETCURSEL, WPARAM(index), 0);  // -1 clears the choice
-  if (index == CB_ERR) ::SetWindowTextA(combo, text.c_str());
+  const std::wstring wide = ShownWide(text);
+  const LRESULT index = ::SendMessageW(combo, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(wide.c_str()));
+  ::SendMessageW(combo, CB_SETCURSEL, WPARAM(index), 0);  // -1 clears the choice
+  if (index == CB_ERR) ::SetWindowTextW(combo, wide.c_str());
 }
 
 // https://learn.microsoft.com/windows/win32/controls/cbn-selchange
 // A chosen entry reaches the box's own text only after the notice; put it
 // there now, so that the text is all there is to read.
 void TakeChosenEntry(HWND combo) {
-  const LRESULT index = ::SendMessageA(combo, CB_GETCURSEL, 0, 0);
-  const LRESULT length = index == CB_ERR ? CB_ERR : ::SendMessageA(combo, CB_GETLBTEXTLEN, WPARAM(index), 0);
+  const LRESULT index = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  const LRESULT length = index == CB_ERR ? CB_ERR : ::SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(index), 0);
   if (length == CB_ERR) return;
-  std::string text(size_t(length) + 1, '\0');
-  ::SendMessageA(combo, CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(text.data()));
-  ::SetWindowTextA(combo, text.c_str());
+  std::wstring text(size_t(length) + 1, L'\0');
+  ::SendMessageW(combo, CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(text.data()));
+  ::SetWindowTextW(combo, text.c_str());
 }
 
-std::string PlayerPath() { return FolderOf(ModuleFileName()) + "\\diascope.exe"; }
-
-void ShowError(HWND owner, const std::string& text) {
-  ::MessageBoxA(owner, text.c_str(), "Diascope Studio", MB_OK | MB_ICONERROR);
+// Beside the studio's own file, wherever a folder's name comes from.
+std::string PlayerPath() {
+  const std::string own = ModuleFileNameUtf8();
+  return own.empty() ? "diascope.exe" : FolderOf(own) + "\\diascope.exe";
 }
+
+int Ask(HWND owner, const std::string& text, UINT buttons) {
+  return ::MessageBoxW(owner, ShownWide(text).c_str(), L"Diascope Studio", buttons);
+}
+
+void ShowError(HWND owner, const std::string& text) { Ask(owner, text, MB_OK | MB_ICONERROR); }
 
 }  // namespace
 
 StudioForm::StudioForm() : Form("Diascope Studio", kDesignWidth, kDesignHeight, StudioControls()) {
   SetBorder(FormBorder::Sizable);
+  SetUnicode();
 }
 
 StudioForm::~StudioForm() { StopBuild(); }
@@ -385,7 +394,7 @@ bool StudioForm::MayDiscard() {
   if (!document_.Dirty()) return true;
   const std::string name = document_.Path().empty() ? "the new show" : FileNameOf(document_.Path());
   const std::string question = "Save the changes to " + name + "?";
-  switch (::MessageBoxA(Handle(), question.c_str(), "Diascope Studio", MB_YESNOCANCEL | MB_ICONQUESTION)) {
+  switch (Ask(Handle(), question, MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES: return SaveShow(false);
     case IDNO: return true;
     default: return false;
@@ -394,8 +403,7 @@ bool StudioForm::MayDiscard() {
 
 void StudioForm::AskToClose() {
   if (building_) {
-    if (::MessageBoxA(Handle(), "A saver is being built. Stop the build and close?", "Diascope Studio",
-                      MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    if (Ask(Handle(), "A saver is being built. Stop the build and close?", MB_YESNO | MB_ICONQUESTION) != IDYES) {
       return;
     }
   }
@@ -530,7 +538,7 @@ void StudioForm::BrowseTitle() {
 void StudioForm::ShowSettings() {
   showing_ = true;
   const DocumentSettings& s = document_.Settings();
-  SetText(NameEdit, code_page_side::Utf8ToTerminal(s.name));
+  SetText(NameEdit, s.name);
   SetText(TitleEdit, s.title);
   SetText(UrlEdit, s.url);
   ShowComboText(Control(KeyCombo), KeyChoice(s.web_jump_key));
@@ -561,7 +569,7 @@ void StudioForm::CheckName() {
   const int code_page = document_.ToShowFile().code_page.value_or(kDefaultCodePage);
   std::string message;
   try {
-    const std::string stored = ToCodePage(Text(NameEdit), code_page, "The name");
+    const std::string stored = Utf8ToCodePage(Text(NameEdit), code_page, "The name");
     const std::string trimmed = TrimSaverName(stored);
     if (!trimmed.empty()) ValidateSaverName(trimmed, message, LeadBytesOf(code_page));
   } catch (const std::exception& e) {
@@ -574,11 +582,7 @@ void StudioForm::ReadSettings() {
   if (showing_) return;
   DocumentSettings s = document_.Settings();
   std::string problem;
-  try {
-    s.name = code_page_side::InputToUtf8(Text(NameEdit), "The name");
-  } catch (const std::exception& e) {
-    problem = e.what();
-  }
+  s.name = Text(NameEdit);
   s.title = Text(TitleEdit);
   s.url = Text(UrlEdit);
   if (const std::optional<int16_t> key = ParseKey(Text(KeyCombo))) {
@@ -619,9 +623,7 @@ void StudioForm::StartBuild() {
   if (building_ || document_.Pictures().empty()) return;
   const std::string base = document_.Path().empty() ? "Show" : StemOf(document_.Path());
   const std::string suggested = (document_.Path().empty() ? StartFolder() : FolderOf(document_.Path())) + "\\" +
-                                (document_.Settings().name.empty() ? base : code_page_side::Utf8ToTerminal(
-                                                                               document_.Settings().name)) +
-                                ".exe";
+                                (document_.Settings().name.empty() ? base : document_.Settings().name) + ".exe";
   const std::optional<std::string> output =
       AskSaveFile(Handle(), "Build the screen saver", kSaverFilter, "exe", suggested);
   if (!output || building_) return;
@@ -695,12 +697,13 @@ void StudioForm::TryBuilt() {
   if (built_path_.empty()) return;
   // A saver named *.exe installs itself; run as a .scr it is the saver. The
   // copy lies in the user's temporary folder, replaced by the next try.
-  char temp[MAX_PATH + 1] = {};
-  const DWORD length = ::GetTempPathA(sizeof(temp), temp);
-  const std::string folder = std::string(temp, length > 0 && length <= MAX_PATH ? length : 0) + "Diascope Studio";
-  ::CreateDirectoryA(folder.c_str(), nullptr);
+  wchar_t temp[MAX_PATH + 1] = {};
+  const DWORD length = ::GetTempPathW(MAX_PATH + 1, temp);
+  const std::string folder =
+      Utf8FromWide(std::wstring_view(temp, length > 0 && length <= MAX_PATH ? length : 0)) + "Diascope Studio";
+  ::CreateDirectoryW(ShownWide(folder).c_str(), nullptr);
   const std::string trial = folder + "\\" + StemOf(built_path_) + ".scr";
-  if (!::CopyFileA(built_path_.c_str(), trial.c_str(), FALSE) || !StartProgram(trial, "/s")) {
+  if (!::CopyFileW(ShownWide(built_path_).c_str(), ShownWide(trial).c_str(), FALSE) || !StartProgram(trial, "/s")) {
     ShowError(Handle(), "The saver could not be started:\n" + built_path_);
   }
 }
@@ -759,7 +762,7 @@ void StudioForm::Layout() {
   ::InvalidateRect(Handle(), nullptr, TRUE);
 }
 
-void StudioForm::UpdateTitle() { ::SetWindowTextA(Handle(), document_.WindowTitle().c_str()); }
+void StudioForm::UpdateTitle() { SetCaption(document_.WindowTitle()); }
 
 void StudioForm::SetStatus(const std::string& text) {
   status_ = text;

@@ -3,7 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include <windows.h>
+
+#include "platform/exception.h"
 #include "platform/registry_win.h"
+#include "platform/wide_text_win.h"
 
 namespace diascope {
 
@@ -14,6 +18,21 @@ constexpr char kWindowValue[] = "Window";
 constexpr char kFolderValue[] = "Folder";
 constexpr int32_t kLargestSide = 32768;
 constexpr uint32_t kLongestFolder = 32768;
+
+// The folder is kept as UTF-8; one an earlier studio kept in the system's
+// ANSI code page is read as that.
+std::string StoredFolder(const std::string& bytes) {
+  try {
+    WideFromUtf8(bytes);
+    return bytes;
+  } catch (const Exception&) {
+  }
+  const int n = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), nullptr, 0);
+  if (n <= 0) return std::string();
+  std::wstring wide(size_t(n), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), wide.data(), n);
+  return Utf8FromWide(wide);
+}
 
 }  // namespace
 
@@ -33,6 +52,7 @@ StudioMemory LoadStudioMemory() {
     memory.folder.assign(reinterpret_cast<const char*>(folder.data()), read.size);
     // A stored folder never holds a zero byte; one that does is not whole.
     if (memory.folder.find('\0') != std::string::npos) memory.folder.clear();
+    memory.folder = StoredFolder(memory.folder);
   }
   return memory;
 }

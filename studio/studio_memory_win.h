@@ -15,7 +15,7 @@ struct WindowBounds {
 
 struct StudioMemory {
   std::optional<WindowBounds> window;  // none until the window was closed once
-  std::string folder;                  // empty: the dialogs' own default
+  std::string folder;                  // UTF-8; empty: the dialogs' own default
 };
 
 // Defaults first, then each stored value that is whole and of a sane size.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -179,6 +180,62 @@ TEST_F(ShowDocumentFileTest, SaveAndLoadKeepTheShowAndClearTheChangeMark) {
   EXPECT_THROW(empty.Save(dir_ + "empty.toml"), std::runtime_error);
   EXPECT_NE(::access((dir_ + "empty.toml").c_str(), F_OK), 0);
   EXPECT_EQ(empty.Path(), "");
+}
+
+std::string FileText(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::string> Normal(const std::vector<std::string>& paths) {
+  std::vector<std::string> normal;
+  for (const std::string& path : paths) normal.push_back(std::filesystem::path(path).lexically_normal().string());
+  return normal;
+}
+
+// A show opened through a relative path keeps naming the same pictures when
+// the current folder moves before it is saved, into its own folder or
+// another, through an absolute or a relative path.
+TEST_F(ShowDocumentFileTest, AShowOpenedThroughARelativePathSavesItsPicturesWhereverTheCurrentFolderIs) {
+  ASSERT_EQ(std::system(("mkdir -p " + dir_ + "shows/photos " + dir_ + "other").c_str()), 0);
+  const std::string hand = "title = \"title.png\"\nslides = [\"a.jpg\", \"photos/b.jpg\"]\n";
+  WriteFileBytes(dir_ + "shows/Harbour.toml", std::vector<uint8_t>(hand.begin(), hand.end()));
+  const std::vector<std::string> pictures = {dir_ + "shows/a.jpg", dir_ + "shows/photos/b.jpg"};
+  const std::filesystem::path before = std::filesystem::current_path();
+  struct Back {
+    std::filesystem::path folder;
+    ~Back() { std::filesystem::current_path(folder); }
+  } back{before};
+
+  std::filesystem::current_path(dir_);
+  ShowDocument document;
+  document.Load("shows/Harbour.toml");
+  EXPECT_EQ(Normal(Paths(document)), pictures);
+  EXPECT_EQ(document.Path(), dir_ + "shows/Harbour.toml");
+
+  const struct {
+    const char* current;  // the current folder when saving, under dir_
+    std::string save_as;  // empty: the file it was opened from
+    std::string written;  // the file written, under dir_
+    const char* listed;   // the slides as the file lists them
+  } saves[] = {
+      {"other", "", "shows/Harbour.toml", "\"a.jpg\",\n  \"photos/b.jpg\","},
+      {"other", "Copy.toml", "other/Copy.toml", "\"../shows/a.jpg\",\n  \"../shows/photos/b.jpg\","},
+      {"", "shows/Again.toml", "shows/Again.toml", "\"a.jpg\",\n  \"photos/b.jpg\","},
+  };
+  for (const auto& save : saves) {
+    std::filesystem::current_path(dir_ + save.current);
+    document.Save(save.save_as.empty() ? document.Path() : save.save_as);
+    EXPECT_EQ(document.Path(), dir_ + save.written);
+    const std::string text = FileText(dir_ + save.written);
+    EXPECT_NE(text.find(save.listed), std::string::npos) << save.written << ":\n" << text;
+
+    ShowDocument again;
+    again.Load(dir_ + save.written);
+    EXPECT_EQ(Normal(Paths(again)), pictures) << save.written;
+    EXPECT_EQ(std::filesystem::path(again.Settings().title).lexically_normal().string(), dir_ + "shows/title.png")
+        << save.written;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -245,6 +246,42 @@ TEST_F(ShowFileTest, SavedShowReadsBackEqualWithRelativePaths) {
     keyed.slides.push_back({dir_ + "a.jpg", {}});
     SaveShowFile(keyed, dir_ + "key.toml");
     EXPECT_EQ(LoadShowFile(dir_ + "key.toml").web_jump_key, key) << key;
+  }
+}
+
+// Text that is not UTF-8 (here Windows-1252 bytes) is refused, naming its
+// field, and the file already there stays as it was.
+TEST_F(ShowFileTest, RefusesTextThatIsNotUtf8AndKeepsTheFileThere) {
+  const std::string path = Write("kept.toml", "slides = [\"a.jpg\"]\n");
+  const std::string latin = "F\xEAte \xE0 No\xEBl";
+  const struct {
+    const char* field;
+    std::function<void(ShowFile&)> set;
+  } cases[] = {
+      {"name", [&](ShowFile& s) { s.name = latin; }},
+      {"title", [&](ShowFile& s) { s.title = dir_ + latin + ".png"; }},
+      {"url", [&](ShowFile& s) { s.url = "http://example.com/" + latin; }},
+      {"output", [&](ShowFile& s) { s.output = dir_ + latin + ".exe"; }},
+      {"the path of slide 2", [&](ShowFile& s) { s.slides.push_back({dir_ + latin + ".jpg", {}}); }},
+      {"[msi] output", [&](ShowFile& s) { s.msi = ShowFile::Msi{dir_ + latin + ".msi", std::nullopt}; }},
+      // A lone surrogate's bytes and an overlong slash are not UTF-8 either.
+      {"name", [&](ShowFile& s) { s.name = "\xED\xA0\x80"; }},
+      {"name", [&](ShowFile& s) { s.name = "\xC0\xAF"; }},
+  };
+  for (const auto& c : cases) {
+    ShowFile show;
+    show.name = "Caf\xC3\xA9";
+    show.slides.push_back({dir_ + "\xCE\xBB\xCE\xB9\xCE\xBC\xCE\xAC\xCE\xBD\xCE\xB9.jpg", {}});
+    c.set(show);
+    try {
+      SaveShowFile(show, path);
+      ADD_FAILURE() << c.field << " was written";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string(c.field) + " is not UTF-8"), std::string::npos) << e.what();
+    }
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "slides = [\"a.jpg\"]\n") << c.field;
+    EXPECT_NE(::access((path + ".part").c_str(), F_OK), 0);
   }
 }
 

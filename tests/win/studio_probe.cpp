@@ -2,10 +2,13 @@
 //   studio_probe   waits up to 20 s for the shown window whose title ends in
 //     "Diascope Studio", then prints TITLE text / ORIGIN x y (client origin) /
 //     CLIENT w h / CONTROL id visible enabled left top width height|text
-//     (client pixels) / ROWS n (the picture list's rows) / FOCUS id
+//     (client pixels) / ROWS n (the picture list's rows) / FOCUS id / ACP code
+//     page (the system's ANSI one); texts in UTF-8
+//   studio_probe cells   the same, and CELL row column|text for each cell of
+//     the picture list (slower: each is read inside the studio's process)
 //   studio_probe press ID   clicks button ID of the message box or dialog that
 //     is up (any visible dialog window), from inside Wine: PRESSED caption
-//   studio_probe file TEXT...   puts each TEXT in turn into the file name box
+//   studio_probe file TEXT...   puts each TEXT (taken wide) in turn into the file name box
 //     of the open or save dialog that is up and presses its OK button (a
 //     folder first moves the dialog there): CHOSEN caption
 //   studio_probe click-until BUTTON LABEL TEXT   clicks the window's button
@@ -23,6 +26,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/wide_text_win.h"
 #include "win_test_support.h"
 
 using diascope::Say;
@@ -30,6 +34,8 @@ using diascope::Say;
 namespace {
 
 constexpr int kPictureList = 110;  // StudioForm::PictureList
+constexpr int kListColumns = 4;
+constexpr int kLongestText = 1024;
 constexpr int kFileNameCombo = 0x47C;
 constexpr int kFileNameEdit = 0x480;
 
@@ -41,7 +47,7 @@ BOOL CALLBACK FindStudio(HWND window, LPARAM found) {
   if (::IsWindowVisible(window) && n >= sizeof(kEnd) - 1 && std::strcmp(caption + n - (sizeof(kEnd) - 1), kEnd) == 0) {
     char name[32] = {};
     ::GetClassNameA(window, name, sizeof name);
-    if (std::strcmp(name, "DiascopeForm") == 0) {
+    if (std::strcmp(name, "DiascopeFormW") == 0) {
       *reinterpret_cast<HWND*>(found) = window;
       return FALSE;
     }
@@ -55,11 +61,40 @@ BOOL CALLBACK DescribeControl(HWND control, LPARAM form) {
   ::GetWindowRect(control, &r);
   ::MapWindowPoints(nullptr, reinterpret_cast<HWND>(form), reinterpret_cast<POINT*>(&r), 2);
   // WM_GETTEXT is carried across processes; GetWindowText would not ask the control.
-  char text[512] = {};
-  ::SendMessageA(control, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  wchar_t text[512] = {};
+  ::SendMessageW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
   Say("CONTROL %d %d %d %ld %ld %ld %ld|%s\n", ::GetDlgCtrlID(control), ::IsWindowVisible(control) ? 1 : 0,
-      ::IsWindowEnabled(control) ? 1 : 0, r.left, r.top, r.right - r.left, r.bottom - r.top, text);
+      ::IsWindowEnabled(control) ? 1 : 0, r.left, r.top, r.right - r.left, r.bottom - r.top,
+      diascope::Utf8FromWide(text).c_str());
   return TRUE;
+}
+
+// Each cell of the picture list. A list view's messages carry pointers that
+// only its own process can follow, so the item and its text live there.
+void DescribeCells(HWND list) {
+  DWORD process_id = 0;
+  ::GetWindowThreadProcessId(list, &process_id);
+  HANDLE process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id);
+  if (!process) return;
+  const SIZE_T size = sizeof(LVITEMW) + kLongestText * sizeof(wchar_t);
+  auto* remote = static_cast<char*>(::VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+  const int rows = remote ? int(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < kListColumns; ++column) {
+      LVITEMW item{};
+      item.iSubItem = column;
+      item.cchTextMax = kLongestText;
+      item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
+      wchar_t text[kLongestText] = {};
+      if (::WriteProcessMemory(process, remote, &item, sizeof item, nullptr) &&
+          ::SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(remote)) >= 0 &&
+          ::ReadProcessMemory(process, remote + sizeof(LVITEMW), text, sizeof text - sizeof(wchar_t), nullptr)) {
+        Say("CELL %d %d|%s\n", row, column, diascope::Utf8FromWide(text).c_str());
+      }
+    }
+  }
+  if (remote) ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  ::CloseHandle(process);
 }
 
 BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
@@ -95,7 +130,7 @@ int Press(int id) {
   return 0;
 }
 
-int ChooseFiles(int count, char** texts) {
+int ChooseFiles(int count, wchar_t** texts) {
   HWND dialog = WaitFor(&FindDialog);
   if (!dialog) {
     Say("NO DIALOG\n");
@@ -110,9 +145,15 @@ int ChooseFiles(int count, char** texts) {
       Say("NO NAME BOX\n");
       return 1;
     }
-    ::SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(texts[i]));
-    // Sent, not posted: the dialog has moved to a folder before the next text.
-    ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    ::SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(texts[i]));
+    // Sent, not posted: the dialog has moved to a folder before the next
+    // text. The last is posted: the dialog may ask about it in a box of its
+    // own, which would hold a sent click until answered.
+    if (i + 1 < count) {
+      ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    } else {
+      ::PostMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    }
     ::Sleep(300);
   }
   Say("CHOSEN %s\n", caption);
@@ -176,19 +217,26 @@ int ClickUntil(int button, int label, const char* text) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "press") == 0) return Press(std::atoi(argv[2]));
-  if (argc >= 3 && std::strcmp(argv[1], "file") == 0) return ChooseFiles(argc - 2, argv + 2);
+  if (argc >= 3 && std::strcmp(argv[1], "file") == 0) {
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    const int chosen = wide && count == argc ? ChooseFiles(count - 2, wide + 2) : 1;
+    ::LocalFree(wide);
+    return chosen;
+  }
   if (argc == 5 && std::strcmp(argv[1], "click-until") == 0) {
     return ClickUntil(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
   }
   if (argc == 3 && std::strcmp(argv[1], "responsive") == 0) return Responsive(std::atof(argv[2]));
+  const bool cells = argc == 2 && std::strcmp(argv[1], "cells") == 0;
   HWND form = WaitFor(&FindStudio);
   if (!form) {
     Say("NO WINDOW\n");
     return 1;
   }
-  char title[512] = {};
-  ::SendMessageA(form, WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title));
-  Say("TITLE %s\n", title);
+  wchar_t title[512] = {};
+  ::SendMessageW(form, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(title));
+  Say("TITLE %s\n", diascope::Utf8FromWide(title).c_str());
   RECT client{};
   ::GetClientRect(form, &client);
   POINT origin{0, 0};
@@ -197,6 +245,8 @@ int main(int argc, char** argv) {
   Say("CLIENT %ld %ld\n", client.right, client.bottom);
   ::EnumChildWindows(form, &DescribeControl, reinterpret_cast<LPARAM>(form));
   Say("ROWS %ld\n", long(::SendMessageA(::GetDlgItem(form, kPictureList), LVM_GETITEMCOUNT, 0, 0)));
+  if (cells) DescribeCells(::GetDlgItem(form, kPictureList));
+  Say("ACP %u\n", ::GetACP());
   GUITHREADINFO gui{};
   gui.cbSize = sizeof gui;
   const DWORD thread = ::GetWindowThreadProcessId(form, nullptr);

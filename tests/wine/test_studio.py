@@ -5,7 +5,9 @@ packer writes, a picture that cannot be read is named and leaves no file,
 Cancel stops a long build at once and leaves no file, other kinds of picture
 are converted and shown upright, the preview pane holds the canvas's frame,
 the name box judges a name as the installer does, closing with changes asks
-first, and the keyboard reaches the controls in order."""
+first, the keyboard reaches the controls in order, and names and texts beyond
+the system's code page travel whole from the command line, the Add dialog and
+the show file to the saved file and the built saver."""
 import os
 import re
 import struct
@@ -58,15 +60,20 @@ class Studio:
         # Without a window manager a click gives the window the X input focus.
         self.click_at(self.client[0] // 2, 2)
 
-    def describe(self):
-        code, out = self.session.run(PROBE, timeout=60)
+    def describe(self, cells=False):
+        code, out = self.session.run(PROBE, *(["cells"] if cells else []), timeout=60)
+        out = out.encode("latin-1").decode("utf-8", "replace")  # the probe speaks UTF-8
         if code != 0:
             raise AssertionError("no studio window:\n" + out + self.run.output())
+        self.code_page = int(re.search(r"^ACP (\d+)", out, re.M).group(1))
         self.title = re.search(r"^TITLE (.*?)\r?$", out, re.M).group(1)
         self.origin = tuple(map(int, re.search(r"^ORIGIN (-?\d+) (-?\d+)", out, re.M).groups()))
         self.client = tuple(map(int, re.search(r"^CLIENT (\d+) (\d+)", out, re.M).groups()))
         self.rows = int(re.search(r"^ROWS (-?\d+)", out, re.M).group(1))
         self.focus = int(re.search(r"^FOCUS (-?\d+)", out, re.M).group(1))
+        self.cells = {}
+        for m in re.finditer(r"^CELL (\d+) (\d+)\|(.*?)\r?$", out, re.M):
+            self.cells[int(m.group(1)), int(m.group(2))] = m.group(3)
         self.controls = {}
         for m in re.finditer(r"^CONTROL (\d+) (\d) (\d) (-?\d+) (-?\d+) (\d+) (\d+)\|(.*?)\r?$", out, re.M):
             self.controls[int(m.group(1))] = {
@@ -77,9 +84,9 @@ class Studio:
     def text(self, name):
         return self.controls[ID[name]]["text"]
 
-    def wait(self, condition, timeout=30):
+    def wait(self, condition, timeout=30, cells=False):
         """The first description for which condition holds; fails after the time."""
-        found = wait_until(lambda: condition(self.describe()) and self, timeout, step=0.1)
+        found = wait_until(lambda: condition(self.describe(cells)) and self, timeout, step=0.1)
         if not found:
             raise AssertionError("the window never got there: title %r, status %r, rows %d\n%s" % (
                 self.title, self.text("StatusLabel"), self.rows, self.run.output()))
@@ -338,6 +345,66 @@ class StudioTest(unittest.TestCase):
                 studio.click("NextBtn")
             self.assertTrue(wait_until(lambda: near(corners()[0], COLOURS["red"]) and near(corners()[1], colour),
                                        30), "slide %d shows %s, not red and %s" % (number + 1, corners(), colour))
+
+    def test_names_and_texts_beyond_the_code_page_are_saved_opened_again_and_built(self):
+        # The prefix's ANSI code page is the Western one: it holds "Fête à
+        # Noël" in other bytes than UTF-8's, and Greek and Japanese not at all.
+        folder = "C:\\unicode"
+        pictures = {"Fête à Noël.jpg": self.pictures["red.jpg"], "Λιμάνι.bmp": self.pictures["lime.bmp"],
+                    "港の朝.jpg": self.pictures["blue.jpg"], "Τίτλος.bmp": self.pictures["lime.bmp"]}
+        for name, path in pictures.items():
+            self.session.install(path, folder + "\\" + name)
+        show = folder + "\\Λιμάνι.toml"
+        with open(self.session.host_path(show), "w", encoding="utf-8") as f:
+            f.write('name = "Noël"\ntitle = "Τίτλος.bmp"\nurl = "http://example.com/fête"\n'
+                    'slides = ["Fête à Noël.jpg"]\n')
+        studio = Studio(self.session, show)  # named on the command line
+        studio.wait(lambda w: w.rows == 1 and w.title == "Λιμάνι.toml - Diascope Studio")
+        self.assertEqual(studio.code_page, 1252)
+        self.assertEqual((studio.text("NameEdit"), studio.text("TitleEdit"), studio.text("UrlEdit")),
+                         ("Noël", folder + "\\Τίτλος.bmp", "http://example.com/fête"))
+        for name in ("Λιμάνι.bmp", "港の朝.jpg"):
+            self.session.key("Insert")  # Add...
+            studio.choose_file(folder + "\\" + name)
+        names = ["Fête à Noël.jpg", "Λιμάνι.bmp", "港の朝.jpg"]
+
+        def listed_readable(w):
+            return (w.rows == 3 and [w.cells.get((i, 0)) for i in range(3)] == names and
+                    [w.cells.get((i, 2)) for i in range(3)] == ["JPEG", "BMP", "JPEG"] and
+                    all(w.cells.get((i, 3)) == "" for i in range(3)))
+        studio.wait(listed_readable, cells=True)
+        self.session.key("ctrl+s")
+        studio.wait(lambda w: w.title == "Λιμάνι.toml - Diascope Studio")
+        with open(self.session.host_path(show), "rb") as f:
+            saved = f.read().decode("utf-8")  # strict: every byte UTF-8
+        for text in ('name = "Noël"', 'title = "Τίτλος.bmp"', 'url = "http://example.com/fête"',
+                     '"Fête à Noël.jpg"', '"Λιμάνι.bmp"', '"港の朝.jpg"'):
+            self.assertIn(text, saved)
+        packed = self.native_pack(show, "studio-unicode.exe")
+
+        studio.run.kill()
+        studio = Studio(self.session, show)
+        studio.wait(listed_readable, cells=True)
+        self.assertEqual(studio.text("NameEdit"), "Noël")
+        self.session.key("ctrl+b")
+        studio.choose_file("C:\\out\\Λιμάνι.exe")
+        studio.wait(lambda w: w.text("StatusLabel").startswith("Built "), 60)
+        with open(self.session.host_path("C:\\out\\Λιμάνι.exe"), "rb") as f:
+            built = f.read()
+        self.assertTrue(built == packed, "the studio and the native packer wrote different bytes")
+        # Built again over it, changed: the saver there is known as its own.
+        studio.click("EffectCb")
+        self.session.key("Down", "Return")
+        studio.wait(lambda w: w.text("StatusLabel") == "" and w.title.endswith("* - Diascope Studio"))
+        asked = len(studio.run.message_boxes())
+        self.session.key("ctrl+b")
+        studio.choose_file("C:\\out\\Λιμάνι.exe")
+        # The dialog's own question, whether to replace it.
+        self.assertTrue(wait_until(lambda: len(studio.run.message_boxes()) > asked, 30), studio.run.output())
+        studio.press(IDYES)
+        studio.wait(lambda w: w.text("StatusLabel").startswith("Built "), 60)
+        with open(self.session.host_path("C:\\out\\Λιμάνι.exe"), "rb") as f:
+            self.assertNotEqual(f.read(), built)
 
     def test_the_studio_carries_the_players_manifest(self):
         # Per-monitor DPI aware and never elevated, by the same rules.

@@ -70,6 +70,8 @@ std::optional<std::vector<Character>> Characters(const std::string& text) {
 
 }  // namespace
 
+bool IsUtf8(const std::string& text) { return Characters(text).has_value(); }
+
 std::string ToCodePage(const std::string& text, int code_page, const std::string& what) {
   return Utf8ToCodePage(code_page_side::InputToUtf8(text, what), code_page, what);
 }

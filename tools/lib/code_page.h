@@ -27,6 +27,9 @@ std::string ToCodePage(const std::string& text, int code_page, const std::string
 // packer's command line).
 std::string Utf8ToCodePage(const std::string& text, int code_page, const std::string& what);
 
+// Whether the text is UTF-8 throughout (no overlong forms, no surrogates).
+bool IsUtf8(const std::string& text);
+
 // Stored text in `code_page` as UTF-8; a byte the code page does not define
 // shows as '?'.
 std::string FromCodePage(const std::string& stored, int code_page);

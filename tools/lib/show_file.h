@@ -71,7 +71,8 @@ ShowFile LoadShowFile(const std::string& path);
 // Written
 // beside it as PATH.part and renamed over it, so a failed write leaves an
 // earlier file whole. Throws std::runtime_error naming the path and the
-// system's reason.
+// system's reason, or the first text that is not UTF-8 (then nothing is
+// written).
 void SaveShowFile(const ShowFile& show, const std::string& path);
 
 }  // namespace diascope

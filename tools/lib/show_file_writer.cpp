@@ -1,7 +1,8 @@
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
+#include <stdexcept>
 
+#include "tools/lib/code_page.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/pack_options.h"
 #include "tools/lib/show_file.h"
@@ -59,9 +60,31 @@ std::vector<std::string> ConversionEntries(const ConvertOverrides& convert) {
   return entries;
 }
 
+// A show file is UTF-8: text that is not would make a file that no reader,
+// this one included, takes back.
+void RefuseTextNotUtf8(const ShowFile& show, const std::string& path) {
+  std::vector<std::pair<std::string, const std::string*>> texts = {
+      {"name", show.name ? &*show.name : nullptr},     {"title", show.title ? &*show.title : nullptr},
+      {"url", show.url ? &*show.url : nullptr},        {"output", show.output ? &*show.output : nullptr},
+      {"player", show.player ? &*show.player : nullptr},
+  };
+  for (size_t i = 0; i < show.slides.size(); ++i) {
+    texts.push_back({"the path of slide " + std::to_string(i + 1), &show.slides[i].path});
+  }
+  if (show.msi) {
+    texts.push_back({"[msi] output", show.msi->output ? &*show.msi->output : nullptr});
+    texts.push_back({"[msi] version", show.msi->version ? &*show.msi->version : nullptr});
+  }
+  for (const auto& [field, text] : texts) {
+    if (text && !IsUtf8(*text)) {
+      throw std::runtime_error("cannot write " + path + ": " + field + " is not UTF-8 text");
+    }
+  }
+}
+
 class ShowFileWriter {
  public:
-  explicit ShowFileWriter(const std::string& path) : folder_(Absolute(FolderOf(path))) {}
+  explicit ShowFileWriter(const std::string& path) : folder_(AbsolutePath(FolderOf(path))) {}
 
   std::string Text(const ShowFile& show) {
     std::ostringstream out;
@@ -113,10 +136,7 @@ class ShowFileWriter {
   // Relative to the file's folder, both taken from the working folder when
   // relative: a path that climbs out of the working folder has no other way
   // of being related.
-  std::string Path(const std::string& path) const { return RelativeToFolder(Absolute(path), folder_); }
-  static std::string Absolute(const std::string& path) {
-    return IsAbsolutePath(path) ? path : std::filesystem::current_path().string() + "/" + path;
-  }
+  std::string Path(const std::string& path) const { return RelativeToFolder(AbsolutePath(path), folder_); }
 
   std::string folder_;
 };
@@ -124,6 +144,7 @@ class ShowFileWriter {
 }  // namespace
 
 void SaveShowFile(const ShowFile& show, const std::string& path) {
+  RefuseTextNotUtf8(show, path);
   const std::string text = ShowFileWriter(path).Text(show);
   WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }

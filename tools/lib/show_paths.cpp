@@ -1,6 +1,7 @@
 #include "tools/lib/show_paths.h"
 
 #include <cctype>
+#include <filesystem>
 #include <vector>
 
 namespace diascope {
@@ -65,6 +66,11 @@ std::string FolderOf(const std::string& path) {
   const size_t separator = path.find_last_of("/\\");
   if (separator != std::string::npos) return path.substr(0, separator + 1);
   return HasDrive(path) ? path.substr(0, 2) : "";
+}
+
+std::string AbsolutePath(const std::string& path) {
+  // u8string: the Windows build's string() would be the ANSI code page's.
+  return IsAbsolutePath(path) ? path : std::filesystem::current_path().u8string() + "/" + path;
 }
 
 std::string ResolveInFolder(const std::string& folder, const std::string& path) {

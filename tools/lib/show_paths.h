@@ -12,6 +12,10 @@ bool IsAbsolutePath(const std::string& path);
 // Everything up to and with the last separator; empty for a bare name.
 std::string FolderOf(const std::string& path);
 
+// `path` joined to the current folder when it is relative, in UTF-8 on either
+// system; as it is when absolute.
+std::string AbsolutePath(const std::string& path);
+
 // `path` as read from a show file in `folder` (FolderOf the show file).
 std::string ResolveInFolder(const std::string& folder, const std::string& path);
 
