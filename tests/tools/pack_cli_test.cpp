@@ -217,6 +217,21 @@ TEST_F(PackCliTest, NeverReplacesAnAuthorsFile) {
   EXPECT_EQ(gSlideList.Count(), 1);
 }
 
+// A signing that fails leaves the saver built before under that name, and
+// nothing beside it.
+TEST_F(PackCliTest, FailedSigningKeepsTheSaverThatWasThere) {
+  ASSERT_EQ(RunPacker(Pack("-q " + dir_ + "a.jpg")).status, 0);
+  const std::vector<uint8_t> before = ReadFileBytes(dir_ + "out.exe");
+  WriteFileBytes(dir_ + "cert.pfx", {'n', 'o', 't', ' ', 'a', ' ', 'c', 'e', 'r', 't'});
+  WriteFileBytes(dir_ + "password", {'w', 'r', 'o', 'n', 'g'});
+  const Result signed_ = RunPacker("-q --sign " + dir_ + "cert.pfx --sign-password-file " + dir_ + "password " +
+                                   Pack("-n Again " + dir_ + "a.jpg"));
+  EXPECT_EQ(signed_.status, 1) << signed_.output;
+  EXPECT_NE(signed_.output.find("signing with " + dir_ + "cert.pfx failed"), std::string::npos) << signed_.output;
+  EXPECT_EQ(ReadFileBytes(dir_ + "out.exe"), before);
+  EXPECT_EQ(test::RunCommand("ls " + dir_).output, "a.jpg\ncert.pfx\nout.exe\npassword\nplayer.exe\n");
+}
+
 // Every input is looked at before the first conversion: all that are missing
 // are named at once, and none is converted.
 TEST_F(PackCliTest, MissingInputsAreAllNamedBeforeAnyConversion) {

@@ -174,7 +174,12 @@ SaverBuilt BuildSaverFile(SaverRequest request, const SaverBuildEvents& events) 
                                  : from_environment        ? from_environment
                                                            : "";
     output.Close();
-    SignFile(output.PartPath(), request.output, *request.sign_pkcs12, password);
+    // Signed beside the output, so that a failed signing leaves the saver
+    // that was there.
+    StagedFile signed_output(request.output);
+    signed_output.Close();
+    SignFile(output.PartPath(), signed_output.PartPath(), *request.sign_pkcs12, password);
+    signed_output.Commit();
   } else {
     output.Commit();
   }
