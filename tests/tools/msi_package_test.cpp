@@ -105,6 +105,9 @@ TEST(MsiPackageTest, NameAndCodesComeFromTheSaversNameRecord) {
   const SaverPackage japanese = Describe("\x95\x5C\x8E\xA6 Show", 932);
   EXPECT_EQ(japanese.name_utf8, "\xE8\xA1\xA8\xE7\xA4\xBA Show");
 
+  // Code page 1258 holds back a letter for an accent that may follow.
+  EXPECT_EQ(Describe("H\xE0 N\xF4\xF2i", 1258).name_utf8, "H\xC3\xA0 N\xE1\xBB\x99i");
+
   const auto saver = Saver("Caf\xE9 Show");
   EXPECT_EQ(DescribeSaverPackage(saver, 1252, "2.0.7", "P").version, "2.0.7");
 }
