@@ -173,6 +173,7 @@ TEST_F(PackCliTest, MoreThanAHundredSlidesNeedAllowExtra) {
 TEST_F(PackCliTest, NeverReplacesAnAuthorsFile) {
   WriteFileBytes(dir_ + "notes.txt", {'k', 'e', 'e', 'p'});
   WriteFileBytes(dir_ + "b.jpg", jpeg_);
+  WriteFileBytes(dir_ + "IMG_0002.JPG", jpeg_);
   ASSERT_EQ(::symlink((dir_ + "a.jpg").c_str(), (dir_ + "link.exe").c_str()), 0);
   ASSERT_EQ(::link((dir_ + "a.jpg").c_str(), (dir_ + "hard.exe").c_str()), 0);
   const std::string show = "name = \"S\"\nplayer = \"player.exe\"\noutput = \"show.toml\"\nslides = [\"a.jpg\"]\n";
@@ -187,6 +188,10 @@ TEST_F(PackCliTest, NeverReplacesAnAuthorsFile) {
       {player + "-o " + dir_ + "a.jpg " + dir_ + "b.jpg", "a.jpg", "a.jpg has a picture's or a show file's extension"},
       {player + "-o " + dir_ + "a.jpg " + dir_ + "a.jpg", "a.jpg", "a.jpg is also an input"},
       {player + "-o " + dir_ + "other.png " + dir_ + "a.jpg", "", "other.png has a picture's or a show file's extension"},
+      // A camera's names are upper-case; --force replaces other files, never these.
+      {player + "--force -o " + dir_ + "IMG_0002.JPG " + dir_ + "a.jpg", "IMG_0002.JPG",
+       "IMG_0002.JPG has a picture's or a show file's extension"},
+      {player + "--force -o " + dir_ + "Scan.Tiff " + dir_ + "a.jpg", "", "Scan.Tiff has a picture's or a show file's extension"},
       {player + "-o " + dir_ + "link.exe " + dir_ + "a.jpg", "a.jpg", "link.exe is also an input"},
       {player + "-o " + dir_ + "hard.exe " + dir_ + "a.jpg", "a.jpg", "hard.exe is also an input"},
       {player + "-o " + dir_ + "player.exe " + dir_ + "a.jpg", "player.exe", "player.exe is also an input"},
