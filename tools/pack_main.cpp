@@ -414,8 +414,8 @@ int Pack(int argc, char** argv) {
   }
   progress.Clear();
   if (!request.quiet) {
-    std::fprintf(stderr, "wrote %s: %zu slides, %llu bytes of payload\n", request.output.c_str(),
-                 request.slides.size(), (unsigned long long)built.payload_bytes);
+    std::fprintf(stderr, "wrote %s: %zu slide%s, %llu bytes of payload\n", request.output.c_str(),
+                 request.slides.size(), request.slides.size() == 1 ? "" : "s", (unsigned long long)built.payload_bytes);
   }
   if (request.msi) {
     WriteShowPackage(ShowPackageRequest(request.output, *request.msi, request.code_page, request.force), request.quiet);
@@ -510,10 +510,12 @@ int Inspect(int argc, char** argv) {
   if (info.defaults) {
     const PayloadDefaults& d = *info.defaults;
     std::printf("defaults: effect %u (%s), scaling %u (%s), order %u (%s), transition %d tenths, sustain %d s, "
-                "web-jump key %d\n",
+                "web-jump key %d",
                 d.Effect(), d.Effect() < 9 ? kEffectNames[d.Effect()] : "cut", d.Scaling(),
                 d.Scaling() < 4 ? kScalingNames[d.Scaling()] : "top-left", d.Order(),
                 d.Order() == 0 ? "sequential" : "random", d.TransitionTime(), d.SustainTime(), d.WebJumpKey());
+    const std::string key = KeyName(d.WebJumpKey());
+    std::printf("%s\n", key.empty() ? "" : (" (" + key + ")").c_str());
   }
   if (info.show_options) {
     std::printf("show options: placement %s, monitors %s\n", PlacementName(info.show_options->placement),

@@ -62,6 +62,7 @@ TEST_F(PackCliTest, PacksWhatThePlayerLoadsAndInspectListsIt) {
   EXPECT_NE(listed.output.find("slide 2        type 4 jpeg"), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("  64 x 48 pixels\n"), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("effect 8 (zoom)"), std::string::npos) << listed.output;
+  EXPECT_NE(listed.output.find("web-jump key 123 (F12)\n"), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("\"http://example.com/\""), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("show options: placement whole, monitors each\n"), std::string::npos)
       << listed.output;
@@ -332,6 +333,7 @@ TEST_F(PackCliTest, TitleIsFittedToTheInstallersArea) {
 
   const Result small = RunPacker(Pack("-t " + dir_ + "a.jpg " + dir_ + "a.jpg"));
   ASSERT_EQ(small.status, 0) << small.output;
+  EXPECT_NE(small.output.find("out.exe: 1 slide, "), std::string::npos) << small.output;
   EXPECT_EQ(small.output.find("warning"), std::string::npos) << small.output;
   LoadPayloadFrom(dir_ + "out.exe", false);
   ASSERT_TRUE(gTitlePicture);
@@ -394,6 +396,12 @@ TEST(PackOptions, ParsesNamesAndNumbers) {
   EXPECT_EQ(ParseKey("123"), 123);
   EXPECT_EQ(ParseKey("256"), std::nullopt);
   EXPECT_EQ(ParseKey("space"), 0x20);
+  // Each name inspect shows reads back as its key; a key without one shows its number alone.
+  for (const int16_t code : {0, 0x09, 0x20, int('7'), int('W'), 0x70, 0x87}) {
+    EXPECT_EQ(ParseKey(KeyName(code)), code) << KeyName(code);
+  }
+  EXPECT_EQ(KeyName(0x88), "");
+  EXPECT_EQ(KeyName(5), "");
   EXPECT_EQ(ParseIntInRange("12x", 0, 50), std::nullopt);
   EXPECT_EQ(ParseIntInRange("-1", 0, 50), std::nullopt);
   EXPECT_EQ(ParseIntInRange("99999999999", 0, 50), std::nullopt);
