@@ -188,9 +188,9 @@ void PrintUsage() {
                         "turned upright by its EXIF orientation (a JPEG's or a TIFF's), laid on black\n"
                         "where transparent, and stored as a JPEG or a BMP:\n"
                       : "Slides and the title may be JPEG, BMP, PNG, GIF (the first frame), WebP, TIFF,\n"
-                        "HEIC or AVIF. Each is turned upright by its EXIF orientation (a JPEG that needs\n"
-                        "only that is turned without re-encoding where its size allows), converted to\n"
-                        "sRGB with transparency on black, and stored as a JPEG or a BMP:\n") +
+                        "HEIC, AVIF or SVG. Each is turned upright by its EXIF orientation (a JPEG that\n"
+                        "needs only that is turned without re-encoding where its size allows), converted\n"
+                        "to sRGB with transparency on black, and stored as a JPEG or a BMP:\n") +
       kFormatRule +
       ".\n"
       "A JPEG or BMP that needs no change is stored byte for byte.\n";

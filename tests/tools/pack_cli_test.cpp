@@ -254,6 +254,35 @@ TEST_F(PackCliTest, MissingInputsAreAllNamedBeforeAnyConversion) {
   EXPECT_NE(::access((dir_ + "out.exe").c_str(), F_OK), 0);
 }
 
+// A file of no picture kind is found by its first bytes before any picture
+// is converted, and every one is named.
+TEST_F(PackCliTest, NonPicturesAreAllNamedBeforeAnyConversion) {
+  ASSERT_EQ(std::system(("convert -size 300x200 plasma:fractal " + dir_ + "photo.png").c_str()), 0);
+  WriteFileBytes(dir_ + "notapic.jpg", {'h', 'i'});
+  WriteFileBytes(dir_ + "notapic2.png", {'<', 'h', 't', 'm', 'l', '>'});
+  WriteFileBytes(dir_ + "empty.gif", {});
+  const Result result = RunPacker(Pack("--fit 100x100 " + dir_ + "photo.png " + dir_ + "a.jpg " + dir_ + "notapic.jpg " +
+                                       dir_ + "notapic2.png " + dir_ + "notapic.jpg " + dir_ + "empty.gif"));
+  EXPECT_EQ(result.status, 1);
+  const std::string why = ": not a picture this packer reads: its first bytes are not those of a JPEG, BMP, PNG, "
+                          "GIF, WebP, TIFF, HEIC, AVIF or SVG file";
+  EXPECT_NE(result.output.find("3 pictures cannot be packed; nothing was written:\n  " + dir_ + "notapic.jpg" + why +
+                               "\n  " + dir_ + "notapic2.png" + why + "\n  " + dir_ + "empty.gif: the file is empty\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find("photo.png:"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("a.jpg:"), std::string::npos) << result.output;
+  EXPECT_NE(::access((dir_ + "out.exe").c_str(), F_OK), 0);
+
+  // An SVG is a picture.
+  const std::string svg = "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" "
+                          "height=\"30\"><rect width=\"40\" height=\"30\" fill=\"red\"/></svg>\n";
+  WriteFileBytes(dir_ + "drawing.svg", std::vector<uint8_t>(svg.begin(), svg.end()));
+  const Result drawn = RunPacker(Pack(dir_ + "drawing.svg"));
+  EXPECT_EQ(drawn.status, 0) << drawn.output;
+  EXPECT_NE(drawn.output.find("drawing.svg: SVG 40 x 30 to BMP 40 x 30"), std::string::npos) << drawn.output;
+}
+
 // Missing folders on the way to the output or the preview are made; one that
 // cannot be is named, not a temporary file.
 TEST_F(PackCliTest, MakesTheOutputsFolders) {
@@ -374,7 +403,7 @@ TEST_F(PackCliTest, VersionAndHelp) {
   EXPECT_EQ(version.output, "diascope-pack 1.0.0 (native build)\n");
   const Result help = RunPacker("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* piece : {"Slides and the title may be JPEG", "600 x 300 pixels; larger ones are shrunk (warning)\n",
+  for (const char* piece : {"Slides and the title may be JPEG", "HEIC, AVIF or SVG. ", "600 x 300 pixels; larger ones are shrunk (warning)\n",
                             "Western European); TEXT is read as UTF-8\n"}) {
     EXPECT_NE(help.output.find(piece), std::string::npos) << piece;
   }
