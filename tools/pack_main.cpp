@@ -47,7 +47,7 @@ const char kUsage[] =
     "       diascope-pack [OPTIONS] SHOW.toml\n"
     "       diascope-pack inspect FILE [--codepage N]\n"
     "       diascope-pack preview FILE [-o DIR] [--screen WxH] [--effect EFFECT|all]\n"
-    "                                  [--width PIXELS]\n"
+    "                                  [--width PIXELS] [--jobs N]\n"
     "       diascope-pack msi SAVER.exe [-o PACKAGE.msi] [--msi-version X.Y.Z]\n"
     "                                   [--codepage N] [--force]\n"
     "\n"
@@ -132,7 +132,8 @@ const char kUsage[] =
     "WxH screen (default 1920x1080), and slide-NN.gif with each slide's way in, a\n"
     "rest and its way out for the show's effect or the one given, PIXELS wide\n"
     "(default 640); with --effect all, effect-N-NAME.gif for each effect on the\n"
-    "first slide (not in the Windows build). DIR is made when missing.\n"
+    "first slide (not in the Windows build). DIR is made when missing. Pictures are\n"
+    "drawn N at a time (default: the number of processors), a line for each.\n"
     "\n"
     "inspect lists a packed FILE's records, each slide's format, pixel size and\n"
     "stored size, and its name and address read in code page N (default 1252).\n"
@@ -203,6 +204,8 @@ T Require(std::optional<T> value, const char* option, const std::string& text, V
   return *value;
 }
 
+int DefaultJobs() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u)); }
+
 int RequireCodePage(const std::string& text) {
   return Require(ParseCodePage(text), "--codepage", text, ValueKind::CodePage);
 }
@@ -268,7 +271,7 @@ PackRequest ParseArguments(int argc, char** argv) {
   static_cast<SaverRequest&>(request) = DefaultSaverRequest();
   PayloadDefaults& d = request.content.defaults;
   request.player = DefaultPlayerPath(argv[0]);
-  request.jobs = int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
+  request.jobs = DefaultJobs();
 
   opterr = 0;
   int c;
@@ -441,6 +444,7 @@ std::string DamageMessage(const std::string& path, const PayloadInfo& info) {
 int Preview(int argc, char** argv) {
   if (!PreviewAvailable()) throw UsageError("preview needs the native build of diascope-pack");
   PreviewOptions options;
+  options.jobs = DefaultJobs();
   std::string directory = ".";
   std::string packed;
   for (int i = 2; i < argc; ++i) {
@@ -458,6 +462,9 @@ int Preview(int argc, char** argv) {
       const auto width = ParseIntInRange(value, 16, 3840);
       if (!width) throw UsageError("--width: expected a whole number of pixels from 16 to 3840; not '" + value + "'");
       options.animation_width = *width;
+    } else if ((arg == "-j" || arg == "--jobs") && has_value) {
+      const std::string value = argv[++i];
+      options.jobs = Require(ParseIntInRange(value, 1, 64), "--jobs", value, ValueKind::Jobs);
     } else if (arg == "--effect" && has_value) {
       const std::string value = argv[++i];
       options.effect = value == "all" ? 0 : Require(ParseEffect(value), "--effect", value, ValueKind::Effect);
@@ -475,7 +482,10 @@ int Preview(int argc, char** argv) {
   if (!directory.empty() && directory != ".") {
     if (KindOf(directory) != PathKind::Folder) MakeParentFolders(directory + "/contact-sheet.png");
   }
-  for (const std::string& path : WriteShowPreview(packed, directory, options)) {
+  const auto progress = [](size_t done, size_t total, const std::string& what) {
+    std::fprintf(stderr, "[%zu/%zu] %s drawn\n", done, total, what.c_str());
+  };
+  for (const std::string& path : WriteShowPreview(packed, directory, options, progress)) {
     std::fprintf(stderr, "wrote %s\n", path.c_str());
   }
   return 0;

@@ -290,8 +290,9 @@ TEST_F(PackCliTest, MakesTheOutputsFolders) {
   const Result packed = RunPacker("-q -p " + dir_ + "player.exe -o " + nested + " " + dir_ + "a.jpg");
   ASSERT_EQ(packed.status, 0) << packed.output;
   EXPECT_EQ(::access(nested.c_str(), R_OK), 0);
-  const Result preview = RunPacker("preview " + nested + " --screen 64x48 --width 64 -o " + dir_ + "views/one");
+  const Result preview = RunPacker("preview " + nested + " --screen 64x48 --width 64 --jobs 2 -o " + dir_ + "views/one");
   EXPECT_EQ(preview.status, 0) << preview.output;
+  EXPECT_NE(preview.output.find("[1/1] slide 1 drawn\n"), std::string::npos) << preview.output;
   EXPECT_EQ(::access((dir_ + "views/one/contact-sheet.png").c_str(), R_OK), 0) << preview.output;
 
   WriteFileBytes(dir_ + "file", {'x'});
