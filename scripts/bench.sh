@@ -4,7 +4,8 @@
 # (Windows against native, ours against djpeg), effect steps under Wine, the
 # show's peak memory and timing, two monitors' shows, preparing a large slide for its drawn size
 # (and the shrink against libvips), the packer's record coding of a photo, and
-# packing against vipsthumbnail, the Windows packer's conversions under Wine
+# packing against vipsthumbnail, the packer's preview with two jobs against
+# one, the Windows packer's conversions under Wine
 # against the native packer's, and a build in the studio under Wine against the
 # native packer, with the longest its window took to answer meanwhile. Benchmarks are measurements, not tests:
 # nothing here fails on a figure, and one that fails does not stop the others.
@@ -52,6 +53,8 @@ bench "record coding of a photo's JPEG: the full search against the quick look t
   build/bench/blob_coder_bench --benchmark_filter=Photo
 bench "packing 12-megapixel photos with --fit 3840x2160 against vipsthumbnail, and the packer's peak memory" \
   bench/pack_bench.sh 100
+bench "the packer's preview of 32 full-HD photos: two jobs against one, and the peak memory of each" \
+  bench/preview_bench.sh 32
 bench "converting 12-megapixel photos with --fit 1920x1080: the Windows packer under Wine against the native one" \
   bench/win_pack_bench.sh 20
 bench "building 100 twelve-megapixel photos with a 1920 x 1080 fit: the studio under Wine against the native packer, and the window's longest wait" \

@@ -21,7 +21,8 @@ while (($#)); do
   esac
 done
 
-scripts/build.sh fuzz >/dev/null
+# The payload seeds are packed by the tests' own packer.
+scripts/build.sh fuzz native:diascope-pack >/dev/null
 if ((${#targets[@]} == 0)); then
   for binary in build/fuzz/*_fuzz; do targets+=("$(basename "${binary%_fuzz}")"); done
 fi

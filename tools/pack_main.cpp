@@ -48,7 +48,7 @@ const char kUsage[] =
     "       diascope-pack [OPTIONS] SHOW.toml\n"
     "       diascope-pack inspect FILE [--codepage N]\n"
     "       diascope-pack preview FILE [-o DIR] [--screen WxH] [--effect EFFECT|all]\n"
-    "                                  [--width PIXELS]\n"
+    "                                  [--width PIXELS] [--jobs N]\n"
     "       diascope-pack msi SAVER.exe [-o PACKAGE.msi] [--msi-version X.Y.Z]\n"
     "                                   [--codepage N] [--force]\n"
     "\n"
@@ -133,7 +133,8 @@ const char kUsage[] =
     "WxH screen (default 1920x1080), and slide-NN.gif with each slide's way in, a\n"
     "rest and its way out for the show's effect or the one given, PIXELS wide\n"
     "(default 640); with --effect all, effect-N-NAME.gif for each effect on the\n"
-    "first slide (not in the Windows build). DIR is made when missing.\n"
+    "first slide (not in the Windows build). DIR is made when missing. Pictures are\n"
+    "drawn N at a time (default: the number of processors), a line for each.\n"
     "\n"
     "inspect lists a packed FILE's records, each slide's format, pixel size and\n"
     "stored size, and its name and address read in code page N (default 1252).\n"
@@ -191,9 +192,9 @@ void PrintUsage() {
                         "turned upright by its EXIF orientation (a JPEG's or a TIFF's), laid on black\n"
                         "where transparent, and stored as a JPEG or a BMP:\n"
                       : "Slides and the title may be JPEG, BMP, PNG, GIF (the first frame), WebP, TIFF,\n"
-                        "HEIC or AVIF. Each is turned upright by its EXIF orientation (a JPEG that needs\n"
-                        "only that is turned without re-encoding where its size allows), converted to\n"
-                        "sRGB with transparency on black, and stored as a JPEG or a BMP:\n") +
+                        "HEIC, AVIF or SVG. Each is turned upright by its EXIF orientation (a JPEG that\n"
+                        "needs only that is turned without re-encoding where its size allows), converted\n"
+                        "to sRGB with transparency on black, and stored as a JPEG or a BMP:\n") +
       kFormatRule +
       ".\n"
       "A JPEG or BMP that needs no change is stored byte for byte.\n";
@@ -205,6 +206,8 @@ T Require(std::optional<T> value, const char* option, const std::string& text, V
   if (!value) throw UsageError(std::string(option) + ": " + Expected(kind) + "; not '" + text + "'");
   return *value;
 }
+
+int DefaultJobs() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u)); }
 
 int RequireCodePage(const std::string& text) {
   return Require(ParseCodePage(text), "--codepage", text, ValueKind::CodePage);
@@ -271,7 +274,7 @@ PackRequest ParseArguments(int argc, char** argv) {
   static_cast<SaverRequest&>(request) = DefaultSaverRequest();
   PayloadDefaults& d = request.content.defaults;
   request.player = DefaultPlayerPath(argv[0]);
-  request.jobs = int(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
+  request.jobs = DefaultJobs();
 
   opterr = 0;
   int c;
@@ -417,8 +420,8 @@ int Pack(int argc, char** argv) {
   }
   progress.Clear();
   if (!request.quiet) {
-    Print(stderr, "wrote %s: %zu slides, %llu bytes of payload\n", request.output.c_str(),
-                 request.slides.size(), (unsigned long long)built.payload_bytes);
+    Print(stderr, "wrote %s: %zu slide%s, %llu bytes of payload\n", request.output.c_str(), request.slides.size(),
+          request.slides.size() == 1 ? "" : "s", (unsigned long long)built.payload_bytes);
   }
   if (request.msi) {
     WriteShowPackage(ShowPackageRequest(request.output, *request.msi, request.code_page, request.force), request.quiet);
@@ -444,6 +447,7 @@ std::string DamageMessage(const std::string& path, const PayloadInfo& info) {
 int Preview(int argc, char** argv) {
   if (!PreviewAvailable()) throw UsageError("preview needs the native build of diascope-pack");
   PreviewOptions options;
+  options.jobs = DefaultJobs();
   std::string directory = ".";
   std::string packed;
   for (int i = 2; i < argc; ++i) {
@@ -461,6 +465,9 @@ int Preview(int argc, char** argv) {
       const auto width = ParseIntInRange(value, 16, 3840);
       if (!width) throw UsageError("--width: expected a whole number of pixels from 16 to 3840; not '" + value + "'");
       options.animation_width = *width;
+    } else if ((arg == "-j" || arg == "--jobs") && has_value) {
+      const std::string value = argv[++i];
+      options.jobs = Require(ParseIntInRange(value, 1, 64), "--jobs", value, ValueKind::Jobs);
     } else if (arg == "--effect" && has_value) {
       const std::string value = argv[++i];
       options.effect = value == "all" ? 0 : Require(ParseEffect(value), "--effect", value, ValueKind::Effect);
@@ -478,7 +485,10 @@ int Preview(int argc, char** argv) {
   if (!directory.empty() && directory != ".") {
     if (KindOf(directory) != PathKind::Folder) MakeParentFolders(directory + "/contact-sheet.png");
   }
-  for (const std::string& path : WriteShowPreview(packed, directory, options)) {
+  const auto progress = [](size_t done, size_t total, const std::string& what) {
+    Print(stderr, "[%zu/%zu] %s drawn\n", done, total, what.c_str());
+  };
+  for (const std::string& path : WriteShowPreview(packed, directory, options, progress)) {
     Print(stderr, "wrote %s\n", path.c_str());
   }
   return 0;
@@ -513,10 +523,12 @@ int Inspect(int argc, char** argv) {
   if (info.defaults) {
     const PayloadDefaults& d = *info.defaults;
     Print(stdout, "defaults: effect %u (%s), scaling %u (%s), order %u (%s), transition %d tenths, sustain %d s, "
-                "web-jump key %d\n",
+                "web-jump key %d",
                 d.Effect(), d.Effect() < 9 ? kEffectNames[d.Effect()] : "cut", d.Scaling(),
                 d.Scaling() < 4 ? kScalingNames[d.Scaling()] : "top-left", d.Order(),
                 d.Order() == 0 ? "sequential" : "random", d.TransitionTime(), d.SustainTime(), d.WebJumpKey());
+    const std::string key = KeyName(d.WebJumpKey());
+    Print(stdout, "%s\n", key.empty() ? "" : (" (" + key + ")").c_str());
   }
   if (info.show_options) {
     Print(stdout, "show options: placement %s, monitors %s\n", PlacementName(info.show_options->placement),

@@ -122,6 +122,22 @@ TEST_F(BuildJobTest, AFailureNamesThePictureAndACancelStopsWithNothingWritten) {
     EXPECT_TRUE(ReadFileBytes(dir_ + "studio.exe") == earlier) << c.what;
   }
 
+  // Files that are no pictures are all named before any picture goes in; the
+  // first is the one the window selects.
+  WriteFileBytes(dir_ + "photos/notes.jpg", {'h', 'i'});
+  WriteFileBytes(dir_ + "photos/notes2.png", {'<', 'p', '>'});
+  size_t converted = 0;
+  request_.output = dir_ + "new.exe";
+  const BuildOutcome named = BuildSaver(Show({"a.jpg", "notes.jpg", "c.png", "notes2.png"}), request_, cancel_,
+                                        [&](size_t, size_t) { ++converted; });
+  EXPECT_EQ(named.status, BuildOutcome::Status::Failed);
+  EXPECT_EQ(named.failed_picture, dir_ + "photos/notes.jpg");
+  for (const char* name : {"notes.jpg", "notes2.png"}) {
+    EXPECT_NE(named.message.find("\n  " + dir_ + "photos/" + name + ": not a picture"), std::string::npos)
+        << named.message;
+  }
+  EXPECT_EQ(converted, 0u);
+
   // Set before it starts, nothing is converted.
   cancel_ = true;
   request_.output = dir_ + "new.exe";

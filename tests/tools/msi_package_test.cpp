@@ -105,6 +105,30 @@ TEST(MsiPackageTest, NameAndCodesComeFromTheSaversNameRecord) {
   const SaverPackage japanese = Describe("\x95\x5C\x8E\xA6 Show", 932);
   EXPECT_EQ(japanese.name_utf8, "\xE8\xA1\xA8\xE7\xA4\xBA Show");
 
+  // Deployed packages of an ASCII name keep their codes.
+  EXPECT_EQ(Describe("Harbour").upgrade_code, "463115BE-4D01-5545-AE74-1C3BB9689B23");
+  // Windows takes these for one file whatever the language: one product.
+  const struct {
+    std::string name;
+    int code_page;
+    std::string same_as;
+  } kFolded[] = {
+      {"\xC9t\xE9", 1252, "\xE9T\xC9"},                        // Été, éTÉ
+      {"\xFF Show", 1252, "\x9F SHOW"},                         // ÿ, Ÿ: another row of the code page
+      {"\xE0\xF0\xE8\xE2\xE5\xF2", 1251, "\xC0\xD0\xC8\xC2\xC5\xD2"},  // Cyrillic
+      {"\xE1\xE5\xF4\xE1", 1253, "\xC1\xC5\xD4\xC1"},            // Greek
+  };
+  for (const auto& f : kFolded) {
+    const SaverPackage folded = Describe(f.name, f.code_page);
+    EXPECT_EQ(folded.upgrade_code, Describe(f.same_as, f.code_page).upgrade_code) << f.name;
+    EXPECT_EQ(folded.component_code, Describe(f.same_as, f.code_page).component_code) << f.name;
+  }
+  EXPECT_NE(Describe("\xC9t\xE9").upgrade_code, Describe("Et\xE9").upgrade_code);
+  // ß has no upper case of one letter: Windows keeps it apart from SS.
+  EXPECT_NE(Describe("Stra\xDF" "e").upgrade_code, Describe("STRASSE").upgrade_code);
+  // Code page 1258 holds back a letter for an accent that may follow.
+  EXPECT_EQ(Describe("H\xE0 N\xF4\xF2i", 1258).name_utf8, "H\xC3\xA0 N\xE1\xBB\x99i");
+
   const auto saver = Saver("Caf\xE9 Show");
   EXPECT_EQ(DescribeSaverPackage(saver, 1252, "2.0.7", "P").version, "2.0.7");
 }

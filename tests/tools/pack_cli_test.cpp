@@ -62,6 +62,7 @@ TEST_F(PackCliTest, PacksWhatThePlayerLoadsAndInspectListsIt) {
   EXPECT_NE(listed.output.find("slide 2        type 4 jpeg"), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("  64 x 48 pixels\n"), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("effect 8 (zoom)"), std::string::npos) << listed.output;
+  EXPECT_NE(listed.output.find("web-jump key 123 (F12)\n"), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("\"http://example.com/\""), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("show options: placement whole, monitors each\n"), std::string::npos)
       << listed.output;
@@ -173,6 +174,7 @@ TEST_F(PackCliTest, MoreThanAHundredSlidesNeedAllowExtra) {
 TEST_F(PackCliTest, NeverReplacesAnAuthorsFile) {
   WriteFileBytes(dir_ + "notes.txt", {'k', 'e', 'e', 'p'});
   WriteFileBytes(dir_ + "b.jpg", jpeg_);
+  WriteFileBytes(dir_ + "IMG_0002.JPG", jpeg_);
   ASSERT_EQ(::symlink((dir_ + "a.jpg").c_str(), (dir_ + "link.exe").c_str()), 0);
   ASSERT_EQ(::link((dir_ + "a.jpg").c_str(), (dir_ + "hard.exe").c_str()), 0);
   const std::string show = "name = \"S\"\nplayer = \"player.exe\"\noutput = \"show.toml\"\nslides = [\"a.jpg\"]\n";
@@ -187,6 +189,10 @@ TEST_F(PackCliTest, NeverReplacesAnAuthorsFile) {
       {player + "-o " + dir_ + "a.jpg " + dir_ + "b.jpg", "a.jpg", "a.jpg has a picture's or a show file's extension"},
       {player + "-o " + dir_ + "a.jpg " + dir_ + "a.jpg", "a.jpg", "a.jpg is also an input"},
       {player + "-o " + dir_ + "other.png " + dir_ + "a.jpg", "", "other.png has a picture's or a show file's extension"},
+      // A camera's names are upper-case; --force replaces other files, never these.
+      {player + "--force -o " + dir_ + "IMG_0002.JPG " + dir_ + "a.jpg", "IMG_0002.JPG",
+       "IMG_0002.JPG has a picture's or a show file's extension"},
+      {player + "--force -o " + dir_ + "Scan.Tiff " + dir_ + "a.jpg", "", "Scan.Tiff has a picture's or a show file's extension"},
       {player + "-o " + dir_ + "link.exe " + dir_ + "a.jpg", "a.jpg", "link.exe is also an input"},
       {player + "-o " + dir_ + "hard.exe " + dir_ + "a.jpg", "a.jpg", "hard.exe is also an input"},
       {player + "-o " + dir_ + "player.exe " + dir_ + "a.jpg", "player.exe", "player.exe is also an input"},
@@ -217,6 +223,21 @@ TEST_F(PackCliTest, NeverReplacesAnAuthorsFile) {
   EXPECT_EQ(gSlideList.Count(), 1);
 }
 
+// A signing that fails leaves the saver built before under that name, and
+// nothing beside it.
+TEST_F(PackCliTest, FailedSigningKeepsTheSaverThatWasThere) {
+  ASSERT_EQ(RunPacker(Pack("-q " + dir_ + "a.jpg")).status, 0);
+  const std::vector<uint8_t> before = ReadFileBytes(dir_ + "out.exe");
+  WriteFileBytes(dir_ + "cert.pfx", {'n', 'o', 't', ' ', 'a', ' ', 'c', 'e', 'r', 't'});
+  WriteFileBytes(dir_ + "password", {'w', 'r', 'o', 'n', 'g'});
+  const Result signed_ = RunPacker("-q --sign " + dir_ + "cert.pfx --sign-password-file " + dir_ + "password " +
+                                   Pack("-n Again " + dir_ + "a.jpg"));
+  EXPECT_EQ(signed_.status, 1) << signed_.output;
+  EXPECT_NE(signed_.output.find("signing with " + dir_ + "cert.pfx failed"), std::string::npos) << signed_.output;
+  EXPECT_EQ(ReadFileBytes(dir_ + "out.exe"), before);
+  EXPECT_EQ(test::RunCommand("ls " + dir_).output, "a.jpg\ncert.pfx\nout.exe\npassword\nplayer.exe\n");
+}
+
 // Every input is looked at before the first conversion: all that are missing
 // are named at once, and none is converted.
 TEST_F(PackCliTest, MissingInputsAreAllNamedBeforeAnyConversion) {
@@ -233,6 +254,35 @@ TEST_F(PackCliTest, MissingInputsAreAllNamedBeforeAnyConversion) {
   EXPECT_NE(::access((dir_ + "out.exe").c_str(), F_OK), 0);
 }
 
+// A file of no picture kind is found by its first bytes before any picture
+// is converted, and every one is named.
+TEST_F(PackCliTest, NonPicturesAreAllNamedBeforeAnyConversion) {
+  ASSERT_EQ(std::system(("convert -size 300x200 plasma:fractal " + dir_ + "photo.png").c_str()), 0);
+  WriteFileBytes(dir_ + "notapic.jpg", {'h', 'i'});
+  WriteFileBytes(dir_ + "notapic2.png", {'<', 'h', 't', 'm', 'l', '>'});
+  WriteFileBytes(dir_ + "empty.gif", {});
+  const Result result = RunPacker(Pack("--fit 100x100 " + dir_ + "photo.png " + dir_ + "a.jpg " + dir_ + "notapic.jpg " +
+                                       dir_ + "notapic2.png " + dir_ + "notapic.jpg " + dir_ + "empty.gif"));
+  EXPECT_EQ(result.status, 1);
+  const std::string why = ": not a picture this packer reads: its first bytes are not those of a JPEG, BMP, PNG, "
+                          "GIF, WebP, TIFF, HEIC, AVIF or SVG file";
+  EXPECT_NE(result.output.find("3 pictures cannot be packed; nothing was written:\n  " + dir_ + "notapic.jpg" + why +
+                               "\n  " + dir_ + "notapic2.png" + why + "\n  " + dir_ + "empty.gif: the file is empty\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find("photo.png:"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("a.jpg:"), std::string::npos) << result.output;
+  EXPECT_NE(::access((dir_ + "out.exe").c_str(), F_OK), 0);
+
+  // An SVG is a picture.
+  const std::string svg = "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40\" "
+                          "height=\"30\"><rect width=\"40\" height=\"30\" fill=\"red\"/></svg>\n";
+  WriteFileBytes(dir_ + "drawing.svg", std::vector<uint8_t>(svg.begin(), svg.end()));
+  const Result drawn = RunPacker(Pack(dir_ + "drawing.svg"));
+  EXPECT_EQ(drawn.status, 0) << drawn.output;
+  EXPECT_NE(drawn.output.find("drawing.svg: SVG 40 x 30 to BMP 40 x 30"), std::string::npos) << drawn.output;
+}
+
 // Missing folders on the way to the output or the preview are made; one that
 // cannot be is named, not a temporary file.
 TEST_F(PackCliTest, MakesTheOutputsFolders) {
@@ -240,8 +290,9 @@ TEST_F(PackCliTest, MakesTheOutputsFolders) {
   const Result packed = RunPacker("-q -p " + dir_ + "player.exe -o " + nested + " " + dir_ + "a.jpg");
   ASSERT_EQ(packed.status, 0) << packed.output;
   EXPECT_EQ(::access(nested.c_str(), R_OK), 0);
-  const Result preview = RunPacker("preview " + nested + " --screen 64x48 --width 64 -o " + dir_ + "views/one");
+  const Result preview = RunPacker("preview " + nested + " --screen 64x48 --width 64 --jobs 2 -o " + dir_ + "views/one");
   EXPECT_EQ(preview.status, 0) << preview.output;
+  EXPECT_NE(preview.output.find("[1/1] slide 1 drawn\n"), std::string::npos) << preview.output;
   EXPECT_EQ(::access((dir_ + "views/one/contact-sheet.png").c_str(), R_OK), 0) << preview.output;
 
   WriteFileBytes(dir_ + "file", {'x'});
@@ -312,6 +363,7 @@ TEST_F(PackCliTest, TitleIsFittedToTheInstallersArea) {
 
   const Result small = RunPacker(Pack("-t " + dir_ + "a.jpg " + dir_ + "a.jpg"));
   ASSERT_EQ(small.status, 0) << small.output;
+  EXPECT_NE(small.output.find("out.exe: 1 slide, "), std::string::npos) << small.output;
   EXPECT_EQ(small.output.find("warning"), std::string::npos) << small.output;
   LoadPayloadFrom(dir_ + "out.exe", false);
   ASSERT_TRUE(gTitlePicture);
@@ -352,7 +404,7 @@ TEST_F(PackCliTest, VersionAndHelp) {
   EXPECT_EQ(version.output, "diascope-pack 1.0.0 (native build)\n");
   const Result help = RunPacker("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* piece : {"Slides and the title may be JPEG", "600 x 300 pixels; larger ones are shrunk (warning)\n",
+  for (const char* piece : {"Slides and the title may be JPEG", "HEIC, AVIF or SVG. ", "600 x 300 pixels; larger ones are shrunk (warning)\n",
                             "Western European); TEXT is read as UTF-8\n"}) {
     EXPECT_NE(help.output.find(piece), std::string::npos) << piece;
   }
@@ -374,6 +426,12 @@ TEST(PackOptions, ParsesNamesAndNumbers) {
   EXPECT_EQ(ParseKey("123"), 123);
   EXPECT_EQ(ParseKey("256"), std::nullopt);
   EXPECT_EQ(ParseKey("space"), 0x20);
+  // Each name inspect shows reads back as its key; a key without one shows its number alone.
+  for (const int16_t code : {0, 0x09, 0x20, int('7'), int('W'), 0x70, 0x87}) {
+    EXPECT_EQ(ParseKey(KeyName(code)), code) << KeyName(code);
+  }
+  EXPECT_EQ(KeyName(0x88), "");
+  EXPECT_EQ(KeyName(5), "");
   EXPECT_EQ(ParseIntInRange("12x", 0, 50), std::nullopt);
   EXPECT_EQ(ParseIntInRange("-1", 0, 50), std::nullopt);
   EXPECT_EQ(ParseIntInRange("99999999999", 0, 50), std::nullopt);

@@ -321,6 +321,12 @@ TEST(ShowFilePaths, TakesBothSeparatorsAndDriveLetters) {
       {"/home/Me/x.jpg", "/home/me/", "../Me/x.jpg"},  // here case counts
       {"/x.jpg", "/home/me/", "../../x.jpg"},
       {"/x.jpg", "C:\\Shows\\", "/x.jpg"},
+      // A share is a root: another one is reached by its own name.
+      {"\\\\otherpc\\pics\\a.jpg", "\\\\nas\\photos\\shows\\", "\\\\otherpc\\pics\\a.jpg"},
+      {"\\\\nas\\pics\\a.jpg", "\\\\nas\\photos\\shows\\", "\\\\nas\\pics\\a.jpg"},
+      {"\\\\NAS\\Photos\\pics\\a.jpg", "\\\\nas\\photos\\shows\\", "../pics/a.jpg"},
+      {"//nas/photos/a.jpg", "\\\\nas\\photos\\shows\\", "../a.jpg"},
+      {"\\\\nas\\photos\\a.jpg", "C:\\Shows\\", "\\\\nas\\photos\\a.jpg"},
   };
   for (const auto& w : writes) EXPECT_EQ(RelativeToFolder(w.path, w.folder), w.written) << w.path;
 }

@@ -6,6 +6,7 @@
 #include <vips/vips8>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "platform/software_canvas.h"
@@ -123,6 +124,41 @@ TEST_F(ShowPreviewTest, SheetPlacesALargeSlideAsTheShowsPlacementDoes) {
     EXPECT_EQ(PixelAt(sheet, left + 0, top + 38), kRed);
     EXPECT_EQ(PixelAt(sheet, left + 63, top + 38), kRed);
     EXPECT_EQ(PixelAt(sheet, left + 60, top + 39), whole ? 0u : kRed);
+  }
+}
+
+// Random effects and places come out the same whatever the number of jobs,
+// and each picture is reported once, counted in the order they finish.
+TEST_F(ShowPreviewTest, SeveralJobsDrawWhatOneDraws) {
+  const std::string command = std::string(DIASCOPE_PACKER) + " -q -p " + dir_ + "player.exe -o " + dir_ +
+                              "random.exe -e random -s random-position --transition 5 " + dir_ + "red.bmp " + dir_ +
+                              "green.bmp " + dir_ + "red.bmp " + dir_ + "green.bmp";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  options_.screen_width = 96;
+  for (const int effect : {-1, 0}) {
+    SCOPED_TRACE(effect);
+    options_.effect = effect;
+    std::vector<std::vector<uint8_t>> drawn[2];
+    for (const int jobs : {1, 3}) {
+      options_.jobs = jobs;
+      const std::string out = dir_ + "jobs-" + std::to_string(jobs) + "/";
+      ASSERT_EQ(std::system(("mkdir -p " + out).c_str()), 0);
+      std::vector<size_t> counted;
+      std::multiset<std::string> reported;
+      const std::vector<std::string> written =
+          WriteShowPreview(dir_ + "random.exe", out, options_, [&](size_t done, size_t total, const std::string& what) {
+            counted.push_back(done);
+            EXPECT_EQ(total, effect == 0 ? 12u : 4u);
+            reported.insert(what);
+          });
+      for (const std::string& path : written) drawn[jobs > 1].push_back(ReadFileBytes(path));
+      EXPECT_EQ(counted.size(), effect == 0 ? 12u : 4u);
+      for (size_t i = 0; i < counted.size(); ++i) EXPECT_EQ(counted[i], i + 1);
+      EXPECT_EQ(reported.count("slide 3"), 1u);
+      EXPECT_EQ(reported.count("effect 8 (zoom)"), effect == 0 ? 1u : 0u);
+    }
+    ASSERT_EQ(drawn[0].size(), drawn[1].size());
+    for (size_t i = 0; i < drawn[0].size(); ++i) EXPECT_TRUE(drawn[0][i] == drawn[1][i]) << "picture " << i;
   }
 }
 

@@ -121,12 +121,18 @@ class WindowsPackerTest(unittest.TestCase):
                 self.assertIn(message, readable(text).replace("\r\n", "\n"))
                 self.assertFalse(os.path.exists(s.host_path("C:\\out\\refused.exe")))
 
-    def test_a_bad_picture_is_named_and_nothing_is_written(self):
+    def test_bad_pictures_are_all_named_before_any_is_packed(self):
         s = self.session
         bad = s.install(__file__, "C:\\pictures\\notes.jpg")
-        code, output = s.run(self.packer, "-o", "C:\\out\\bad.exe", self.inputs[0], bad)
+        empty = fixture_path("empty.png")
+        open(empty, "wb").close()
+        empty = s.install(empty, "C:\\pictures\\empty.png")
+        code, output = s.run(self.packer, "-o", "C:\\out\\bad.exe", self.inputs[0], bad, self.inputs[1], empty)
         self.assertEqual(code, 1, output)
-        self.assertIn("notes.jpg", output)
+        self.assertIn("2 pictures cannot be packed; nothing was written:", output)
+        self.assertIn("notes.jpg: not a picture this packer reads", output)
+        self.assertIn("empty.png: the file is empty", output)
+        self.assertNotIn("red-320.bmp", output)
         self.assertFalse(os.path.exists(s.host_path("C:\\out\\bad.exe")))
 
     def test_signing_is_refused_with_a_message(self):

@@ -31,6 +31,11 @@ class Converter {
       out.append(buffer, size_t(next - buffer));
       if (done == size_t(-1) && errno != E2BIG) break;
     }
+    // Code page 1258 holds back a letter for the accent that may follow it.
+    char* next = buffer;
+    size_t room = sizeof buffer;
+    ::iconv(handle_, nullptr, nullptr, &next, &room);
+    out.append(buffer, size_t(next - buffer));
     return out;
   }
 

@@ -6,6 +6,7 @@
 
 #include "setup/saver_name.h"
 #include "tools/lib/code_page.h"
+#include "tools/lib/name_case.h"
 #include "tools/lib/payload_inspect.h"
 #include "tools/lib/usage_error.h"
 
@@ -20,15 +21,6 @@ Uuid Versioned(Uuid uuid, int version) {
   uuid[6] = uint8_t((uuid[6] & 0x0F) | (version << 4));
   uuid[8] = uint8_t((uuid[8] & 0x3F) | 0x80);
   return uuid;
-}
-
-// Windows finds files without regard to the case of ASCII letters, so names
-// differing only so are one file and must be one product.
-std::string FoldedName(std::string name) {
-  for (char& c : name) {
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  }
-  return name;
 }
 
 std::optional<long> Field(const std::string& text, size_t& at, long max) {
@@ -96,7 +88,10 @@ SaverPackage DescribeSaverPackage(const std::vector<uint8_t>& saver, int code_pa
   package.name = TrimSaverName(stored);
   CheckPackageName(package.name, code_page);
   package.name_utf8 = code_page_side::DecodeToUtf8(package.name, code_page);
-  const Uuid upgrade = NameBasedUuid(kSaverNameSpace, FoldedName(package.name_utf8));
+  // Windows finds files without regard to the case of their letters, so names
+  // differing only so are one file and must be one product. Upper case keeps
+  // the codes of ASCII names that packages already carry.
+  const Uuid upgrade = NameBasedUuid(kSaverNameSpace, UpperCasedName(package.name_utf8));
   package.upgrade_code = UuidText(upgrade);
   package.component_code = UuidText(NameBasedUuid(upgrade, "NAME.scr"));
   package.product_code = product_code;

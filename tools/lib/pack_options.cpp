@@ -149,6 +149,16 @@ std::string NearestName(const std::string& text, const std::vector<std::string>&
   return best_distance <= std::max<size_t>(1, best.size() / 3) ? best : "";
 }
 
+namespace {
+
+const struct {
+  const char* name;
+  int16_t code;
+} kNamedKeys[] = {{"NONE", 0}, {"SPACE", 0x20}, {"ENTER", 0x0D}, {"TAB", 0x09}, {"HOME", 0x24}, {"END", 0x23},
+                  {"INSERT", 0x2D}, {"DELETE", 0x2E}, {"PAUSE", 0x13}};
+
+}  // namespace
+
 std::optional<int16_t> ParseKey(const std::string& text) {
   const std::string upper = [&] {
     std::string u = text;
@@ -159,12 +169,7 @@ std::optional<int16_t> ParseKey(const std::string& text) {
   if (upper.size() >= 2 && upper[0] == 'F') {
     if (auto n = ParseIntInRange(upper.substr(1), 1, 24)) return int16_t(0x70 + *n - 1);
   }
-  static const struct {
-    const char* name;
-    int16_t code;
-  } kNamed[] = {{"NONE", 0}, {"SPACE", 0x20}, {"ENTER", 0x0D}, {"TAB", 0x09}, {"HOME", 0x24}, {"END", 0x23},
-                {"INSERT", 0x2D}, {"DELETE", 0x2E}, {"PAUSE", 0x13}};
-  for (const auto& named : kNamed) {
+  for (const auto& named : kNamedKeys) {
     if (upper == named.name) return named.code;
   }
   if (auto n = ParseIntInRange(text, 0, 255)) return int16_t(*n);
@@ -177,6 +182,14 @@ std::string KeyText(int16_t code) {
   if (code >= 0x70 && code < 0x70 + 24) return "F" + std::to_string(code - 0x70 + 1);
   // One digit alone would be read as that digit's key.
   return (code < 10 ? "0" : "") + std::to_string(code);
+}
+
+std::string KeyName(int16_t code) {
+  for (const auto& named : kNamedKeys) {
+    if (named.code == code) return named.name;
+  }
+  const std::string text = KeyText(code);
+  return text == std::to_string(code) || text == "0" + std::to_string(code) ? "" : text;
 }
 
 }  // namespace diascope

@@ -21,6 +21,9 @@ std::optional<int16_t> ParseKey(const std::string& text);
 // The text ParseKey reads back as `code` (0..255): NONE, a letter or digit,
 // F1..F24, or the number of at least two digits.
 std::string KeyText(int16_t code);
+// The name --web-jump-key takes for `code` ("F12", "SPACE", "W", "NONE");
+// empty for a key that has only its number.
+std::string KeyName(int16_t code);
 std::optional<int32_t> ParseIntInRange(const std::string& text, int32_t low, int32_t high);
 // "WIDTHxHEIGHT", each 1..65535.
 std::optional<std::pair<int32_t, int32_t>> ParseFit(const std::string& text);

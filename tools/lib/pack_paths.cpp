@@ -9,6 +9,7 @@
 #include "platform/file_reader.h"
 #include "tools/lib/file_system.h"
 #include "tools/lib/host_stamp.h"
+#include "tools/lib/picture_kind.h"
 #include "tools/lib/usage_error.h"
 
 namespace diascope {
@@ -89,6 +90,31 @@ void CheckInputsReadable(const std::vector<std::string>& inputs) {
   if (count == 0) return;
   throw std::runtime_error((count == 1 ? std::string("an input cannot be read") : std::to_string(count) +
                             " inputs cannot be read") + "; nothing was converted:" + problems);
+}
+
+void CheckPictureKinds(const std::vector<std::string>& pictures) {
+  std::string problems;
+  size_t count = 0;
+  for (const std::string& picture : pictures) {
+    FileReader file;
+    std::vector<uint8_t> head(kPictureHeadBytes);
+    uint32_t got = 0;
+    std::string problem;
+    if (!file.OpenUtf8(picture) || !file.Read(head.data(), uint32_t(head.size()), got)) {
+      problem = "cannot be read: " + LastSystemError();
+    } else if (got == 0) {
+      problem = "the file is empty";
+    } else if (head.resize(got); !ReadsPictureKind(head)) {
+      problem = kNotAPicture;
+    }
+    if (problem.empty() || problems.find("\n  " + picture + ": ") != std::string::npos) continue;
+    problems += "\n  " + picture + ": " + problem;
+    ++count;
+  }
+  if (count == 0) return;
+  throw std::runtime_error((count == 1 ? std::string("a picture cannot be packed")
+                                       : std::to_string(count) + " pictures cannot be packed") +
+                           "; nothing was written:" + problems);
 }
 
 void MakeParentFolders(const std::string& path) {

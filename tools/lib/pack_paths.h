@@ -16,6 +16,10 @@ void CheckOutputPath(const std::string& output, const std::vector<std::string>& 
 // cannot be read.
 void CheckInputsReadable(const std::vector<std::string>& inputs);
 
+// Throws std::runtime_error listing every picture that is empty or of no
+// kind this build reads, judged by its first bytes; says nothing was written.
+void CheckPictureKinds(const std::vector<std::string>& pictures);
+
 // Makes the folders missing on the way to `path` (a file); throws
 // std::runtime_error naming the folder it could not make.
 void MakeParentFolders(const std::string& path);

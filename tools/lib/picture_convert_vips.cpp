@@ -14,6 +14,7 @@
 #include "tools/lib/picture_convert.h"
 #include "tools/lib/picture_file.h"
 #include "tools/lib/picture_format.h"
+#include "tools/lib/picture_kind.h"
 #include "tools/lib/picture_problem.h"
 #include "tools/lib/slide_pixels.h"
 
@@ -169,8 +170,7 @@ const char* FindLoader(const std::vector<uint8_t>& bytes) {
   const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
   if (!loader) {
     vips_error_clear();
-    throw std::runtime_error("not a picture this packer reads: its first bytes are not those of a JPEG, BMP, "
-                             "PNG, GIF, WebP, TIFF, HEIC or AVIF file");
+    throw std::runtime_error(kNotAPicture);
   }
   return loader;
 }

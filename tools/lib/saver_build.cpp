@@ -51,9 +51,11 @@ void CheckBeforeConverting(const SaverRequest& request) {
     throw UsageError(std::to_string(request.slides.size()) + " slides given; the player shows at most " +
                      std::to_string(kMaxSlides) + " (give --allow-extra to pack the others all the same)");
   }
+  std::vector<std::string> pictures;
+  if (request.title_path) pictures.push_back(*request.title_path);
+  for (const PictureJob& slide : request.slides) pictures.push_back(slide.path);
   std::vector<std::string> inputs{request.player};
-  if (request.title_path) inputs.push_back(*request.title_path);
-  for (const PictureJob& slide : request.slides) inputs.push_back(slide.path);
+  inputs.insert(inputs.end(), pictures.begin(), pictures.end());
   if (request.sign_pkcs12) inputs.push_back(*request.sign_pkcs12);
   if (request.sign_password_file) inputs.push_back(*request.sign_password_file);
   std::vector<std::string> protected_files = inputs;
@@ -66,6 +68,7 @@ void CheckBeforeConverting(const SaverRequest& request) {
     CheckPackageOutput(package);
     CheckPackageName(TrimSaverName(request.content.name.value_or("")), request.code_page);
   }
+  CheckPictureKinds(pictures);
 }
 
 bool Cancelled(const SaverBuildEvents& events) { return events.keep_going && !(*events.keep_going)(); }
@@ -174,7 +177,12 @@ SaverBuilt BuildSaverFile(SaverRequest request, const SaverBuildEvents& events) 
                                  : from_environment        ? from_environment
                                                            : "";
     output.Close();
-    SignFile(output.PartPath(), request.output, *request.sign_pkcs12, password);
+    // Signed beside the output, so that a failed signing leaves the saver
+    // that was there.
+    StagedFile signed_output(request.output);
+    signed_output.Close();
+    SignFile(output.PartPath(), signed_output.PartPath(), *request.sign_pkcs12, password);
+    signed_output.Commit();
   } else {
     output.Commit();
   }

@@ -14,21 +14,37 @@ bool HasDrive(const std::string& path) {
   return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
 }
 
-// A path as its root ("", "/", "C:/") and its names, "." dropped and ".."
-// taken back where a name is there to take.
+// A path as its root ("", "/", "C:/", "//server/share/") and its names, "."
+// dropped and ".." taken back where a name is there to take.
 struct SplitPath {
   std::string root;
   std::vector<std::string> names;
 };
 
+// "\\server\share" is a root as a drive is: no ".." leads from one share to
+// another. Windows names servers and shares in any case.
+size_t ShareRootEnd(const std::string& path, std::string& root) {
+  if (path.size() < 3 || !IsSeparator(path[0]) || !IsSeparator(path[1]) || IsSeparator(path[2])) return 0;
+  root = "//";
+  size_t at = 2;
+  for (int part = 0; part < 2; ++part) {
+    while (at < path.size() && !IsSeparator(path[at])) root += char(std::tolower(static_cast<unsigned char>(path[at++])));
+    root += "/";
+    if (at < path.size()) ++at;
+  }
+  return at;
+}
+
 SplitPath Split(const std::string& path) {
   SplitPath split;
-  size_t at = 0;
-  if (HasDrive(path)) {
-    split.root = std::string(1, char(std::toupper(static_cast<unsigned char>(path[0])))) + ":";
-    at = 2;
+  size_t at = ShareRootEnd(path, split.root);
+  if (at == 0) {
+    if (HasDrive(path)) {
+      split.root = std::string(1, char(std::toupper(static_cast<unsigned char>(path[0])))) + ":";
+      at = 2;
+    }
+    if (at < path.size() && IsSeparator(path[at])) split.root += "/";
   }
-  if (at < path.size() && IsSeparator(path[at])) split.root += "/";
   std::string name;
   for (size_t i = at; i <= path.size(); ++i) {
     if (i < path.size() && !IsSeparator(path[i])) {

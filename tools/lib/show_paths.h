@@ -20,8 +20,8 @@ std::string AbsolutePath(const std::string& path);
 std::string ResolveInFolder(const std::string& folder, const std::string& path);
 
 // `path` relative to `folder` (FolderOf the show file), with ".." where it
-// lies outside; as it is when the two cannot be related (another drive, or
-// one absolute and the other not). "." and ".." in either are resolved first;
+// lies outside; as it is when the two cannot be related (another drive or
+// network share, or one absolute and the other not). "." and ".." in either are resolved first;
 // drive letters and, with a \ in either, the names compare ignoring case.
 std::string RelativeToFolder(const std::string& path, const std::string& folder);
 

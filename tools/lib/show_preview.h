@@ -3,7 +3,9 @@
 // sheet of every slide placed on a screen, and an animation of each slide's
 // way in and out, drawn by the player's own placement and effects on the
 // software canvas.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,15 +21,21 @@ struct PreviewOptions {
   // slide); 1..8: that effect.
   int effect = -1;
   uint32_t seed = 1;  // for Random effects and random positions
+  int jobs = 1;       // pictures drawn at a time
 };
+
+// Called on the caller's thread as each picture is drawn (a slide's tile and
+// animation, or one effect's animation): `done` of `total`, and what it was.
+using PreviewProgress = std::function<void(size_t done, size_t total, const std::string& what)>;
 
 // False in the Windows build.
 bool PreviewAvailable();
 
 // Reads the packed file and writes contact-sheet.png and the animations
 // (slide-NN.gif, or effect-N-NAME.gif) into `directory`; returns the paths
-// written. Throws std::runtime_error naming what failed.
+// written. The same file and options give the same pictures, whatever the
+// number of jobs. Throws std::runtime_error naming what failed.
 std::vector<std::string> WriteShowPreview(const std::string& packed, const std::string& directory,
-                                          const PreviewOptions& options);
+                                          const PreviewOptions& options, const PreviewProgress& progress = nullptr);
 
 }  // namespace diascope

@@ -1,6 +1,7 @@
 #include <vips/vips8>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -8,10 +9,12 @@
 #include "platform/exception.h"
 #include "platform/software_canvas.h"
 #include "saver/slide_placement.h"
+#include "saver/shared_frames.h"
 #include "saver/slide_show_source.h"
 #include "saver/transition_effects.h"
 #include "tools/lib/imaging_library.h"
 #include "tools/lib/pack_options.h"
+#include "tools/lib/parallel_jobs.h"
 #include "tools/lib/preview_drawing.h"
 #include "tools/lib/show_preview.h"
 
@@ -93,12 +96,36 @@ void Animate(Picture& picture, int effect, const PreviewOptions& options, uint8_
   recorder.WriteGif(path);
 }
 
+// The slide on the whole screen, numbered, for the contact sheet.
+VImage Tile(Picture& picture, int number, const PreviewOptions& options, uint8_t scaling, RandomSource& random) {
+  SoftwareCanvas canvas(options.screen_width, options.screen_height, kWindowColor);
+  DrawAtRest(canvas, picture, gShowOptions.placement, scaling, random);
+  VImage tile = ImageToVips(canvas.Pixels());
+  if (tile.width() > kThumbnailWidth) tile = Scaled(tile, kThumbnailWidth);
+  const VImage label = VImage::text(("<b>" + std::to_string(number) + "</b>").c_str(),
+                                    VImage::option()->set("dpi", 110)->set("font", "sans"));
+  const VImage box = (VImage::black(label.width() + 8, label.height() + 4, VImage::option()->set("bands", 3)) +
+                      std::vector<double>{255, 255, 255})
+                         .cast(VIPS_FORMAT_UCHAR);
+  const VImage ink = label.embed(4, 2, box.width(), box.height());
+  // Black digits on a white box in the tile's top-left corner.
+  tile = tile.insert((box - VImage::bandjoin({ink, ink, ink})).cast(VIPS_FORMAT_UCHAR), 0, 0);
+  return tile.embed(6, 6, tile.width() + 12, tile.height() + 12,
+                    VImage::option()->set("background", std::vector<double>{40, 40, 40}));
+}
+
 std::string Number(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// One picture of the preview, drawn on a job's thread with numbers of its own.
+struct PreviewJob {
+  std::string what;
+  std::function<void(RandomSource&)> draw;
+};
 
 }  // namespace
 
 std::vector<std::string> WriteShowPreview(const std::string& packed, const std::string& directory,
-                                          const PreviewOptions& options) {
+                                          const PreviewOptions& options, const PreviewProgress& progress) {
   StartImagingLibrary();
   std::vector<std::string> written;
   try {
@@ -113,52 +140,60 @@ std::vector<std::string> WriteShowPreview(const std::string& packed, const std::
   if (gSlideList.Count() == 0) throw std::runtime_error(packed + ": no slides");
   const PayloadDefaults& d = gPayloadDefaults;
   const uint8_t scaling = d.Scaling();
-  SeededRandom random(options.seed);
   const std::string dir = directory.empty() || directory.back() == '/' ? directory : directory + "/";
-  try {
-    // The contact sheet: each slide on the whole screen, numbered.
-    std::vector<VImage> tiles;
-    for (int n = 1; n <= gSlideList.Count(); ++n) {
-      Picture& picture = gSlideList.Slide(n);
-      SoftwareCanvas canvas(options.screen_width, options.screen_height, kWindowColor);
-      DrawAtRest(canvas, picture, gShowOptions.placement, scaling, random);
-      picture.ReleasePixels();
-      VImage tile = ImageToVips(canvas.Pixels());
-      if (tile.width() > kThumbnailWidth) tile = Scaled(tile, kThumbnailWidth);
-      const VImage label = VImage::text(("<b>" + std::to_string(n) + "</b>").c_str(),
-                                        VImage::option()->set("dpi", 110)->set("font", "sans"));
-      const VImage box = (VImage::black(label.width() + 8, label.height() + 4, VImage::option()->set("bands", 3)) +
-                          std::vector<double>{255, 255, 255})
-                             .cast(VIPS_FORMAT_UCHAR);
-      const VImage ink = label.embed(4, 2, box.width(), box.height());
-      // Black digits on a white box in the tile's top-left corner.
-      tile = tile.insert((box - VImage::bandjoin({ink, ink, ink})).cast(VIPS_FORMAT_UCHAR), 0, 0);
-      tiles.push_back(tile.embed(6, 6, tile.width() + 12, tile.height() + 12,
-                                 VImage::option()->set("background", std::vector<double>{40, 40, 40})));
-    }
-    const VImage sheet = VImage::arrayjoin(tiles, VImage::option()->set("across", std::min<int>(4, int(tiles.size()))));
-    written.push_back(dir + "contact-sheet.png");
-    sheet.pngsave(written.back().c_str());
-
-    const int32_t duration = TransitionDurationMs(d.TransitionTime());
+  const int32_t duration = TransitionDurationMs(d.TransitionTime());
+  // Each job draws through a view of its own onto the slides' shared pixels,
+  // so several may draw one slide at once.
+  SharedFrames frames;
+  const auto animate = [&](int n, int effect, const std::string& path) {
+    return [&, n, effect, path](RandomSource& random) {
+      FramePicture picture(gSlideList.Slide(n), frames);
+      Animate(picture, effect, options, scaling, duration, random, path);
+    };
+  };
+  std::vector<VImage> tiles(size_t(gSlideList.Count()));
+  std::vector<PreviewJob> jobs;
+  written.push_back(dir + "contact-sheet.png");
+  // The show's own effects are chosen in its order, each after the one before.
+  SeededRandom order(options.seed);
+  int current = 0;
+  for (int n = 1; n <= gSlideList.Count(); ++n) {
+    const std::function<void(RandomSource&)> tile = [&, n](RandomSource& random) {
+      FramePicture picture(gSlideList.Slide(n), frames);
+      tiles[size_t(n - 1)] = Tile(picture, n, options, scaling, random);
+    };
     if (options.effect == 0) {
-      for (int effect = 1; effect <= 8; ++effect) {
-        written.push_back(dir + "effect-" + std::to_string(effect) + "-" + kEffectNames[effect] + ".gif");
-        Picture& first = gSlideList.Slide(1);
-        Animate(first, effect, options, scaling, duration, random, written.back());
-        first.ReleasePixels();
-      }
-    } else {
-      int current = 0;
-      for (int n = 1; n <= gSlideList.Count(); ++n) {
-        const int effect = options.effect > 0 ? options.effect : ChooseEffect(d.Effect(), true, current, random);
-        current = effect;
-        Picture& picture = gSlideList.Slide(n);
-        written.push_back(dir + "slide-" + Number(n) + ".gif");
-        Animate(picture, effect, options, scaling, duration, random, written.back());
-        picture.ReleasePixels();
-      }
+      jobs.push_back({"slide " + std::to_string(n), tile});
+      continue;
     }
+    current = options.effect > 0 ? options.effect : ChooseEffect(d.Effect(), true, current, order);
+    written.push_back(dir + "slide-" + Number(n) + ".gif");
+    const auto animation = animate(n, current, written.back());
+    jobs.push_back({"slide " + std::to_string(n), [tile, animation](RandomSource& random) {
+                      tile(random);
+                      animation(random);
+                    }});
+  }
+  if (options.effect == 0) {
+    for (int effect = 1; effect <= 8; ++effect) {
+      written.push_back(dir + "effect-" + std::to_string(effect) + "-" + kEffectNames[effect] + ".gif");
+      jobs.push_back({"effect " + std::to_string(effect) + " (" + kEffectNames[effect] + ")",
+                      animate(1, effect, written.back())});
+    }
+  }
+  try {
+    size_t done = 0;
+    RunInParallel(
+        jobs.size(), options.jobs,
+        [&](size_t i) {
+          SeededRandom random(options.seed + uint32_t(i) + 1);
+          jobs[i].draw(random);
+        },
+        [&](size_t i) {
+          if (progress) progress(++done, jobs.size(), jobs[i].what);
+        });
+    const VImage sheet = VImage::arrayjoin(tiles, VImage::option()->set("across", std::min<int>(4, int(tiles.size()))));
+    sheet.pngsave(written.front().c_str());
   } catch (const vips::VError& e) {
     vips_error_clear();
     throw std::runtime_error(std::string("cannot write the preview: ") + e.what());
