@@ -258,12 +258,18 @@ TEST_F(SlidePixelsTest, StoreRuleAndTheEncodersRoundTrip) {
     SCOPED_TRACE(c.name);
     ConvertOptions options;
     options.format = c.format;
-    const PreparedPicture stored = StoreSlide(*c.image, options, "PNG", {400, 300}, true);
+    const PreparedPicture stored = StoreSlide(*c.image, options, "PNG", {400, 300}, true, false);
     ASSERT_FALSE(stored.bytes.empty());
     EXPECT_EQ(char(stored.bytes[0]), c.first);
     EXPECT_EQ(stored.change, std::string("PNG 400 x 300 to ") + (c.first == 'B' ? "BMP" : "JPEG") + " 96 x 64");
     EXPECT_TRUE(stored.encoded && stored.fitted);
+    EXPECT_FALSE(stored.one_colour);
   }
+  // A turned picture says so; one of a single colour knows it.
+  const Image plain{40, 30, std::vector<uint32_t>(40 * 30, 0xFF336699)};
+  const PreparedPicture turned = StoreSlide(plain, ConvertOptions{}, "JPEG", {30, 40}, false, true);
+  EXPECT_EQ(turned.change, "JPEG 30 x 40 to BMP 40 x 30, turned upright");
+  EXPECT_EQ(turned.one_colour, std::optional<uint32_t>(0x336699));
   // Quality is the one asked: lower quality, fewer bytes, and still near.
   const std::vector<uint8_t> fine = EncodeJpeg(photo, 95), coarse = EncodeJpeg(photo, 50);
   EXPECT_LT(coarse.size(), fine.size());
