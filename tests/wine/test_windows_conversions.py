@@ -133,9 +133,10 @@ class WindowsConversionTest(unittest.TestCase):
         portrait = with_png_exif_orientation(photo("same-portrait.png", (300, 400)), 6)
         alpha = photo("same-alpha.png", (400, 300), "(", "-size", "400x300", "gradient:white-black", ")", "-alpha",
                       "off", "-compose", "copy_opacity", "-composite")
+        phone = with_exif_orientation(photo("same-phone.jpg", (240, 320)), 6)  # whole blocks: turned losslessly
         cases = [
-            ("PNG, PNG with alpha and a PNG turned by eXIf, kept at their size",
-             [photo("same-photo.png", (400, 300)), alpha, portrait], []),
+            ("PNG, PNG with alpha, a PNG turned by eXIf and a phone JPEG, kept at their size",
+             [photo("same-photo.png", (400, 300)), alpha, portrait, phone], []),
             ("the same PNGs shrunk, and a JPEG shrunk", [photo("same-photo.png", (400, 300)), alpha, portrait,
                                                         photo("same-photo.jpg", (640, 480))], ["--fit", "320x240"]),
         ]

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,9 +37,5 @@ class CodecPicture {
 // decoders are to read it (a JPEG or a BMP). Throws UnknownPictureKind, or
 // std::runtime_error with the codecs' reason.
 std::unique_ptr<CodecPicture> OpenWithCodecs(const std::vector<uint8_t>& bytes);
-
-// A JPEG turned upright by its orientation without re-encoding; nothing when
-// that cannot be done exactly or this build cannot do it.
-std::optional<std::vector<uint8_t>> TurnJpegLosslessly(const std::vector<uint8_t>& jpeg, int orientation);
 
 }  // namespace diascope

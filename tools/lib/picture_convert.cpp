@@ -9,6 +9,7 @@
 #include "platform/bmp_decoder.h"
 #include "platform/exception.h"
 #include "platform/jpeg_decoder.h"
+#include "tools/lib/jpeg_turn.h"
 #include "tools/lib/picture_codecs.h"
 #include "tools/lib/picture_file.h"
 #include "tools/lib/picture_format.h"

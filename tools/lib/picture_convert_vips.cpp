@@ -1,4 +1,3 @@
-#include <turbojpeg.h>
 #include <vips/vips8>
 
 #include <algorithm>
@@ -26,13 +25,7 @@ using vips::VImage;
 
 namespace {
 
-// Owners of what the libraries hand out.
-struct TjFree {
-  void operator()(unsigned char* p) const { tjFree(p); }
-};
-struct TjDestroy {
-  void operator()(void* handle) const { tjDestroy(handle); }
-};
+// Owners of what the imaging library hands out.
 struct GObjectUnref {
   void operator()(void* object) const { g_object_unref(object); }
 };
@@ -162,24 +155,6 @@ class VipsPicture : public CodecPicture {
 };
 
 }  // namespace
-
-std::optional<std::vector<uint8_t>> TurnJpegLosslessly(const std::vector<uint8_t>& jpeg, int orientation) {
-  if (orientation < 2 || orientation > 8) return std::nullopt;
-  static const int kOps[9] = {TJXOP_NONE,      TJXOP_NONE,  TJXOP_HFLIP,      TJXOP_ROT180, TJXOP_VFLIP,
-                              TJXOP_TRANSPOSE, TJXOP_ROT90, TJXOP_TRANSVERSE, TJXOP_ROT270};
-  std::unique_ptr<void, TjDestroy> handle(tjInitTransform());
-  if (!handle) return std::nullopt;
-  tjtransform transform{};
-  transform.op = kOps[orientation];
-  // The orientation tag goes with the other markers: the pixels are upright now.
-  transform.options = TJXOPT_PERFECT | TJXOPT_COPYNONE;
-  unsigned char* out = nullptr;
-  unsigned long out_size = 0;
-  const int failed = tjTransform(handle.get(), jpeg.data(), jpeg.size(), 1, &out, &out_size, &transform, 0);
-  std::unique_ptr<unsigned char, TjFree> owned(out);
-  if (failed != 0 || !out) return std::nullopt;
-  return std::vector<uint8_t>(out, out + out_size);
-}
 
 std::unique_ptr<CodecPicture> OpenWithCodecs(const std::vector<uint8_t>& bytes) {
   StartImagingLibrary();

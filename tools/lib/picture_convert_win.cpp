@@ -83,9 +83,6 @@ std::unique_ptr<CodecPicture> OpenWithCodecs(const std::vector<uint8_t>& bytes) 
   return std::make_unique<SystemCodecPicture>(bytes);
 }
 
-// This build has libjpeg alone, without its lossless transforms.
-std::optional<std::vector<uint8_t>> TurnJpegLosslessly(const std::vector<uint8_t>&, int) { return std::nullopt; }
-
 PictureSummary DescribePicture(const std::vector<uint8_t>& bytes) {
   PictureSummary summary;
   summary.format = FormatOf(bytes);
