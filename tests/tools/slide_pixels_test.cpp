@@ -177,6 +177,7 @@ TEST(ExifReader, HostileStructuresGiveTheDefaultAndReadNothingOutside) {
       {"WebP chunk past the end", webp(4 + 8 + 26, 27, {}), 1},
       {"WebP longer than its data", webp(4 + 8 + 40, 26, {}), 1},
       {"WebP chunk of 4 GiB", webp(4 + 8 + 26, 0xFFFFFFF0u, {}), 1},
+      {"WebP shorter than its own header", webp(0, 26, {}), 1},
   };
   for (const auto& c : chunks) EXPECT_EQ(ExifOrientation(c.bytes.data(), c.bytes.size()), c.orientation) << c.name;
 }

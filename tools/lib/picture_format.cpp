@@ -113,7 +113,7 @@ template <typename Chunk>
 bool WalkWebpChunks(const uint8_t* data, size_t size, Chunk chunk) {
   if (size < 12) return false;
   const uint64_t declared = uint64_t(Little32(data + 4)) + 8;
-  if (declared > size) return false;
+  if (declared < 12 || declared > size) return false;
   const size_t end = size_t(declared);
   size_t at = 12;
   while (end - at >= 8) {
