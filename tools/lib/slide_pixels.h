@@ -1,7 +1,8 @@
 #pragma once
-// The pixel work of a conversion that the packer does itself where the
-// system's imaging is weak: turning a picture upright by its EXIF orientation,
-// the size it is fitted to, and the store rule that picks BMP or JPEG.
+// The pixel work of a conversion, the packer's own in both builds so that
+// they write the same bytes: turning a picture upright by its EXIF
+// orientation, the size it is fitted to, and the store rule that picks BMP or
+// JPEG.
 #include <cstdint>
 #include <optional>
 #include <string>
