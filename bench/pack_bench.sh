@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Packing twelve-megapixel photos with --fit 3840x2160, measured side by side
-# with libvips's own vipsthumbnail doing the same shrink and JPEG save of the
-# same photos in one process: seconds per photo and their ratio, with one job
+# Packing twelve-megapixel photos with --fit 3840x2160 (the packer's scaled
+# decode, area shrink and libjpeg-turbo encode, as in its Windows build),
+# measured side by side with libvips's vipsthumbnail doing the same job with
+# its own shrink-on-load and JPEG save of the same photos in one process, a
+# fast reference for it: seconds per photo and their ratio, with one job
 # and with two, and the packer's peak memory (resident set, from GNU time).
 # A side that fails gets no figures, and no ratio is printed against it.
 # Needs NATIVE_DIR/diascope-pack (default build/bench) and

@@ -189,8 +189,8 @@ void PrintUsage() {
       std::string(kWindowsBuild
                       ? "Slides and the title may be JPEG, BMP, PNG, GIF (the first frame) or TIFF, or\n"
                         "HEIC, WebP or another kind this system has an imaging codec for. Each is\n"
-                        "turned upright by its EXIF orientation (a JPEG's or a TIFF's), laid on black\n"
-                        "where transparent, and stored as a JPEG or a BMP:\n"
+                        "turned upright by its EXIF orientation (a JPEG's, TIFF's, PNG's or WebP's),\n"
+                        "laid on black where transparent, and stored as a JPEG or a BMP:\n"
                       : "Slides and the title may be JPEG, BMP, PNG, GIF (the first frame), WebP, TIFF,\n"
                         "HEIC, AVIF or SVG. Each is turned upright by its EXIF orientation (a JPEG that\n"
                         "needs only that is turned without re-encoding where its size allows), converted\n"

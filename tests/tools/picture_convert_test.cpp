@@ -101,9 +101,13 @@ TEST_F(PictureConvertTest, EveryExifOrientationComesOutUpright) {
         EXPECT_EQ(prepared.change, "");
       } else if (size.whole_blocks) {
         EXPECT_EQ(prepared.change, "turned upright losslessly");
-      } else if (orientation == 2) {
-        // A flip that would move the partial blocks of the right edge to the left.
+      } else if (prepared.change != "turned upright losslessly") {
+        // A turn that would move the partial blocks of an edge (a flip across
+        // does): re-encoded, and the progress says it was turned.
         EXPECT_EQ(prepared.change.substr(0, 16), "JPEG 50 x 30 to ");
+        EXPECT_EQ(prepared.change.substr(prepared.change.size() - 16), ", turned upright");
+      } else {
+        EXPECT_NE(orientation, 2);
       }
     }
   }
@@ -245,18 +249,39 @@ TEST_F(PictureConvertTest, ForcedFormatsAndUnreadableInput) {
     EXPECT_EQ(std::string(e.what()).rfind("not a picture this packer reads: its first bytes are not those of a JPEG", 0),
               0u) << e.what();
   }
-  // Noise does not compress: the cut leaves half the rows. Each library's own
-  // words become one sentence.
-  const VImage noise = VImage::gaussnoise(128, 128).cast(VIPS_FORMAT_UCHAR);
-  for (const char* format : {".png", ".gif", ".webp", ".tif"}) {
-    SCOPED_TRACE(format);
-    std::vector<uint8_t> cut = Save(VImage::bandjoin({noise, noise, noise}), format);
-    cut.resize(cut.size() / 2);
-    try {
-      PreparePicture(cut, as_jpeg);
-      ADD_FAILURE() << "a cut file taken";
-    } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find(" data ends early"), std::string::npos) << e.what();
+}
+
+// Noise does not compress: a cut leaves part of the rows, which a decoder
+// may make up rather than refuse. Every kind is refused, every time, in one
+// sentence.
+TEST_F(PictureConvertTest, ACutPictureOfEveryKindIsRefused) {
+  ConvertOptions as_jpeg;
+  as_jpeg.format = SlideFormat::Jpeg;
+  ConvertOptions fit;
+  fit.fit_width = 64;
+  fit.fit_height = 64;
+  for (int seed = 1; seed <= 4; ++seed) {
+    const VImage noise = VImage::gaussnoise(128, 128, VImage::option()->set("seed", seed)).cast(VIPS_FORMAT_UCHAR);
+    const VImage rgb = VImage::bandjoin({noise, noise.rot90(), noise.rot180()})
+                           .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    for (const char* format : {".png", ".gif", ".jpg", ".webp", ".tif", ".heic"}) {
+      const std::vector<uint8_t> whole = Save(rgb, format);
+      for (const size_t keep : {whole.size() / 4, whole.size() / 2, whole.size() * 3 / 4}) {
+        SCOPED_TRACE(std::string(format) + " seed " + std::to_string(seed) + ", " + std::to_string(keep) + " of " +
+                     std::to_string(whole.size()) + " bytes");
+        const std::vector<uint8_t> cut(whole.begin(), whole.begin() + keep);
+        // A JPEG that needs no change is stored as it is: the player's decoder names its damage.
+        const bool jpeg = std::string(format) == ".jpg";
+        for (const ConvertOptions& options : {fit, as_jpeg}) {
+          if (jpeg && options.format == SlideFormat::Jpeg) continue;
+          try {
+            PreparePicture(cut, options);
+            ADD_FAILURE() << "a cut file taken";
+          } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(" data ends early"), std::string::npos) << e.what();
+          }
+        }
+      }
     }
   }
 }

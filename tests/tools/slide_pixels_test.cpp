@@ -75,9 +75,13 @@ TEST_F(SlidePixelsTest, EveryOrientationReadAndTurnedAsLibvipsDoes) {
     SCOPED_TRACE("orientation " + std::to_string(orientation));
     VImage tagged = stored.copy();
     tagged.set(VIPS_META_ORIENTATION, orientation);
-    for (const char* suffix : {".jpg", ".tif"}) {
-      const std::vector<uint8_t> file = Save(tagged, suffix);
-      EXPECT_EQ(ExifOrientation(file.data(), file.size()), orientation) << suffix;
+    // A PNG keeps its EXIF in an eXIf chunk (libvips writes one only from
+    // EXIF it read, as from a photo), a WebP in an EXIF chunk.
+    const std::vector<uint8_t> jpeg = Save(tagged, ".jpg");
+    const VImage photo = VImage::new_from_buffer(jpeg.data(), jpeg.size(), "");
+    const std::vector<uint8_t> files[] = {jpeg, Save(tagged, ".tif"), Save(photo, ".png"), Save(tagged, ".webp")};
+    for (const std::vector<uint8_t>& file : files) {
+      EXPECT_EQ(ExifOrientation(file.data(), file.size()), orientation) << PictureFormatName(file.data(), file.size());
     }
     EXPECT_EQ(Upright(FromVips(stored), orientation).pixels, FromVips(tagged.autorot()).pixels);
   }
@@ -143,18 +147,50 @@ TEST(ExifReader, HostileStructuresGiveTheDefaultAndReadNothingOutside) {
   }
   const std::vector<uint8_t> other = jpeg(2 + 6 + 26, "Exig\0\0");
   EXPECT_EQ(ExifOrientation(other.data(), other.size()), 1);
+  // A PNG's eXIf chunk and a WebP's EXIF chunk (with or without "Exif\0\0"),
+  // whole and with lengths past the data.
+  const auto be32 = [](uint32_t v) { return std::vector<uint8_t>{uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; };
+  const auto le32 = [](uint32_t v) { return std::vector<uint8_t>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; };
+  const auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> b;
+    for (const auto& part : parts) b.insert(b.end(), part.begin(), part.end());
+    return b;
+  };
+  const std::vector<uint8_t> signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const auto png = [&](uint32_t length) {
+    return join({signature, be32(length), {'e', 'X', 'I', 'f'}, tiff, {0, 0, 0, 0}});
+  };
+  const auto webp = [&](uint32_t riff, uint32_t length, std::vector<uint8_t> prefix) {
+    return join({{'R', 'I', 'F', 'F'}, le32(riff), {'W', 'E', 'B', 'P', 'E', 'X', 'I', 'F'}, le32(length), prefix, tiff});
+  };
+  const std::vector<uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0};
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int orientation;
+  } chunks[] = {
+      {"PNG", png(26), 8},
+      {"PNG chunk past the end", png(27), 1},
+      {"PNG chunk of 4 GiB", png(0xFFFFFFFFu), 1},
+      {"WebP", webp(4 + 8 + 26, 26, {}), 8},
+      {"WebP with Exif prefix", webp(4 + 8 + 32, 32, exif), 8},
+      {"WebP chunk past the end", webp(4 + 8 + 26, 27, {}), 1},
+      {"WebP longer than its data", webp(4 + 8 + 40, 26, {}), 1},
+      {"WebP chunk of 4 GiB", webp(4 + 8 + 26, 0xFFFFFFF0u, {}), 1},
+      {"WebP shorter than its own header", webp(0, 26, {}), 1},
+  };
+  for (const auto& c : chunks) EXPECT_EQ(ExifOrientation(c.bytes.data(), c.bytes.size()), c.orientation) << c.name;
 }
 
 TEST_F(SlidePixelsTest, CutShortFindsTheMissingEndOfEachKind) {
   const VImage noise = Noise(64, 64, 2);
-  for (const char* suffix : {".jpg", ".png", ".gif", ".tif"}) {
+  for (const char* suffix : {".jpg", ".png", ".gif", ".tif", ".webp", ".heic"}) {
     SCOPED_TRACE(suffix);
     std::vector<uint8_t> whole = Save(noise, suffix);
     EXPECT_EQ(CutShort(whole.data(), whole.size()), "");
-    const bool knows_ends = std::string(suffix) != ".tif";
     for (const size_t keep : {whole.size() - 1, whole.size() / 2, size_t(40)}) {
       const std::vector<uint8_t> cut(whole.begin(), whole.begin() + keep);
-      EXPECT_EQ(CutShort(cut.data(), cut.size()).empty(), !knows_ends) << keep;
+      EXPECT_NE(CutShort(cut.data(), cut.size()), "") << keep;
     }
   }
 }
@@ -223,12 +259,18 @@ TEST_F(SlidePixelsTest, StoreRuleAndTheEncodersRoundTrip) {
     SCOPED_TRACE(c.name);
     ConvertOptions options;
     options.format = c.format;
-    const PreparedPicture stored = StoreSlide(*c.image, options, "PNG", {400, 300}, true);
+    const PreparedPicture stored = StoreSlide(*c.image, options, "PNG", {400, 300}, true, false);
     ASSERT_FALSE(stored.bytes.empty());
     EXPECT_EQ(char(stored.bytes[0]), c.first);
     EXPECT_EQ(stored.change, std::string("PNG 400 x 300 to ") + (c.first == 'B' ? "BMP" : "JPEG") + " 96 x 64");
     EXPECT_TRUE(stored.encoded && stored.fitted);
+    EXPECT_FALSE(stored.one_colour);
   }
+  // A turned picture says so; one of a single colour knows it.
+  const Image plain{40, 30, std::vector<uint32_t>(40 * 30, 0xFF336699)};
+  const PreparedPicture turned = StoreSlide(plain, ConvertOptions{}, "JPEG", {30, 40}, false, true);
+  EXPECT_EQ(turned.change, "JPEG 30 x 40 to BMP 40 x 30, turned upright");
+  EXPECT_EQ(turned.one_colour, std::optional<uint32_t>(0x336699));
   // Quality is the one asked: lower quality, fewer bytes, and still near.
   const std::vector<uint8_t> fine = EncodeJpeg(photo, 95), coarse = EncodeJpeg(photo, 50);
   EXPECT_LT(coarse.size(), fine.size());

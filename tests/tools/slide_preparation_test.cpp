@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <vips/vips8>
 
 #include <atomic>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "tests/platform/jpeg_test_encoder.h"
 #include "tools/lib/bmp_writer.h"
 #include "tools/lib/file_bytes.h"
+#include "tests/tools/vips_pictures.h"
 
 namespace diascope {
 namespace {
@@ -113,6 +115,48 @@ TEST(PrepareSlides, ACancelStopsWithinADecodeAndBeforeTheNextPicture) {
                              &keep_going),
                EDecodeCancelled);
   EXPECT_EQ(reported, (std::vector<size_t>{0}));
+  std::system(("rm -rf " + dir).c_str());
+}
+
+// A slide of one colour, or wholly transparent, shows as a plain screen:
+// the author is told what the viewer will see, whether it was converted or
+// is stored as it is.
+TEST(PrepareSlide, APlainPictureIsWarnedAboutWithWhatTheViewerSees) {
+  ASSERT_EQ(VIPS_INIT("slide_preparation_test"), 0);
+  using vips::VImage;
+  const std::string dir = ::testing::TempDir() + "plain-" + std::to_string(::getpid()) + "/";
+  ASSERT_EQ(std::system(("mkdir -p " + dir).c_str()), 0);
+  const auto flat = [](std::vector<double> colour) {
+    return (VImage::black(40, 30, VImage::option()->set("bands", int(colour.size()))) + colour)
+        .cast(VIPS_FORMAT_UCHAR)
+        .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+  };
+  const VImage noise = VImage::gaussnoise(40, 30).cast(VIPS_FORMAT_UCHAR);
+  struct Case {
+    const char* file;
+    std::vector<uint8_t> bytes;
+    const char* warning;  // after the path; empty for none
+  };
+  const Case cases[] = {
+      {"black.jpg", Save(flat({0, 0, 0}), ".jpg"), "every pixel is black: it shows as a plain black screen"},
+      {"clear.png", Save(flat({255, 0, 0, 0}), ".png"),
+       "wholly transparent: it shows as a plain black screen (transparency lies on black)"},
+      {"teal.png", Save(flat({0x33, 0x66, 0x99}), ".png"),
+       "every pixel is the one colour #336699: it shows as a plain screen of that colour"},
+      {"teal.bmp", EncodeBmp(Image{40, 30, std::vector<uint32_t>(1200, 0x336699)}),
+       "every pixel is the one colour #336699: it shows as a plain screen of that colour"},
+      {"half-clear.png", Save(flat({255, 0, 0, 0}).insert(flat({0, 0, 255, 255}).crop(0, 0, 1, 1), 5, 5), ".png"), ""},
+      {"noise.png", Save(VImage::bandjoin({noise, noise, noise}), ".png"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = dir + c.file;
+    WriteFileBytes(path, c.bytes);
+    const PreparedSlide slide = PrepareSlide({path, ConvertOptions{}}, false);
+    std::vector<std::string> expected;
+    if (*c.warning) expected.push_back(path + ": " + c.warning);
+    EXPECT_EQ(slide.warnings, expected);
+  }
   std::system(("rm -rf " + dir).c_str());
 }
 

@@ -8,6 +8,7 @@ import os
 import struct
 import subprocess
 import unittest
+import zlib
 
 from harness import PACKER, PLAYER, WIN_BUILD, WineSession, wait_until
 from payload_files import fixture_path, make_picture
@@ -40,6 +41,29 @@ def with_exif_orientation(path, orientation):
     with open(tagged, "wb") as f:
         f.write(data[:2] + b"\xff\xe1" + struct.pack(">H", len(body) + 2) + body + data[2:])
     return tagged
+
+
+def with_png_exif_orientation(path, orientation):
+    """A copy of the PNG at `path` with an eXIf chunk saying `orientation`
+    after its header chunk."""
+    tiff = b"MM\0*\0\0\0\x08" + struct.pack(">HHHIHH", 1, 0x0112, 3, 1, orientation, 0) + b"\0\0\0\0"
+    chunk = struct.pack(">I", len(tiff)) + b"eXIf" + tiff + struct.pack(">I", zlib.crc32(b"eXIf" + tiff))
+    with open(path, "rb") as f:
+        data = f.read()
+    header_end = 8 + 8 + 13 + 4  # signature, then IHDR's length, type, body and CRC
+    tagged = fixture_path("exif-%d-%s" % (orientation, os.path.basename(path)))
+    with open(tagged, "wb") as f:
+        f.write(data[:header_end] + chunk + data[header_end:])
+    return tagged
+
+
+def photo(name, size, *steps):
+    """A photo-like picture (many colours, so it is stored as a JPEG)."""
+    path = fixture_path(name)
+    if not os.path.exists(path):
+        subprocess.run(["convert", "-size", "%dx%d" % size, "-seed", "7", "plasma:fractal", *steps, path],
+                       check=True)
+    return path
 
 
 def near(colour, want, tolerance=24):
@@ -104,6 +128,33 @@ class WindowsConversionTest(unittest.TestCase):
                 seen = self.shown_corners(packed)
                 for i, (colour, want) in enumerate(zip(seen, corners)):
                     self.assertTrue(near(colour, want), "corner %d: %s, not %s" % (i, colour, want))
+
+    def test_converted_pictures_are_the_native_packers_bytes(self):
+        portrait = with_png_exif_orientation(photo("same-portrait.png", (300, 400)), 6)
+        alpha = photo("same-alpha.png", (400, 300), "(", "-size", "400x300", "gradient:white-black", ")", "-alpha",
+                      "off", "-compose", "copy_opacity", "-composite")
+        phone = with_exif_orientation(photo("same-phone.jpg", (240, 320)), 6)  # whole blocks: turned losslessly
+        cases = [
+            ("PNG, PNG with alpha, a PNG turned by eXIf and a phone JPEG, kept at their size",
+             [photo("same-photo.png", (400, 300)), alpha, portrait, phone], []),
+            ("the same PNGs shrunk, and a JPEG shrunk", [photo("same-photo.png", (400, 300)), alpha, portrait,
+                                                        photo("same-photo.jpg", (640, 480))], ["--fit", "320x240"]),
+        ]
+        for i, (name, slides, options) in enumerate(cases):
+            with self.subTest(name):
+                packed = "C:\\out\\same-%d.exe" % i
+                code, output = self.session.run(self.packer, "-o", packed, *SHOW, *options,
+                                                *[self.put(p) for p in slides])
+                self.assertEqual(code, 0, output)
+                native = fixture_path("same-%d-native.exe" % i)
+                run = subprocess.run([PACKER, "-p", PLAYER, "-o", native, *SHOW, *options, *slides],
+                                     stderr=subprocess.PIPE, check=True)
+                with open(native, "rb") as a, open(self.session.host_path(packed), "rb") as b:
+                    self.assertTrue(a.read() == b.read(), "the builds packed different bytes:\nWindows:\n%s\n"
+                                    "native:\n%s" % (output, run.stderr.decode()))
+                # Its progress line says it was turned (stored 300 x 400, shown 400 x 300).
+                turned = [line for line in output.splitlines() if "same-portrait.png" in line]
+                self.assertTrue(turned and turned[0].rstrip().endswith(", turned upright"), output)
 
     def test_a_jpeg_or_bmp_needing_nothing_is_packed_as_it_is(self):
         slides = [make_picture("red-320.bmp", "xc:red"), make_picture("blue-320.jpg", "xc:blue")]

@@ -1,7 +1,8 @@
 #pragma once
 // Turns an author's picture into a slide the player shows the right way: any
-// format the imaging library reads, upright by its EXIF orientation, in sRGB,
-// transparency on black, fitted to a screen size, as a JPEG or a BMP.
+// format the build's codecs read, upright by its EXIF orientation, in sRGB,
+// transparency on black, fitted to a screen size, as a JPEG or a BMP. Only
+// the decoding differs between the builds (picture_codecs.h).
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -28,6 +29,10 @@ struct PreparedPicture {
   bool encoded = false;
   // Shrunk to the fit asked for.
   bool fitted = false;
+  // Encoded here: every pixel is this colour (0xRRGGBB).
+  std::optional<uint32_t> one_colour;
+  // Encoded here from a picture with no pixel that is not wholly transparent.
+  bool transparent = false;
 };
 
 // The rule for the automatic format, for --help.

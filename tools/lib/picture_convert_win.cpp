@@ -1,12 +1,14 @@
+#include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "platform/area_shrink.h"
 #include "platform/bmp_decoder.h"
 #include "platform/exception.h"
 #include "platform/jpeg_decoder.h"
+#include "tools/lib/picture_codecs.h"
 #include "tools/lib/picture_convert.h"
 #include "tools/lib/picture_file.h"
 #include "tools/lib/picture_format.h"
@@ -16,10 +18,6 @@
 
 namespace diascope {
 
-// JPEG and BMP through the player's own decoders, every other kind through the
-// system's imaging codecs; the turning and shrinking are our own, since the
-// codecs of some systems (Wine's) read no orientation and scale by dropping
-// pixels.
 namespace {
 
 PixelSize Turned(PixelSize size, int orientation) {
@@ -39,84 +37,50 @@ PixelSize StoredSize(const std::vector<uint8_t>& bytes, std::optional<DecodedBmp
   return SystemCodecFrameSize(bytes);
 }
 
-// The stored pixels, shrunk to `size` (in stored orientation) when smaller.
-Image StoredPixels(const std::vector<uint8_t>& bytes, std::optional<DecodedBmp>& bitmap, PixelSize stored,
-                   PixelSize size, const std::function<bool()>* keep_going) {
-  const bool shrink = size.width != stored.width || size.height != stored.height;
-  if (IsJpegData(bytes)) {
-    // A scaled decode feeding the area shrink row by row: the whole picture is never held.
-    std::string damage;
-    Image image = DecodeJpeg(bytes.data(), bytes.size(),
-                             shrink ? DecodeForDrawing(size.width, size.height, keep_going)
-                                    : DecodeControl{keep_going},
-                             &damage);
-    if (!damage.empty()) throw EPictureError("truncated or damaged: " + damage);
-    return image;
-  }
-  if (!bitmap) {
-    Image image = DecodeWithSystemCodecs(bytes);
-    return shrink ? ShrinkImage(image, size.width, size.height) : image;
-  }
-  return shrink ? ShrinkImage(bitmap->image, size.width, size.height) : std::move(bitmap->image);
-}
-
-// Runs `work`, turning the decoders' and codecs' failures into one sentence
-// naming the kind of file.
-template <typename Work>
-auto Named(const std::string& format, Work work) -> decltype(work()) {
-  try {
-    return work();
-  } catch (const EDecodeCancelled&) {
-    throw;
-  } catch (const std::invalid_argument& e) {
-    throw std::runtime_error(PictureProblem(format, e.what()));
-  } catch (const std::runtime_error& e) {
-    throw std::runtime_error(PictureProblem(format, e.what()));
-  }
-}
-
 std::string FormatOf(const std::vector<uint8_t>& bytes) {
   const std::string format = PictureFormatName(bytes.data(), bytes.size());
   if (!format.empty()) return format;
   return IsJpegData(bytes) ? "JPEG" : "picture";
 }
 
+// A picture the system's codecs read, decoded whole when its rows are asked
+// for; its orientation read by our own code, which the codecs of some systems
+// (Wine's) do not read.
+class SystemCodecPicture : public CodecPicture {
+ public:
+  explicit SystemCodecPicture(const std::vector<uint8_t>& bytes)
+      : bytes_(bytes),
+        format_(FormatOf(bytes)),
+        size_(SystemCodecFrameSize(bytes)),
+        orientation_(ExifOrientation(bytes.data(), bytes.size())) {}
+
+  std::string Format() const override { return format_; }
+  PixelSize Size() const override { return size_; }
+  int Orientation() const override { return orientation_; }
+
+  void ReadRows(const std::function<void(const uint32_t*)>& row, const std::function<bool()>* keep_going) override {
+    const Image image = DecodeWithSystemCodecs(bytes_);
+    if (image.width != size_.width || image.height != size_.height) {
+      throw std::runtime_error("the imaging codecs gave another size than the picture's header");
+    }
+    for (int32_t y = 0; y < image.height; ++y) {
+      if (keep_going && y % 64 == 0 && !(*keep_going)()) throw EDecodeCancelled();
+      row(&image.pixels[size_t(y) * size_t(image.width)]);
+    }
+  }
+
+ private:
+  const std::vector<uint8_t>& bytes_;
+  std::string format_;
+  PixelSize size_;
+  int orientation_;
+};
+
 }  // namespace
 
-PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions& options,
-                               const std::function<bool()>* keep_going) {
-  const auto check = [keep_going] {
-    if (keep_going && !(*keep_going)()) throw EDecodeCancelled();
-  };
-  check();
-  const std::string format = FormatOf(bytes);
-  const bool jpeg = IsJpegData(bytes), bmp = IsBmpData(bytes);
-  // Some codecs (Wine's PNG reader) refuse a cut file as of no known kind.
-  if (!jpeg && !bmp && !CutShort(bytes.data(), bytes.size()).empty()) {
-    throw std::runtime_error(PictureProblem(format, "truncated"));
-  }
-  std::optional<DecodedBmp> bitmap;
-  PixelSize stored;
-  try {
-    stored = Named(format, [&] { return StoredSize(bytes, bitmap); });
-  } catch (const std::runtime_error&) {
-    // The player's own decoder names what is wrong with a JPEG when it is checked.
-    if (jpeg) return {std::move(bytes), ""};
-    throw;
-  }
-  const int orientation = ExifOrientation(bytes.data(), bytes.size());
-  const PixelSize shown = Turned(stored, orientation);
-  const PixelSize fitted = FittedSize(shown.width, shown.height, options);
-  const bool fit = fitted.width != shown.width || fitted.height != shown.height;
-  if (jpeg && !fit && orientation == 1 && options.format != SlideFormat::Bmp) return {std::move(bytes), ""};
-  if (bmp && !fit && options.format != SlideFormat::Jpeg) return {std::move(bytes), ""};
-  const Image image = Named(format, [&] {
-    Image pixels = StoredPixels(bytes, bitmap, stored, Turned(fitted, orientation), keep_going);
-    check();
-    return Upright(std::move(pixels), orientation);
-  });
-  check();
-  return StoreSlide(image, options, format, shown, fit);
+std::unique_ptr<CodecPicture> OpenWithCodecs(const std::vector<uint8_t>& bytes) {
+  if (IsJpegData(bytes) || IsBmpData(bytes)) return nullptr;
+  return std::make_unique<SystemCodecPicture>(bytes);
 }
 
 PictureSummary DescribePicture(const std::vector<uint8_t>& bytes) {

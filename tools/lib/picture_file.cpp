@@ -8,6 +8,7 @@
 #include "platform/jpeg_decoder.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/picture_problem.h"
+#include "tools/lib/slide_pixels.h"
 
 namespace diascope {
 namespace {
@@ -19,6 +20,7 @@ CheckedPicture CheckPictureBytes(std::vector<uint8_t> bytes, bool encoded_here,
   CheckedPicture checked;
   if (IsBmpData(bytes)) {
     const DecodedBmp bmp = DecodeBmp(bytes.data(), bytes.size());
+    checked.one_colour = OneColour(bmp.image);
     checked.width = bmp.image.width;
     checked.height = bmp.image.height;
     checked.file.type = BlobType::Bitmap;
@@ -27,7 +29,10 @@ CheckedPicture CheckPictureBytes(std::vector<uint8_t> bytes, bool encoded_here,
     // damage found here is damage the viewer never sees.
     const JpegInfo info = ReadJpegHeader(bytes.data(), bytes.size());
     const int least_side = encoded_here ? 1 : 0;  // 0: full size
-    DecodeJpeg(bytes.data(), bytes.size(), DecodeControl{keep_going, least_side, least_side}, &checked.damage);
+    const Image shown =
+        DecodeJpeg(bytes.data(), bytes.size(), DecodeControl{keep_going, least_side, least_side}, &checked.damage);
+    // A picture encoded here knows its colours; a scaled decode could merge them.
+    if (!encoded_here) checked.one_colour = OneColour(shown);
     checked.width = info.width;
     checked.height = info.height;
     checked.file.type = BlobType::Jpeg;
@@ -46,14 +51,18 @@ CheckedPicture LoadCheckedPicture(const std::string& path, const PictureConversi
   if (bytes.empty()) throw std::runtime_error(path + ": the file is empty");
   const char* format = "picture";
   try {
-    bool encoded_here = false;
+    PreparedPicture prepared;
     if (convert) {
-      PreparedPicture prepared = convert(std::move(bytes));
+      prepared = convert(std::move(bytes));
       bytes = std::move(prepared.bytes);
-      encoded_here = prepared.encoded;
     }
     format = IsJpegData(bytes) ? "JPEG" : IsBmpData(bytes) ? "BMP" : format;
-    return CheckPictureBytes(std::move(bytes), encoded_here, keep_going);
+    CheckedPicture checked = CheckPictureBytes(std::move(bytes), prepared.encoded, keep_going);
+    if (prepared.encoded) {
+      checked.one_colour = prepared.one_colour;
+      checked.transparent = prepared.transparent;
+    }
+    return checked;
   } catch (const EDecodeCancelled&) {
     throw;
   } catch (const Exception& e) {

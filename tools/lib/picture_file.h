@@ -2,6 +2,7 @@
 // Reading an author's picture file and checking it with the player's own decoders.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct CheckedPicture {
   // What the player will show made up (grey rows of a cut JPEG); empty when the
   // file is intact.
   std::string damage;
+  // Every pixel this colour (0xRRGGBB), when they are all one.
+  std::optional<uint32_t> one_colour;
+  // Converted from a picture whose every pixel was wholly transparent.
+  bool transparent = false;
   // Bytes the decoded picture takes while it is shown.
   uint64_t DecodedBytes() const { return uint64_t(width) * uint64_t(height) * 4; }
 };

@@ -1,6 +1,7 @@
 #include "tools/lib/picture_format.h"
 
 #include <cstring>
+#include <vector>
 
 namespace diascope {
 namespace {
@@ -85,11 +86,78 @@ int TiffOrientation(const uint8_t* data, size_t size) {
   return 1;
 }
 
+namespace {
+
+uint32_t Little32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// Walks a PNG's chunks from after its signature. `chunk` gets each one's type
+// and body and returns true to stop. Returns false when the data ends inside
+// a chunk, or before IEND.
+template <typename Chunk>
+bool WalkPngChunks(const uint8_t* data, size_t size, Chunk chunk) {
+  size_t at = 8;
+  while (size - at >= 12) {
+    const size_t length = Big32(data + at);
+    const bool end = StartsWith(data, size, at + 4, "IEND");
+    if (end) return true;
+    if (length > size - at - 12) return false;
+    if (chunk(data + at + 4, data + at + 8, length)) return true;
+    at += 12 + length;
+  }
+  return false;
+}
+
+// Walks a WebP's RIFF chunks (each padded to an even length) within the
+// size its header gives. Returns false when the data ends first.
+template <typename Chunk>
+bool WalkWebpChunks(const uint8_t* data, size_t size, Chunk chunk) {
+  if (size < 12) return false;
+  const uint64_t declared = uint64_t(Little32(data + 4)) + 8;
+  if (declared < 12 || declared > size) return false;
+  const size_t end = size_t(declared);
+  size_t at = 12;
+  while (end - at >= 8) {
+    const uint64_t length = Little32(data + at + 4);
+    if (length > end - at - 8) return false;
+    if (chunk(data + at, data + at + 8, size_t(length))) return true;
+    at += 8 + size_t(length) + (length & 1);
+    if (at >= end) return true;  // a last padding byte left out harms nothing
+  }
+  return true;
+}
+
+// An EXIF block's orientation, with or without the "Exif\0\0" that some
+// writers put before its TIFF structure.
+int ExifBlockOrientation(const uint8_t* body, size_t length) {
+  if (StartsWith(body, length, 0, "Exif") && length >= 6 && body[4] == 0 && body[5] == 0) {
+    return TiffOrientation(body + 6, length - 6);
+  }
+  return TiffOrientation(body, length);
+}
+
+}  // namespace
+
 int ExifOrientation(const uint8_t* data, size_t size) {
   const std::string format = PictureFormatName(data, size);
   if (format == "TIFF") return TiffOrientation(data, size);
-  if (format != "JPEG") return 1;
   int orientation = 1;
+  if (format == "PNG") {
+    WalkPngChunks(data, size, [&](const uint8_t* type, const uint8_t* body, size_t length) {
+      if (std::memcmp(type, "eXIf", 4) != 0) return false;
+      orientation = TiffOrientation(body, length);
+      return true;
+    });
+    return orientation;
+  }
+  if (format == "WebP") {
+    WalkWebpChunks(data, size, [&](const uint8_t* type, const uint8_t* body, size_t length) {
+      if (std::memcmp(type, "EXIF", 4) != 0) return false;
+      orientation = ExifBlockOrientation(body, length);
+      return true;
+    });
+    return orientation;
+  }
+  if (format != "JPEG") return 1;
   WalkJpegHeader(data, size, [&](uint8_t marker, const uint8_t* body, size_t length) {
     if (marker != kApp1 || !StartsWith(body, length, 0, "Exif")) return false;
     if (length < 6 || body[4] != 0 || body[5] != 0) return false;
@@ -126,14 +194,83 @@ std::string JpegCut(const uint8_t* data, size_t size) {
 }
 
 std::string PngCut(const uint8_t* data, size_t size) {
-  size_t at = 8;
-  while (size - at >= 12) {
-    const size_t length = Big32(data + at);
-    if (StartsWith(data, size, at + 4, "IEND")) return "";
-    if (length > size - at - 12) break;
-    at += 12 + length;
-  }
+  if (WalkPngChunks(data, size, [](const uint8_t*, const uint8_t*, size_t) { return false; })) return "";
   return "it ends before its end chunk: the picture's last part is missing";
+}
+
+std::string WebpCut(const uint8_t* data, size_t size) {
+  if (WalkWebpChunks(data, size, [](const uint8_t*, const uint8_t*, size_t) { return false; })) return "";
+  return "it ends before the length its header gives: the picture's last part is missing";
+}
+
+// A TIFF's first directory, and the strips or tiles it names, lie within the
+// file. Only the first picture is shown, so later directories are not walked.
+std::string TiffCut(const uint8_t* data, size_t size) {
+  const char* missing = "it ends before its picture data: the picture's last part is missing";
+  const bool little = data[0] == 'I';
+  const auto u16 = [&](size_t at) { return little ? uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 : Big16(data + at); };
+  const auto u32 = [&](size_t at) { return little ? u16(at) | u16(at + 2) << 16 : Big32(data + at); };
+  if (size < 8) return missing;
+  const size_t directory = u32(4);
+  if (directory < 8 || directory > size - 2) return missing;
+  const size_t entries = u16(directory);
+  // The entries, then the next directory's offset.
+  if (entries > (size - directory - 2) / 12 || size - directory - 2 - 12 * entries < 4) return missing;
+  constexpr uint32_t kShort = 3, kLong = 4;
+  // Bytes per value of each field type, 0 for a type this does not know.
+  static const uint8_t kTypeBytes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+  // The values of an entry of SHORTs or LONGs: inside it when they fit in
+  // four bytes, else at the offset it gives.
+  const auto values = [&](size_t entry, std::vector<uint64_t>& out) {
+    const uint32_t type = u16(entry + 2), count = u32(entry + 4);
+    if ((type != kShort && type != kLong) || count == 0) return false;
+    const size_t width = type == kShort ? 2 : 4;
+    if (count > (size - 8) / width) return false;
+    size_t at = entry + 8;
+    if (count * width > 4) {
+      at = u32(entry + 8);
+      if (at > size || count * width > size - at) return false;
+    }
+    for (size_t i = 0; i < count; ++i) out.push_back(width == 2 ? u16(at + 2 * i) : u32(at + 4 * i));
+    return true;
+  };
+  std::vector<uint64_t> offsets, counts;
+  for (size_t i = 0; i < entries; ++i) {
+    const size_t entry = directory + 2 + 12 * i;
+    const uint32_t tag = u16(entry), type = u16(entry + 2);
+    const uint64_t bytes = uint64_t(u32(entry + 4)) * (type < sizeof kTypeBytes ? kTypeBytes[type] : 0);
+    if (bytes > 4 && (u32(entry + 8) > size || bytes > size - u32(entry + 8))) return missing;
+    bool read = true;
+    if (tag == 273 || tag == 324) read = values(entry, offsets);  // strip or tile offsets
+    if (tag == 279 || tag == 325) read = values(entry, counts);   // their byte counts
+    if (!read) return missing;
+  }
+  if (offsets.size() != counts.size()) return missing;
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    if (offsets[i] > size || counts[i] > size - offsets[i]) return missing;
+  }
+  return "";
+}
+
+// HEIC and AVIF are boxes; the last one must end within the file (a size of
+// 0 runs to its end).
+std::string BoxesCut(const uint8_t* data, size_t size) {
+  size_t at = 0;
+  while (at < size) {
+    if (size - at < 8) break;
+    uint64_t length = Big32(data + at);
+    if (length == 0) return "";
+    size_t header = 8;
+    if (length == 1) {
+      if (size - at < 16) break;
+      length = uint64_t(Big32(data + at + 8)) << 32 | Big32(data + at + 12);
+      header = 16;
+    }
+    if (length < header || length > size - at) break;
+    at += size_t(length);
+  }
+  if (at == size) return "";
+  return "it ends inside one of its boxes: the picture's last part is missing";
 }
 
 }  // namespace
@@ -142,6 +279,9 @@ std::string CutShort(const uint8_t* data, size_t size) {
   const std::string format = PictureFormatName(data, size);
   if (format == "JPEG") return JpegCut(data, size);
   if (format == "PNG") return PngCut(data, size);
+  if (format == "WebP") return WebpCut(data, size);
+  if (format == "TIFF") return TiffCut(data, size);
+  if (format == "HEIC" || format == "AVIF") return BoxesCut(data, size);
   // A GIF ends with its trailer byte; some writers pad after it.
   if (format == "GIF") {
     while (size > 0 && data[size - 1] == 0) --size;

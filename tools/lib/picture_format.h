@@ -14,15 +14,18 @@ namespace diascope {
 // the first bytes are none of these.
 std::string PictureFormatName(const uint8_t* data, size_t size);
 
-// The EXIF orientation (1 to 8) of a JPEG (its APP1 Exif segment) or a TIFF
-// (its first directory); 1 when there is none or it is not one of those.
+// The EXIF orientation (1 to 8) of a JPEG (its APP1 Exif segment), a TIFF
+// (its first directory), a PNG (its eXIf chunk) or a WebP (its EXIF chunk); 1
+// when there is none or it is not one of those.
 int ExifOrientation(const uint8_t* data, size_t size);
 
 // The same read from a TIFF structure ("II*\0" or "MM\0*" at data).
 int TiffOrientation(const uint8_t* data, size_t size);
 
-// In plain words, how a JPEG, PNG or GIF ends before its end marker, chunk or
-// trailer; empty when it has one, or for other kinds. Linear in the size, with
+// In plain words, how a picture ends before its end: a JPEG's end marker, a
+// PNG's end chunk, a GIF's trailer, the length a WebP's header gives, the
+// strips or tiles of a TIFF's first directory, the last box of a HEIC or
+// AVIF; empty when it is whole, or for other kinds. Linear in the size, with
 // no decoding.
 std::string CutShort(const uint8_t* data, size_t size);
 

@@ -55,18 +55,31 @@ bool HasFewColours(const Image& image) {
   return true;
 }
 
+std::optional<uint32_t> OneColour(const Image& image) {
+  if (image.pixels.empty()) return std::nullopt;
+  const uint32_t first = image.pixels[0] & 0xFFFFFF;
+  for (const uint32_t pixel : image.pixels) {
+    if ((pixel & 0xFFFFFF) != first) return std::nullopt;
+  }
+  return first;
+}
+
 std::string DescribeChange(const std::string& format, int width, int height, const std::string& to, int to_width,
-                           int to_height) {
+                           int to_height, bool turned) {
   return format + " " + std::to_string(width) + " x " + std::to_string(height) + " to " + to + " " +
-         std::to_string(to_width) + " x " + std::to_string(to_height);
+         std::to_string(to_width) + " x " + std::to_string(to_height) + (turned ? ", turned upright" : "");
 }
 
 PreparedPicture StoreSlide(const Image& image, const ConvertOptions& options, const std::string& format,
-                           PixelSize original, bool fitted) {
+                           PixelSize original, bool fitted, bool turned) {
+  const std::optional<uint32_t> one_colour = OneColour(image);
   const auto result = [&](std::vector<uint8_t> bytes, const char* to) {
-    return PreparedPicture{
-        std::move(bytes), DescribeChange(format, original.width, original.height, to, image.width, image.height), true,
-        fitted};
+    PreparedPicture prepared{std::move(bytes),
+                             DescribeChange(format, original.width, original.height, to, image.width, image.height,
+                                            turned),
+                             true, fitted};
+    prepared.one_colour = one_colour;
+    return prepared;
   };
   if (options.format == SlideFormat::Bmp) return result(EncodeBmp(image), "BMP");
   std::vector<uint8_t> jpeg = EncodeJpeg(image, options.jpeg_quality);

@@ -1,8 +1,10 @@
 #pragma once
-// The pixel work of a conversion that the packer does itself where the
-// system's imaging is weak: turning a picture upright by its EXIF orientation,
-// the size it is fitted to, and the store rule that picks BMP or JPEG.
+// The pixel work of a conversion, the packer's own in both builds so that
+// they write the same bytes: turning a picture upright by its EXIF
+// orientation, the size it is fitted to, and the store rule that picks BMP or
+// JPEG.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,14 +31,18 @@ PixelSize FittedSize(int32_t width, int32_t height, const ConvertOptions& option
 // Whether the picture has at most 256 colours (then a BMP may be smaller).
 bool HasFewColours(const Image& image);
 
-// The slide's bytes by the store rule (kFormatRule, or options.format) at
-// options.jpeg_quality; the change text names the picture's format and size
-// before (`format`, `original`).
-PreparedPicture StoreSlide(const Image& image, const ConvertOptions& options, const std::string& format,
-                           PixelSize original, bool fitted);
+// The colour (0xRRGGBB) of every pixel when they are all one.
+std::optional<uint32_t> OneColour(const Image& image);
 
-// "PNG 4000 x 3000 to JPEG 1920 x 1440".
+// The slide's bytes by the store rule (kFormatRule, or options.format) at
+// options.jpeg_quality, with its one colour when it has one; the change text
+// names the picture's format and size before (`format`, `original`) and
+// whether it was `turned` upright.
+PreparedPicture StoreSlide(const Image& image, const ConvertOptions& options, const std::string& format,
+                           PixelSize original, bool fitted, bool turned);
+
+// "PNG 4000 x 3000 to JPEG 1920 x 1440", then ", turned upright" when it was.
 std::string DescribeChange(const std::string& format, int width, int height, const std::string& to, int to_width,
-                           int to_height);
+                           int to_height, bool turned);
 
 }  // namespace diascope

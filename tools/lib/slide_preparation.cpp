@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,16 @@ namespace {
 constexpr uint64_t kLargeSlidePixels = uint64_t{3840} * 2160;
 
 std::string MiB(uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB"; }
+
+// What the viewer sees of a picture of one colour; empty for any other.
+std::string PlainPicture(const CheckedPicture& checked) {
+  if (checked.transparent) return "wholly transparent: it shows as a plain black screen (transparency lies on black)";
+  if (!checked.one_colour) return "";
+  if (*checked.one_colour == 0) return "every pixel is black: it shows as a plain black screen";
+  char colour[8];
+  std::snprintf(colour, sizeof colour, "#%06X", unsigned(*checked.one_colour));
+  return std::string("every pixel is the one colour ") + colour + ": it shows as a plain screen of that colour";
+}
 
 }  // namespace
 
@@ -39,6 +50,7 @@ PreparedSlide PrepareSlide(const PictureJob& job, bool strict, const std::functi
     if (strict) throw std::runtime_error(job.path + ": " + checked.damage + " (refused by --strict)");
     slide.warnings.push_back(job.path + ": " + checked.damage + "; the player shows what decodes");
   }
+  if (const std::string plain = PlainPicture(checked); !plain.empty()) slide.warnings.push_back(job.path + ": " + plain);
   if (uint64_t(checked.width) * uint64_t(checked.height) > kLargeSlidePixels) {
     slide.warnings.push_back(job.path + ": " + std::to_string(checked.width) + " x " + std::to_string(checked.height) +
                              " pixels take " + MiB(checked.DecodedBytes()) + " of memory while shown, and " +

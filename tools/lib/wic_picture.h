@@ -13,7 +13,8 @@ namespace diascope {
 // std::runtime_error with the codecs' reason when none reads the bytes.
 PixelSize SystemCodecFrameSize(const std::vector<uint8_t>& bytes);
 
-// The first frame's pixels as stored (not turned), transparency on black.
+// The first frame's pixels as stored (not turned), 0xAARRGGBB with straight
+// alpha.
 // Throws std::runtime_error with the reason when the bytes cannot be decoded.
 Image DecodeWithSystemCodecs(const std::vector<uint8_t>& bytes);
 

@@ -88,9 +88,9 @@ class SystemCodecFile {
     }
     ComRef<IWICFormatConverter> converter;
     Check(factory_->CreateFormatConverter(converter.out()), "convert the pixels");
-    // Premultiplied alpha: each colour already weighted by its opacity is the
-    // pixel laid on black.
-    Check(converter->Initialize(frame_.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+    // Straight alpha: the packer lays it on black itself, rounded as in the
+    // native build, where a system's premultiplying may round otherwise.
+    Check(converter->Initialize(frame_.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
                                 WICBitmapPaletteTypeCustom),
           "convert the pixels");
     Image image;
@@ -101,7 +101,6 @@ class SystemCodecFile {
     Check(converter->CopyPixels(nullptr, stride, UINT(image.pixels.size() * 4),
                                 reinterpret_cast<BYTE*>(image.pixels.data())),
           "decode the picture");
-    for (uint32_t& pixel : image.pixels) pixel &= 0xFFFFFF;
     return image;
   }
 
