@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/std_threading.h"
@@ -211,6 +213,23 @@ TEST(ShowLockstep, AShowThatEndsIsNotWaitedFor) {
   // A show told to stop while waiting withdraws.
   ShowLockstep two(2);
   EXPECT_EQ(two.Arrive([] { return false; }), -1);
+}
+
+TEST(ShowLockstep, AShowThatWithdrewAndArrivesAgainWaitsForTheOther) {
+  // The password prompt: one show withdraws from the barrier, and both arrive
+  // once it has gone. Neither may be released alone.
+  ShowLockstep lockstep(2);
+  ASSERT_EQ(lockstep.Arrive([] { return false; }), -1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const std::function<bool()> until_deadline = [deadline] { return std::chrono::steady_clock::now() < deadline; };
+  std::atomic<int64_t> first{0};
+  std::thread again([&] { first = lockstep.Arrive(until_deadline); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(first.load(), 0) << "released before the other show arrived";
+  const int64_t second = lockstep.Arrive(until_deadline);
+  again.join();
+  EXPECT_GT(second, 0);
+  EXPECT_EQ(first.load(), second);
 }
 
 }  // namespace
