@@ -19,6 +19,7 @@ namespace diascope {
 namespace {
 
 using test::CanvasOp;
+using test::DecodedCount;
 using test::FakePicture;
 using test::FakeSource;
 using test::FixedClock;
@@ -152,6 +153,40 @@ TEST_F(MonitorShowsTest, InStepEveryMonitorShowsTheSameSlideAndEffectPlacedForIt
     const Rect a = landscape[i].second.front(), b = portrait[i].second.front();
     EXPECT_EQ(a.right - a.left == 800, b.right - b.left == 600);
     EXPECT_EQ(a.bottom - a.top == 600, b.bottom - b.top == 450);
+  }
+}
+
+TEST_F(MonitorShowsTest, AfterTheLayoutChangesOnlyTheNewShowsHoldSlides) {
+  // The primary's show alone, as before a monitor is added.
+  DecodedCount held;
+  for (int i = 0; i < 3; ++i)
+    base.slides.push_back(std::make_unique<FakePicture>(640, 480, true, uint32_t(i + 1), std::vector<PaletteEntry>{}, &held));
+  base.settings.effect = kEffectCut;
+  base.settings.sustain_seconds = 1;
+  {
+    ScriptedSleeper sleeper;
+    RecordingCanvas canvas(800, 600, &sleeper.now);
+    StdThreadLauncher threads;
+    FixedClock clock;
+    AnimationEngine primary(canvas, base, threads, sleeper, clock);
+    sleeper.before_sleep = [&](int64_t, int32_t) {
+      if (canvas.DrawCount() >= 2) StopSemaphore = 1;
+    };
+    primary.StartAnimation();
+    primary.WaitUntilThreadEnded();
+    primary.StopAnimation();
+    ASSERT_GE(held.now, 1);
+  }
+  EXPECT_EQ(held.now, 0);
+  // The new layout's shows: each holds its current and next slide at most.
+  StopSemaphore = 0;
+  Play({{800, 600}, {640, 480}}, false, 4);
+  EXPECT_EQ(held.now, 0);
+  for (const auto& m : monitors) {
+    int frames = 0;
+    for (int32_t n = 1; n <= m->source.SlideCount(); ++n) frames += m->source.Slide(n).IsDecoded();
+    EXPECT_GE(frames, 1);
+    EXPECT_LE(frames, 2);
   }
 }
 
