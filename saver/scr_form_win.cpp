@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <utility>
 
 #include "payload/blob_res.h"
 #include "platform/display_monitors_win.h"
+#include "platform/input_ticks_win.h"
 #include "platform/registry_win.h"
 #include "saver/animator_core.h"
+#include "saver/input_since_start.h"
 #include "saver/password_rule.h"
 #include "settings/prompt_passwd_form_win.h"
 #include "settings/saver_settings.h"
@@ -216,6 +219,10 @@ void TScrForm::FormShow() {
   ShowTime = ::GetTickCount();
   TakeMouseOrigin();
   if (FullScreenMode) {
+    // Asked before the window is on screen: what its appearance brings is
+    // no input of the user's.
+    uint32_t last_input = 0;
+    input_while_starting_ = LastInputTick(last_input) && InputSinceStart(last_input, ProcessStartTick());
     SetScreenSaverRunning(true);
     pointer_hidden_ = true;
     ::SetCursor(nullptr);
@@ -406,6 +413,11 @@ bool TScrForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) 
     case WM_USER:
       if (start_marker_ == 0 || wparam != start_marker_) return false;
       start_marker_ = 0;
+      // Input that came while no window of the saver could take it.
+      if (std::exchange(input_while_starting_, false)) {
+        TryExit();
+        if (Closing()) return true;
+      }
       if (FullScreenMode) TakeForeground();
       StartAnimation();
       return true;
