@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <random>
-#include <utility>
 
 #include "payload/blob_res.h"
 #include "platform/display_monitors_win.h"
@@ -219,10 +218,6 @@ void TScrForm::FormShow() {
   ShowTime = ::GetTickCount();
   TakeMouseOrigin();
   if (FullScreenMode) {
-    // Asked before the window is on screen: what its appearance brings is
-    // no input of the user's.
-    uint32_t last_input = 0;
-    input_while_starting_ = LastInputTick(last_input) && InputSinceStart(last_input, ProcessStartTick());
     SetScreenSaverRunning(true);
     pointer_hidden_ = true;
     ::SetCursor(nullptr);
@@ -290,6 +285,11 @@ void TScrForm::TakeMouseOrigin() {
   ::GetCursorPos(&at);
   ::ScreenToClient(Handle(), &at);
   MouseOrigin = at;
+}
+
+bool TScrForm::InputWhileStarting() {
+  uint32_t last_input = 0;
+  return LastInputTick(last_input) && InputSinceStart(last_input, ProcessStartTick());
 }
 
 bool TScrForm::PasswordNeeded() {
@@ -413,12 +413,14 @@ bool TScrForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) 
     case WM_USER:
       if (start_marker_ == 0 || wparam != start_marker_) return false;
       start_marker_ = 0;
-      // Input that came while no window of the saver could take it.
-      if (std::exchange(input_while_starting_, false)) {
-        TryExit();
-        if (Closing()) return true;
+      if (FullScreenMode) {
+        TakeForeground();
+        // Keys go to the window now; those before went elsewhere.
+        if (InputWhileStarting()) {
+          TryExit();
+          if (Closing()) return true;
+        }
       }
-      if (FullScreenMode) TakeForeground();
       StartAnimation();
       return true;
     // https://learn.microsoft.com/windows/win32/gdi/wm-displaychange

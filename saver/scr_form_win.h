@@ -63,6 +63,9 @@ class TScrForm : public Form {
   void FormMouseMove(int x, int y);
   void ActivationLost();
   void TakeMouseOrigin();
+  // Whether the system saw input after the program started: the start
+  // message takes it as an exit attempt.
+  bool InputWhileStarting();
   bool PasswordNeeded();
   bool ConfirmExit();
   void CloseSaver();
@@ -97,9 +100,6 @@ class TScrForm : public Form {
   // The start message's marker while it is on its way; 0 when none is, so a
   // WM_USER from anywhere else starts nothing.
   uintptr_t start_marker_ = 0;
-  // Input came after the program started and before the window showed; the
-  // start message takes it as an exit attempt.
-  bool input_while_starting_ = false;
 
   // One slide show and what it draws with: each has a canvas of its own, as
   // a canvas is not shared between threads.

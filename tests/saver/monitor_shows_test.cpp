@@ -160,7 +160,8 @@ TEST_F(MonitorShowsTest, AfterTheLayoutChangesOnlyTheNewShowsHoldSlides) {
   // The primary's show alone, as before a monitor is added.
   DecodedCount held;
   for (int i = 0; i < 3; ++i)
-    base.slides.push_back(std::make_unique<FakePicture>(640, 480, true, uint32_t(i + 1), std::vector<PaletteEntry>{}, &held));
+    base.slides.push_back(
+        std::make_unique<FakePicture>(640, 480, true, uint32_t(i + 1), std::vector<PaletteEntry>{}, &held));
   base.settings.effect = kEffectCut;
   base.settings.sustain_seconds = 1;
   {

@@ -51,8 +51,9 @@ int Intrude(int milliseconds, bool whole_screen) {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = "Intruder";
   ::RegisterClassA(&wc);
-  HWND window = whole_screen ? ::CreateWindowExA(0, "Intruder", "Front", WS_POPUP, 0, 0, ::GetSystemMetrics(SM_CXSCREEN),
-                                                 ::GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, wc.hInstance, nullptr)
+  const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+  HWND window = whole_screen ? ::CreateWindowExA(0, "Intruder", "Front", WS_POPUP, 0, 0, width, height, nullptr,
+                                                 nullptr, wc.hInstance, nullptr)
                              : ::CreateWindowExA(WS_EX_TOPMOST, "Intruder", "Intruder", WS_OVERLAPPEDWINDOW, 10, 10,
                                                  200, 100, nullptr, nullptr, wc.hInstance, nullptr);
   ::ShowWindow(window, SW_SHOW);
