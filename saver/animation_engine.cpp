@@ -59,10 +59,10 @@ void DecodeAhead(AnimationContext& context) {
   }
 }
 
-void ClearWindow(AnimationContext& context) {
+void ClearWindow(AnimationContext& context, int32_t pause_ms) {
   const Size size = context.canvas->ClientSize();
   context.canvas->FillRect(Rect{0, 0, size.width, size.height}, kWindowColor);
-  context.sleeper->Sleep(kClearPauseMs);
+  if (pause_ms > 0) context.sleeper->Sleep(pause_ms);
 }
 
 int32_t ChooseNextSlide(int32_t current, int32_t count, uint8_t order, RandomSource& random) {
@@ -138,8 +138,12 @@ void AnimationEngine::AnimationThread() {
     context.random = &random;
     context.decoded = &decoded_;
     if (!role_.lockstep) context.slide_number = role_.index % source_.SlideCount();
+    // The window has just been shown in its colour, so the first slide need
+    // not wait for the pause that lets a cleared window be seen.
+    int32_t clear_pause = 0;
     for (;;) {
-      ClearWindow(context);
+      ClearWindow(context, clear_pause);
+      clear_pause = kClearPauseMs;
       try {
         PlaySlides(context);
       } catch (const EAnimator&) {

@@ -17,8 +17,9 @@ namespace diascope {
 constexpr int32_t kStopWaitMs = 5000;
 constexpr int32_t kClearPauseMs = 100;
 
-// Fills the whole window with its colour, then sleeps 100 ms without a flag check.
-void ClearWindow(AnimationContext& context);
+// Fills the whole window with its colour, then sleeps pause_ms (none for 0)
+// without a flag check.
+void ClearWindow(AnimationContext& context, int32_t pause_ms = kClearPauseMs);
 
 // Next slide number after current among count slides: the successor (wrapping)
 // in sequential order 0, otherwise a random one that never repeats current.

@@ -6,6 +6,10 @@ namespace diascope {
 
 DecodedSlides::DecodedSlides(size_t keep) : keep_(keep < 1 ? 1 : keep) {}
 
+DecodedSlides::~DecodedSlides() {
+  for (Picture* picture : recent_) picture->ReleasePixels();
+}
+
 void DecodedSlides::Prepare(Picture& picture, const DecodeControl& control) {
   auto found = std::find(recent_.begin(), recent_.end(), &picture);
   if (found != recent_.end()) recent_.erase(found);

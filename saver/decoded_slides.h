@@ -13,6 +13,9 @@ class DecodedSlides {
  public:
   // keep >= 1: the slide on show always stays decoded.
   explicit DecodedSlides(size_t keep = 2);
+  // Releases what it holds: a show that goes (the layout changed) keeps no
+  // pixels. The pictures must still be alive.
+  ~DecodedSlides();
   DecodedSlides(const DecodedSlides&) = delete;
   DecodedSlides& operator=(const DecodedSlides&) = delete;
 

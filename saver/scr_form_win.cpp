@@ -8,8 +8,10 @@
 
 #include "payload/blob_res.h"
 #include "platform/display_monitors_win.h"
+#include "platform/input_ticks_win.h"
 #include "platform/registry_win.h"
 #include "saver/animator_core.h"
+#include "saver/input_since_start.h"
 #include "saver/password_rule.h"
 #include "settings/prompt_passwd_form_win.h"
 #include "settings/saver_settings.h"
@@ -285,6 +287,11 @@ void TScrForm::TakeMouseOrigin() {
   MouseOrigin = at;
 }
 
+bool TScrForm::InputWhileStarting() {
+  uint32_t last_input = 0;
+  return LastInputTick(last_input) && InputSinceStart(last_input, ProcessStartTick());
+}
+
 bool TScrForm::PasswordNeeded() {
   WindowsRegistry registry;
   return diascope::PasswordNeeded(gSaverSettings.PasswordDigest(), IsWindowsNT, ::GetTickCount(), ShowTime,
@@ -406,7 +413,14 @@ bool TScrForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) 
     case WM_USER:
       if (start_marker_ == 0 || wparam != start_marker_) return false;
       start_marker_ = 0;
-      if (FullScreenMode) TakeForeground();
+      if (FullScreenMode) {
+        TakeForeground();
+        // Keys go to the window now; those before went elsewhere.
+        if (InputWhileStarting()) {
+          TryExit();
+          if (Closing()) return true;
+        }
+      }
       StartAnimation();
       return true;
     // https://learn.microsoft.com/windows/win32/gdi/wm-displaychange

@@ -63,6 +63,9 @@ class TScrForm : public Form {
   void FormMouseMove(int x, int y);
   void ActivationLost();
   void TakeMouseOrigin();
+  // Whether the system saw input after the program started: the start
+  // message takes it as an exit attempt.
+  bool InputWhileStarting();
   bool PasswordNeeded();
   bool ConfirmExit();
   void CloseSaver();

@@ -4,10 +4,11 @@ batches (a fresh Wine session each), and prints per moment the runs, the worst
 and median time from the input to the end of the process, crashes, pictures
 freed while the drawing thread ran, and other faults (hangs, slow ends, runs
 that did not start), each also split by input where a moment has several.
-A key or click that the saver did not act on within 10 s is counted apart,
-with where the keyboard focus was then; one sent before the saver's window
-was up (nothing of the saver could receive it) is listed but is no fault.
-Exits 1 when any run shows a fault.
+A key or click that the saver did not act on within 10 s is a fault, listed
+with where the keyboard focus was then and whether it was sent before the
+saver's window was up (the "starting" moment sends every key so, while the
+saver's process loads, to a program in front). Exits 1 when any run shows a
+fault.
 
 The "mixed" moment is a show of a 3840x2160 JPEG, a bitmap, a baseline and a
 progressive JPEG with settings chosen for each run, ended by a key or a click
@@ -71,8 +72,6 @@ def main():
                     results.append(result)
                     if result.faults():
                         print("FAULT run %d: %s" % (len(results), result), flush=True)
-                    elif result.lost_early():
-                        print("LOST EARLY run %d: %s" % (len(results), result), flush=True)
             finally:
                 bench.__exit__(None, None, None)
             print("%d/%d runs, %.0f s" % (len(results), len(runs), time.monotonic() - began), flush=True)

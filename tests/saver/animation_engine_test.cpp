@@ -97,10 +97,11 @@ TEST_F(EngineTest, SequentialOrderBringsEachSlideInAndOut) {
   for (size_t k = 0; k < 6; ++k) {
     EXPECT_EQ(ops[1 + 2 * k].kind, CanvasOp::kDraw);
     EXPECT_EQ(ops[1 + 2 * k].rect, kSlide);
-    // Clear 100, then per slide 1000 sustain and 100 after the way out.
-    EXPECT_EQ(ops[1 + 2 * k].time, int64_t(100 + 1100 * k));
+    // The first slide at once after the first clear, then per slide 1000
+    // sustain and 100 after the way out.
+    EXPECT_EQ(ops[1 + 2 * k].time, int64_t(1100 * k));
     EXPECT_TRUE(IsOut(ops[2 + 2 * k]));
-    EXPECT_EQ(ops[2 + 2 * k].time, int64_t(1100 + 1100 * k));
+    EXPECT_EQ(ops[2 + 2 * k].time, int64_t(1000 + 1100 * k));
   }
   EXPECT_TRUE(IsClear(ops.back()));
 }
@@ -128,7 +129,7 @@ TEST_F(EngineTest, OneSlideComesAgainAndAgainInEitherOrder) {
 
 TEST_F(EngineTest, PauseDuringSustainOfSlideThreeBringsSlideFourWithoutTheWayOut) {
   AddSlides(5);
-  // Slide 3 comes in at 2300 and is held until 3300.
+  // Slide 3 comes in at 2200 and is held until 3200.
   triggers.push_back({2500, [] { PauseSemaphore = 1; }});
   triggers.push_back({4000, [] { PauseSemaphore = 0; }});
   triggers.push_back({7000, [] { StopSemaphore = 1; }});

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/std_threading.h"
@@ -17,6 +19,7 @@ namespace diascope {
 namespace {
 
 using test::CanvasOp;
+using test::DecodedCount;
 using test::FakePicture;
 using test::FakeSource;
 using test::FixedClock;
@@ -153,6 +156,41 @@ TEST_F(MonitorShowsTest, InStepEveryMonitorShowsTheSameSlideAndEffectPlacedForIt
   }
 }
 
+TEST_F(MonitorShowsTest, AfterTheLayoutChangesOnlyTheNewShowsHoldSlides) {
+  // The primary's show alone, as before a monitor is added.
+  DecodedCount held;
+  for (int i = 0; i < 3; ++i)
+    base.slides.push_back(
+        std::make_unique<FakePicture>(640, 480, true, uint32_t(i + 1), std::vector<PaletteEntry>{}, &held));
+  base.settings.effect = kEffectCut;
+  base.settings.sustain_seconds = 1;
+  {
+    ScriptedSleeper sleeper;
+    RecordingCanvas canvas(800, 600, &sleeper.now);
+    StdThreadLauncher threads;
+    FixedClock clock;
+    AnimationEngine primary(canvas, base, threads, sleeper, clock);
+    sleeper.before_sleep = [&](int64_t, int32_t) {
+      if (canvas.DrawCount() >= 2) StopSemaphore = 1;
+    };
+    primary.StartAnimation();
+    primary.WaitUntilThreadEnded();
+    primary.StopAnimation();
+    ASSERT_GE(held.now, 1);
+  }
+  EXPECT_EQ(held.now, 0);
+  // The new layout's shows: each holds its current and next slide at most.
+  StopSemaphore = 0;
+  Play({{800, 600}, {640, 480}}, false, 4);
+  EXPECT_EQ(held.now, 0);
+  for (const auto& m : monitors) {
+    int frames = 0;
+    for (int32_t n = 1; n <= m->source.SlideCount(); ++n) frames += m->source.Slide(n).IsDecoded();
+    EXPECT_GE(frames, 1);
+    EXPECT_LE(frames, 2);
+  }
+}
+
 TEST(SharedFrames, ShowsOfOneSizeShareOneDecodeWhileAnyHoldsIt) {
   FakePicture slide(640, 480, true);
   SharedFrames frames;
@@ -211,6 +249,23 @@ TEST(ShowLockstep, AShowThatEndsIsNotWaitedFor) {
   // A show told to stop while waiting withdraws.
   ShowLockstep two(2);
   EXPECT_EQ(two.Arrive([] { return false; }), -1);
+}
+
+TEST(ShowLockstep, AShowThatWithdrewAndArrivesAgainWaitsForTheOther) {
+  // The password prompt: one show withdraws from the barrier, and both arrive
+  // once it has gone. Neither may be released alone.
+  ShowLockstep lockstep(2);
+  ASSERT_EQ(lockstep.Arrive([] { return false; }), -1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const std::function<bool()> until_deadline = [deadline] { return std::chrono::steady_clock::now() < deadline; };
+  std::atomic<int64_t> first{0};
+  std::thread again([&] { first = lockstep.Arrive(until_deadline); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(first.load(), 0) << "released before the other show arrived";
+  const int64_t second = lockstep.Arrive(until_deadline);
+  again.join();
+  EXPECT_GT(second, 0);
+  EXPECT_EQ(first.load(), second);
 }
 
 }  // namespace

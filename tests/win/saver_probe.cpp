@@ -4,6 +4,8 @@
 //                           whether the program's application window exists,
 //                           is shown, and owns the window captioned CAPTION
 //   saver_probe intrude MS  shows a window that takes the activation, for MS ms
+//   saver_probe front MS    the same over the whole screen, as the program a
+//                           user works in (keys and clicks go to it), for MS ms
 //   saver_probe post MESSAGE
 //                           posts "user" (WM_USER, as any process could),
 //                           "close" (WM_CLOSE) or "displaychange" (what the
@@ -42,18 +44,21 @@ int PrintApplication(const char* form) {
   return 0;
 }
 
-int Intrude(int milliseconds) {
+int Intrude(int milliseconds, bool whole_screen) {
   WNDCLASSA wc{};
   wc.lpfnWndProc = ::DefWindowProcA;
   wc.hInstance = ::GetModuleHandleA(nullptr);
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = "Intruder";
   ::RegisterClassA(&wc);
-  HWND window = ::CreateWindowExA(WS_EX_TOPMOST, "Intruder", "Intruder", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100,
-                                  nullptr, nullptr, wc.hInstance, nullptr);
+  const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+  HWND window = whole_screen ? ::CreateWindowExA(0, "Intruder", "Front", WS_POPUP, 0, 0, width, height, nullptr,
+                                                 nullptr, wc.hInstance, nullptr)
+                             : ::CreateWindowExA(WS_EX_TOPMOST, "Intruder", "Intruder", WS_OVERLAPPEDWINDOW, 10, 10,
+                                                 200, 100, nullptr, nullptr, wc.hInstance, nullptr);
   ::ShowWindow(window, SW_SHOW);
   ::SetForegroundWindow(window);
-  Say("INTRUDER %d\n", ::GetForegroundWindow() == window ? 1 : 0);
+  Say("%s %d\n", whole_screen ? "FRONT" : "INTRUDER", ::GetForegroundWindow() == window ? 1 : 0);
   const DWORD end = ::GetTickCount() + DWORD(milliseconds);
   MSG msg;
   while (int32_t(end - ::GetTickCount()) > 0) {
@@ -110,7 +115,8 @@ int Focus() {
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "flag") == 0) return PrintFlag();
   if (argc >= 3 && std::strcmp(argv[1], "application") == 0) return PrintApplication(argv[2]);
-  if (argc >= 3 && std::strcmp(argv[1], "intrude") == 0) return Intrude(std::atoi(argv[2]));
+  if (argc >= 3 && std::strcmp(argv[1], "intrude") == 0) return Intrude(std::atoi(argv[2]), false);
+  if (argc >= 3 && std::strcmp(argv[1], "front") == 0) return Intrude(std::atoi(argv[2]), true);
   if (argc >= 3 && std::strcmp(argv[1], "post") == 0) return Post(argv[2]);
   if (argc >= 2 && std::strcmp(argv[1], "focus") == 0) return Focus();
   return 1;

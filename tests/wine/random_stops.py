@@ -17,14 +17,16 @@ import time
 import web_fixtures
 from harness import WIN_BUILD, WineSession, wait_until
 from payload_files import fixture_path, make_picture, pack
-from test_saver import ORIGIN, PASSWORD, PASSWORD_DIGEST, SETTINGS_KEY, DESKTOP_KEY, VK_F12, settings_record
+from test_saver import (ORIGIN, PASSWORD, PASSWORD_DIGEST, SETTINGS_KEY, DESKTOP_KEY, VK_F12, front_program,
+                        settings_record, start_while_loading, window_shown)
 
-MOMENTS = ["loading", "decode", "transition", "sustain", "pause", "prompt", "web-jump", "mixed"]
+MOMENTS = ["starting", "loading", "decode", "transition", "sustain", "pause", "prompt", "web-jump", "mixed"]
 # The moments whose timeline the guard program can reproduce.
 GUARDED = ["loading", "decode", "transition", "sustain", "pause"]
 END_LIMIT_S = 1.0
-# A 4K slide's decode or drawing step runs on before the stop is seen.
-END_LIMITS_S = {"mixed": 1.5}
+# A 4K slide's decode or drawing step runs on before the stop is seen; a key
+# while the saver starts is acted on once its window is up.
+END_LIMITS_S = {"mixed": 1.5, "starting": 2.0}
 HANG_S = 10.0
 GRACE_S = 15.5  # no password is asked in the show's first 15 s
 CHECK = "C:\\tests\\saver_window_check.exe"
@@ -46,8 +48,10 @@ CUT, WIPE = 1, 2
 # tenths, sustain s), and the range of seconds after the window shows in which
 # the input falls.
 _SHOWS = {
-    # The first slide is still being decoded; the payload itself is read
-    # before the window exists, where no input can reach the saver.
+    # The process is there and its window not yet: a key goes to the program
+    # in front. The delay counts from the saver's file being loaded.
+    "starting": ((CUT, 0, 60), (0.0, 0.15)),
+    # The first slide is still being decoded.
     "loading": ((CUT, 0, 60), (0.0, 0.4)),
     # Large noisy photographs, no transition or sustain: mostly decoding.
     "decode": ((CUT, 0, 0), (0.3, 3.0)),
@@ -59,7 +63,8 @@ _SHOWS = {
 }
 # Photographs and a bitmap with settings chosen for each run (transition
 # 0.5..2 s, sustain 1 s), ended by a key or a click. As a user would, the
-# input comes at a moment counted from the start, the window up or not.
+# input comes at a moment counted from the start, the window up or not, with
+# a program in front that takes it until the window is up.
 _MIXED = (None, (0.3, 6.0))
 # guard-timed arguments (decode ms, transition tenths, sustain s) and input range.
 _GUARD = {
@@ -110,18 +115,13 @@ class Result:
         self.violation = False
         self.note = ""
         self.state = ""  # where input went, when the end never came
-        self.window_up = True  # whether the saver's window was up at the input
-
-    def lost_early(self):
-        """An input sent before the saver had a window, which nothing of it
-        could receive: the campaign counts it, but as no fault of the saver."""
-        return self.end_s is None and not self.window_up and not self.note
+        self.window_up = True  # whether the saver's window was showing at the input
 
     def faults(self):
         out = []
         if self.end_s is None:
-            if not self.lost_early():
-                out.append("not acted on within %.0f s (%s)" % (HANG_S, self.state))
+            out.append("not acted on within %.0f s (%s%s)" % (
+                HANG_S, self.state, "" if self.window_up else "; sent before the window was up"))
         elif self.end_s > END_LIMITS_S.get(self.moment, END_LIMIT_S):
             out.append("slow end %.3f s" % self.end_s)
         if self.crash:
@@ -134,9 +134,8 @@ class Result:
 
     def __str__(self):
         end = "-" if self.end_s is None else "%.3f s" % self.end_s
-        early = " (sent before the window was up; then: %s)" % self.state if self.lost_early() else ""
-        return "%s/%s %s after %.2f s: %s %s%s" % (self.moment, self.program, self.action, self.delay, end,
-                                                   "; ".join(self.faults()), early)
+        return "%s/%s %s after %.2f s: %s %s" % (self.moment, self.program, self.action, self.delay, end,
+                                                 "; ".join(self.faults()))
 
 
 def crash_line(log):
@@ -252,6 +251,8 @@ class StopBench:
             return self._stop_prompt(rng)
         if moment == "web-jump":
             return self._stop_jump(rng)
+        if moment == "starting":
+            return self._stop_starting(rng)
         inputs = self._inputs()
         if moment == "mixed":
             # Keys and clicks in turn, so that their figures compare.
@@ -266,30 +267,50 @@ class StopBench:
             run = s.start(CHECK, "guard-timed", *args)
             started = wait_until(lambda: "SHOWN" in run.output(), 30, step=0.02)
         elif moment == "mixed":
-            run = s.start(self.savers[moment], "/s")
-            started = True
+            front = front_program(s, PROBE)
+            try:
+                result = Result(moment, program, name, rng.uniform(*_MIXED[1]))
+                self._input_after_delay(s.start(self.savers[moment], "/s"), result, action)
+                return result
+            finally:
+                front.kill()
         else:
             run = s.start(self.savers[moment], "/s")
             started = wait_until(lambda: self._window(SAVER_WINDOW), 30, step=0.05)
-        delay = rng.uniform(low, high) if program == "guard" else rng.uniform(*_SHOWS.get(moment, _MIXED)[1])
+        delay = rng.uniform(low, high) if program == "guard" else rng.uniform(*_SHOWS[moment][1])
         result = Result(moment, program, name, delay)
         if not started:
             run.kill()
             result.note = "did not start: " + run.output()[-300:]
             return result
-        time.sleep(delay)
-        if moment == "mixed":
-            result.window_up = self._window(SAVER_WINDOW)
-        if not run.running():
-            result.note = "ended before the input"
-            result.crash = crash_line(run.output())
-            return result
-        log = self._finish(run, result, action).replace("\r", "")
-        if program == "guard":
+        log = self._input_after_delay(run, result, action)
+        if program == "guard" and log is not None:
             result.violation = "VIOLATION" in log
             if result.end_s is not None and "DONE" not in log:
                 result.note = "guard did not finish"
         return result
+
+    def _input_after_delay(self, run, result, action):
+        """Waits the result's delay and sends the input; the log, or None when
+        the run had ended before it."""
+        time.sleep(result.delay)
+        if result.program == "saver":
+            result.window_up = window_shown(self.session)
+        if not run.running():
+            result.note = "ended before the input"
+            result.crash = crash_line(run.output())
+            return None
+        return self._finish(run, result, action).replace("\r", "")
+
+    def _stop_starting(self, rng):
+        s = self.session
+        front = front_program(s, PROBE)
+        try:
+            result = Result("starting", "saver", "key", rng.uniform(*_SHOWS["starting"][1]))
+            self._input_after_delay(start_while_loading(s, self.savers["starting"]), result, lambda: s.key("x"))
+            return result
+        finally:
+            front.kill()
 
     def _choose_mixed_settings(self, rng):
         effect, scaling, order = rng.randrange(9), rng.randrange(4), rng.randrange(2)

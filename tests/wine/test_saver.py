@@ -45,6 +45,35 @@ def root_window(session):
     return re.search(r"Window id: (0x[0-9a-f]+)", info).group(1)
 
 
+def window_shown(session, caption="Screen Saver Window"):
+    # A Wine window has its name from its creation on, before it shows.
+    return bool(session.xdotool("search", "--onlyvisible", "--name", "^%s$" % caption).split())
+
+
+def front_program(session, probe):
+    """A window over the whole screen that has the keyboard, as the program a
+    user works in before the saver comes up; kill() it after the run."""
+    front = session.start(probe, "front", "60000")
+    if not wait_until(lambda: "FRONT 1" in front.output(), 20, step=0.05):
+        front.kill()
+        raise AssertionError("the front window did not take the foreground: " + front.output())
+    return front
+
+
+def start_while_loading(session, saver):
+    """Starts SAVER full screen and returns once its process has loaded its
+    file, well before its window shows (Wine names each module it loads)."""
+    env = session.env
+    session.env = dict(env, WINEDEBUG=env["WINEDEBUG"] + ",+loaddll")
+    try:
+        run = session.start(saver, "/s")
+    finally:
+        session.env = env
+    module = saver.rsplit("\\", 1)[-1]
+    wait_until(lambda: module in run.output() or not run.running(), 30, step=0.01)
+    return run
+
+
 def check_program(session):
     return session.install(os.path.join(WIN_BUILD, "saver_window_check.exe"), "C:\\tests\\saver_window_check.exe")
 
@@ -70,7 +99,7 @@ class SaverSession:
 
     def window_open(self, caption):
         # Shown: a Wine window has its name from its creation on, before it shows.
-        return bool(self.session.xdotool("search", "--onlyvisible", "--name", "^%s$" % caption).split())
+        return window_shown(self.session, caption)
 
     def prompt_open(self):
         return self.window_open("Enter Your Password")
@@ -140,6 +169,24 @@ class FullScreenTest(unittest.TestCase):
     def test_another_window_taking_the_activation_ends_the_show(self):
         run = self.saver.start()
         self.saver.assert_running_then_ended(self, run, lambda: self.session.start(self.probe, "intrude", "3000"))
+
+    def test_a_key_while_the_saver_starts_ends_it_and_nothing_else_does(self):
+        # Keys go to the program in front until the saver's window is up.
+        front = front_program(self.session, self.probe)
+        try:
+            run = start_while_loading(self.session, SAVER)
+            self.assertTrue(wait_until(lambda: self.session.screen()[ORIGIN] == RED, 20), run.output())
+            self.saver.assert_running_then_ended(self, run, lambda: self.session.key("x"))
+            run = start_while_loading(self.session, SAVER)
+            self.assertFalse(window_shown(self.session), "the window was up before the key")
+            self.session.key("x")
+            try:
+                run.wait(10)
+            except TimeoutError:
+                run.kill()
+                self.fail("the saver still ran 10 s after a key pressed while it started")
+        finally:
+            front.kill()
 
     def test_only_the_show_own_start_message_starts_it(self):
         # Red, green, blue, three seconds each: a restart would bring red back at once.
