@@ -68,6 +68,12 @@ TEST(FrameCompositor, ScaledSourcesAreBilinear) {
     ComposeFrame(d, nullptr, &src, frame);
     EXPECT_EQ(frame.pixels, c.want) << c.width;
   }
+  // Down a column too.
+  const Image column{1, 2, {Gray(0), Gray(200)}};
+  FrameDescription d{0, {FrameLayer{LayerPicture::kNext, {0, 0, 1, 2}, {0, 0, 1, 4}, {0, 0, 1, 4}, 255}}};
+  Image frame{1, 4, std::vector<uint32_t>(4)};
+  ComposeFrame(d, nullptr, &column, frame);
+  EXPECT_EQ(frame.pixels, (std::vector<uint32_t>{Gray(0), Gray(50), Gray(150), Gray(200)}));
 }
 
 TEST(FrameCompositor, LayersBlendInOrderOverTheBackground) {

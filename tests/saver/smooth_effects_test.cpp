@@ -71,6 +71,7 @@ TEST(SmoothEffects, FramesAtStartMiddleAndEnd) {
       {kEffectSlideTopBottom, true, 0.5, 1, kN, {80, -210, 720, 270}, {80, -210, 720, 270}, 255},
       {kEffectZoom, true, 0.0, 0, kN, {}, {}, 0},
       {kEffectZoom, true, 0.5, 1, kN, {240, 180, 560, 420}, {240, 180, 560, 420}, 255},
+      {kEffectZoom, true, 0.25, 1, kN, {350, 263, 450, 337}, {350, 263, 450, 337}, 255},
       {kEffectZoom, true, 1.0, 1, kN, kSlide, kSlide, 255},
       {kEffectZoom, false, 0.0, 1, kC, kSlide, kSlide, 255},
       {kEffectZoom, false, 0.5, 1, kC, {240, 180, 560, 420}, {240, 180, 560, 420}, 255},
