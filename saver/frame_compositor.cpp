@@ -10,9 +10,9 @@ namespace diascope {
 namespace {
 
 // x / 255 rounded, for x up to 255 * 255 + 127: no division in the loop.
-inline uint32_t Div255(uint32_t x) {
-  x += 128;
-  return (x + (x >> 8)) >> 8;
+inline uint16_t Div255(uint16_t x) {
+  x = uint16_t(x + 128);
+  return uint16_t((x + (x >> 8)) >> 8);
 }
 
 // One source column or row and the weight (0..256) of the one after it.
@@ -40,6 +40,17 @@ inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) {
   const uint32_t rb = ((a & 0xFF00FF) * (256 - w) + (b & 0xFF00FF) * w) >> 8;
   const uint32_t g = ((a & 0x00FF00) * (256 - w) + (b & 0x00FF00) * w) >> 8;
   return (rb & 0xFF00FF) | (g & 0x00FF00);
+}
+
+// out = upper * (256 - w) + lower * w, per channel, w in 0..256.
+void MixRows(uint32_t* __restrict out, const uint32_t* __restrict upper, const uint32_t* __restrict lower,
+             int32_t count, uint32_t w) {
+  auto* o = reinterpret_cast<uint8_t*>(out);
+  const auto* u = reinterpret_cast<const uint8_t*>(upper);
+  const auto* l = reinterpret_cast<const uint8_t*>(lower);
+  const auto keep = uint16_t(256 - w);
+  const auto take = uint16_t(w);
+  for (size_t i = 0; i < size_t(count) * 4; ++i) o[i] = uint8_t(uint16_t(u[i] * keep + l[i] * take) >> 8);
 }
 
 bool ExactCopy(const SourceRect& s, const Rect& dest) {
@@ -75,18 +86,50 @@ void DrawPicture(const FrameLayer& layer, const Image& src, const Rect& area, Im
                                         layer.source.right, src.width);
   const std::vector<Tap> rows =
       Taps(area.top - d.top, area.bottom - d.top, d.bottom - d.top, layer.source.top, layer.source.bottom, src.height);
+  // Rows are mixed first over the source columns the taps reach, a plain
+  // vectorisable loop, which leaves one mix per destination pixel.
+  int32_t first = columns.front().index;
+  int32_t last = first;
+  for (const Tap& c : columns) {
+    first = std::min(first, c.index);
+    last = std::max(last, c.next);
+  }
+  const int32_t span = last - first + 1;
+  std::vector<uint32_t> mixed(static_cast<size_t>(span));
   std::vector<uint32_t> line(static_cast<size_t>(row_len));
   for (int32_t y = area.top; y < area.bottom; ++y) {
     const Tap& r = rows[size_t(y - area.top)];
-    const uint32_t* upper = src.pixels.data() + size_t(r.index) * size_t(src.width);
-    const uint32_t* lower = src.pixels.data() + size_t(r.next) * size_t(src.width);
+    const uint32_t* upper = src.pixels.data() + size_t(r.index) * size_t(src.width) + size_t(first);
+    const uint32_t* between = upper;
+    if (r.weight != 0) {
+      MixRows(mixed.data(), upper, src.pixels.data() + size_t(r.next) * size_t(src.width) + size_t(first), span,
+              r.weight);
+      between = mixed.data();
+    }
     for (int32_t x = 0; x < row_len; ++x) {
       const Tap& c = columns[size_t(x)];
-      line[size_t(x)] = Mix(Mix(upper[c.index], upper[c.next], c.weight), Mix(lower[c.index], lower[c.next], c.weight),
-                            r.weight);
+      line[size_t(x)] = Mix(between[c.index - first], between[c.next - first], c.weight);
     }
     PutRow(out + size_t(y) * size_t(frame.width) + size_t(area.left), line.data(), row_len, layer.opacity);
   }
+}
+
+const Image* PictureOf(const FrameLayer& layer, const Image* current, const Image* next) {
+  if (layer.picture == LayerPicture::kFill) return nullptr;
+  return layer.picture == LayerPicture::kCurrent ? current : next;
+}
+
+bool HasPixels(const Image& image) {
+  return image.width > 0 && image.height > 0 && image.pixels.size() == size_t(image.width) * size_t(image.height);
+}
+
+// Whether the layer draws every pixel of the frame, opaquely.
+bool Covers(const FrameLayer& layer, const Image* src, const Rect& bounds) {
+  if (src == nullptr || !HasPixels(*src) || layer.opacity != 255) return false;
+  if (Intersect(Intersect(layer.dest, layer.clip), bounds) != bounds) return false;
+  const SourceRect& s = layer.source;
+  // An exact copy draws only over real pixels; a scaled one samples inside them.
+  return !ExactCopy(s, layer.dest) || (s.left >= 0 && s.top >= 0 && s.right <= src->width && s.bottom <= src->height);
 }
 
 void DrawFill(const FrameLayer& layer, Color color, const Rect& area, Image& frame) {
@@ -103,30 +146,37 @@ void BlendRow(uint32_t* __restrict dst, const uint32_t* __restrict src, int32_t 
   // Byte by byte, so the compiler can widen it to whole vector registers.
   auto* d = reinterpret_cast<uint8_t*>(dst);
   const auto* s = reinterpret_cast<const uint8_t*>(src);
-  const uint32_t a = opacity;
-  const uint32_t b = 255 - a;
+  // 16-bit lanes are enough: 255 * 255 + 128 stays below 2^16.
+  const auto a = uint16_t(opacity);
+  const auto b = uint16_t(255 - opacity);
   const size_t bytes = size_t(std::max(count, 0)) * 4;
-  for (size_t i = 0; i < bytes; ++i) d[i] = uint8_t(Div255(s[i] * a + d[i] * b));
+  for (size_t i = 0; i < bytes; ++i) d[i] = uint8_t(Div255(uint16_t(s[i] * a + d[i] * b)));
 }
 
 void ComposeFrame(const FrameDescription& description, const Image* current, const Image* next, Image& frame) {
   if (frame.width < 0 || frame.height < 0 || frame.pixels.size() != size_t(frame.width) * size_t(frame.height)) {
     throw Exception("Frame pixels do not match its size");
   }
-  std::fill(frame.pixels.begin(), frame.pixels.end(), description.background);
   const Rect bounds{0, 0, frame.width, frame.height};
+  bool filled = false;
   for (const FrameLayer& layer : description.layers) {
+    // A first layer that covers the frame opaquely hides the background.
+    if (!filled && !Covers(layer, PictureOf(layer, current, next), bounds)) {
+      std::fill(frame.pixels.begin(), frame.pixels.end(), description.background);
+    }
+    filled = true;
     const Rect area = Intersect(Intersect(layer.dest, layer.clip), bounds);
     if (area.IsEmpty() || layer.opacity == 0) continue;
     if (layer.picture == LayerPicture::kFill) {
       DrawFill(layer, description.background, area, frame);
       continue;
     }
-    const Image* src = layer.picture == LayerPicture::kCurrent ? current : next;
+    const Image* src = PictureOf(layer, current, next);
     if (src == nullptr) throw Exception("Frame layer drawn without its picture");
-    if (src->width <= 0 || src->height <= 0 || src->pixels.size() != size_t(src->width) * size_t(src->height)) continue;
+    if (!HasPixels(*src)) continue;
     DrawPicture(layer, *src, area, frame);
   }
+  if (!filled) std::fill(frame.pixels.begin(), frame.pixels.end(), description.background);
 }
 
 }  // namespace diascope

@@ -46,6 +46,14 @@ TEST(FrameCompositor, WholePixelsAreCopiedExactlyInsideTheClip) {
                                       bg, bg, 0x100009, 0x10000A, bg, bg,  //
                                       bg, bg, bg,       bg,       bg, bg};
   EXPECT_EQ(frame.pixels, want);
+
+  // Over the whole frame, but partly past the picture's edge: the rest is
+  // background, not what the frame held before.
+  const Image two = Row({0x111111, 0x222222});
+  FrameDescription past{bg, {FrameLayer{LayerPicture::kCurrent, {1, 0, 3, 1}, {0, 0, 2, 1}, {0, 0, 2, 1}, 255}}};
+  Image stale{2, 1, {0x777777, 0x777777}};
+  ComposeFrame(past, &two, nullptr, stale);
+  EXPECT_EQ(stale.pixels, (std::vector<uint32_t>{0x222222, bg}));
 }
 
 TEST(FrameCompositor, ScaledSourcesAreBilinear) {
