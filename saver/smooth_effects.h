@@ -21,6 +21,8 @@ struct TransitionScene {
   // For the eight effects of a classic show: the next slide coming in, or the
   // current one going out. The cross-fades are both at once.
   bool in = true;
+  // Under Pan and Zoom the current slide's view is where its movement ended
+  // (PanZoomView at 1), the next one's where its own starts (at 0).
   SlideView current;
   SlideView next;
   int32_t duration_ms = 0;  // sets the tiles' grid as the classic steps do

@@ -77,6 +77,7 @@ TEST(SmoothEffects, FramesAtStartMiddleAndEnd) {
       {kEffectZoom, false, 0.5, 1, kC, {240, 180, 560, 420}, {240, 180, 560, 420}, 255},
       {kEffectZoom, false, 1.0, 0, kC, {}, {}, 0},
       {kEffectCrossFade, true, 0.5, 2, kN, kSlide, kSlide, 128},
+      {kEffectPanAndZoom, false, 1.0, 2, kN, kSlide, kSlide, 255},
   };
   for (const FrameRow& row : rows) {
     SCOPED_TRACE(testing::Message() << "effect " << row.effect << (row.in ? " in" : " out") << " at " << row.t);
