@@ -3,7 +3,8 @@
 # (native and under Wine), payload loading against sequential reads, JPEG decode
 # (Windows against native, ours against djpeg), effect steps under Wine, the
 # show's peak memory and timing, two monitors' shows, preparing a large slide for its drawn size
-# (and the shrink against libvips), the packer's record coding of a photo, and
+# (and the shrink against libvips), composing a smooth-motion frame against
+# memcpy, the packer's record coding of a photo, and
 # packing against vipsthumbnail, the packer's preview with two jobs against
 # one, the Windows packer's conversions under Wine
 # against the native packer's, and a build in the studio under Wine against the
@@ -49,6 +50,8 @@ bench "two 3840 x 2160 monitors each with its own show of 12-megapixel slides: p
   build/bench/monitor_shows_bench "${MONITORS_SUSTAIN:-60}"
 bench "preparing a 4000 x 3000 JPEG slide for a 1920 x 1080 screen (decode + area shrink) against a full decode, and the shrink against the imaging library's resize" \
   build/bench/slide_shrink_bench 5
+bench "composing one smooth-motion frame on the processor (cross-fade, slide, pan and zoom at 1920 x 1080 and 3840 x 2160) against memcpy of the frame (x_memcpy)" \
+  build/bench/frame_compositor_bench --benchmark_counters_tabular=true
 bench "record coding of a photo's JPEG: the full search against the quick look that finds it no shorter" \
   build/bench/blob_coder_bench --benchmark_filter=Photo
 bench "packing 12-megapixel photos with --fit 3840x2160 against vipsthumbnail, and the packer's peak memory" \

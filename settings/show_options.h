@@ -15,6 +15,8 @@ enum TransitionEffect : uint8_t {
   kEffectSlideLeftRight = 6,
   kEffectSlideTopBottom = 7,
   kEffectZoom = 8,
+  kEffectCrossFade = 9,
+  kEffectPanAndZoom = 10,
 };
 
 enum ImageScaling : uint8_t {

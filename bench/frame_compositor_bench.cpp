@@ -1,0 +1,81 @@
+// Composing one smooth-motion frame on the processor, against copying a frame
+// of the same size with memcpy, side by side in each iteration.
+// Counters: compose_ms and memcpy_ms are medians; x_memcpy is their ratio
+// (how many frame copies one composed frame costs).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "saver/frame_compositor.h"
+#include "saver/pan_and_zoom.h"
+#include "saver/smooth_effects.h"
+#include "settings/show_options.h"
+
+namespace diascope {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Image Pixels(Size size, uint32_t seed) {
+  Image image{size.width, size.height, std::vector<uint32_t>(size_t(size.width) * size_t(size.height))};
+  for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = uint32_t(i * 2654435761u + seed) & 0xFFFFFF;
+  return image;
+}
+
+double Median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + ptrdiff_t(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+enum Motion { kCrossFade, kSlide, kPanZoom };
+
+void BM_Frame(benchmark::State& state, Motion motion) {
+  const Size screen{int32_t(state.range(0)), int32_t(state.range(1))};
+  const Rect whole{0, 0, screen.width, screen.height};
+  const Size prepared = motion == kPanZoom ? PanZoomPreparedSize(screen) : screen;
+  const Image current = Pixels(prepared, 1);
+  const Image next = Pixels(prepared, 2);
+  FrameDescription description;
+  if (motion == kPanZoom) {
+    description = DescribePanZoomSustain(whole, ChoosePanZoom(screen, 3), 0.5, 0);
+  } else {
+    TransitionScene scene;
+    scene.effect = motion == kCrossFade ? kEffectCrossFade : kEffectSlideLeftRight;
+    scene.current = scene.next = SlideView{whole, WholePicture(prepared)};
+    description = DescribeTransition(scene, 0.5);
+  }
+  Image frame{screen.width, screen.height, std::vector<uint32_t>(size_t(screen.width) * size_t(screen.height))};
+  std::vector<uint32_t> copy(frame.pixels.size());
+  std::vector<double> t_compose, t_memcpy;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    ComposeFrame(description, &current, &next, frame);
+    benchmark::ClobberMemory();
+    const auto t1 = Clock::now();
+    std::memcpy(copy.data(), frame.pixels.data(), copy.size() * sizeof(uint32_t));
+    benchmark::ClobberMemory();
+    const auto t2 = Clock::now();
+    t_compose.push_back(std::chrono::duration<double>(t1 - t0).count());
+    t_memcpy.push_back(std::chrono::duration<double>(t2 - t1).count());
+    state.SetIterationTime(t_compose.back());
+  }
+  state.counters["compose_ms"] = Median(t_compose) * 1e3;
+  state.counters["memcpy_ms"] = Median(t_memcpy) * 1e3;
+  state.counters["x_memcpy"] = Median(t_compose) / Median(t_memcpy);
+}
+
+void Screens(benchmark::internal::Benchmark* b) {
+  b->Args({1920, 1080})->Args({3840, 2160})->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(BM_Frame, cross_fade, kCrossFade)->Apply(Screens);
+BENCHMARK_CAPTURE(BM_Frame, slide, kSlide)->Apply(Screens);
+BENCHMARK_CAPTURE(BM_Frame, pan_and_zoom, kPanZoom)->Apply(Screens);
+
+}  // namespace
+}  // namespace diascope
+
+BENCHMARK_MAIN();

@@ -1,0 +1,107 @@
+#include "saver/frame_compositor.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/exception.h"
+
+namespace diascope {
+namespace {
+
+uint32_t Gray(uint32_t v) { return v * 0x010101u; }
+
+Image Row(std::vector<uint32_t> values) {
+  const int32_t n = int32_t(values.size());
+  return Image{n, 1, std::move(values)};
+}
+
+TEST(FrameCompositor, BlendIsRoundedPerChannel) {
+  struct Case {
+    uint32_t src, dst;
+    uint8_t opacity;
+    uint32_t want;
+  };
+  const Case cases[] = {
+      {0xFF0000, 0x00FF00, 128, 0x807F00},  // each channel on its own
+      {Gray(255), Gray(0), 128, Gray(128)},  {Gray(0), Gray(255), 128, Gray(127)},
+      {Gray(10), Gray(20), 0, Gray(20)},     {Gray(10), Gray(20), 255, Gray(10)},
+      {Gray(200), Gray(100), 51, Gray(120)}, {Gray(1), Gray(0), 128, Gray(1)},
+  };
+  for (const Case& c : cases) {
+    // A length that is no multiple of any vector width, so the tail is blended too.
+    std::vector<uint32_t> dst(37, c.dst);
+    const std::vector<uint32_t> src(37, c.src);
+    BlendRow(dst.data(), src.data(), 37, c.opacity);
+    for (uint32_t got : dst) ASSERT_EQ(got, c.want) << std::hex << c.src << " over " << c.dst;
+  }
+}
+
+TEST(FrameCompositor, WholePixelsAreCopiedExactlyInsideTheClip) {
+  Image src{4, 3, {}};
+  for (uint32_t i = 0; i < 12; ++i) src.pixels.push_back(0x100000 + i);
+  FrameDescription d{0xABCDEF, {FrameLayer{LayerPicture::kCurrent, {1, 1, 4, 3}, {2, 0, 5, 2}, {0, 0, 4, 9}, 255}}};
+  Image frame{6, 3, std::vector<uint32_t>(18)};
+  ComposeFrame(d, &src, nullptr, frame);
+  const uint32_t bg = 0xABCDEF;
+  const std::vector<uint32_t> want = {bg, bg, 0x100005, 0x100006, bg, bg,  // clipped at x = 4
+                                      bg, bg, 0x100009, 0x10000A, bg, bg,  //
+                                      bg, bg, bg,       bg,       bg, bg};
+  EXPECT_EQ(frame.pixels, want);
+
+  // Over the whole frame, but partly past the picture's edge: the rest is
+  // background, not what the frame held before.
+  const Image two = Row({0x111111, 0x222222});
+  FrameDescription past{bg, {FrameLayer{LayerPicture::kCurrent, {1, 0, 3, 1}, {0, 0, 2, 1}, {0, 0, 2, 1}, 255}}};
+  Image stale{2, 1, {0x777777, 0x777777}};
+  ComposeFrame(past, &two, nullptr, stale);
+  EXPECT_EQ(stale.pixels, (std::vector<uint32_t>{0x222222, bg}));
+}
+
+TEST(FrameCompositor, ScaledSourcesAreBilinear) {
+  struct Case {
+    std::vector<uint32_t> src;
+    SourceRect source;
+    int32_t width;
+    std::vector<uint32_t> want;
+  };
+  const Case cases[] = {
+      {{Gray(0), Gray(200)}, {0, 0, 2, 1}, 4, {Gray(0), Gray(50), Gray(150), Gray(200)}},
+      {{Gray(0), Gray(100), Gray(200), Gray(250)}, {0, 0, 4, 1}, 2, {Gray(50), Gray(225)}},
+      // Half a pixel along: between each pair.
+      {{Gray(0), Gray(100), Gray(200)}, {0.5, 0, 2.5, 1}, 2, {Gray(50), Gray(150)}},
+  };
+  for (const Case& c : cases) {
+    const Image src = Row(c.src);
+    FrameDescription d{0, {FrameLayer{LayerPicture::kNext, c.source, {0, 0, c.width, 1}, {0, 0, c.width, 1}, 255}}};
+    Image frame{c.width, 1, std::vector<uint32_t>(size_t(c.width))};
+    ComposeFrame(d, nullptr, &src, frame);
+    EXPECT_EQ(frame.pixels, c.want) << c.width;
+  }
+  // Down a column too.
+  const Image column{1, 2, {Gray(0), Gray(200)}};
+  FrameDescription d{0, {FrameLayer{LayerPicture::kNext, {0, 0, 1, 2}, {0, 0, 1, 4}, {0, 0, 1, 4}, 255}}};
+  Image frame{1, 4, std::vector<uint32_t>(4)};
+  ComposeFrame(d, nullptr, &column, frame);
+  EXPECT_EQ(frame.pixels, (std::vector<uint32_t>{Gray(0), Gray(50), Gray(150), Gray(200)}));
+}
+
+TEST(FrameCompositor, LayersBlendInOrderOverTheBackground) {
+  const Image white = Row({Gray(255), Gray(255)});
+  FrameDescription d{Gray(0),
+                     {FrameLayer{LayerPicture::kCurrent, {0, 0, 2, 1}, {0, 0, 2, 1}, {0, 0, 2, 1}, 255},
+                      FrameLayer{LayerPicture::kFill, {}, {1, 0, 2, 1}, {1, 0, 2, 1}, 64}}};
+  Image frame{3, 1, std::vector<uint32_t>(3, 0x777777)};
+  ComposeFrame(d, &white, nullptr, frame);
+  EXPECT_EQ(frame.pixels, (std::vector<uint32_t>{Gray(255), Gray(191), Gray(0)}));
+}
+
+TEST(FrameCompositor, RefusesALayerWithoutItsPictureAndAMisSizedFrame) {
+  FrameDescription d{0, {FrameLayer{LayerPicture::kNext, {0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}, 255}}};
+  const Image pixel = Row({1});
+  Image frame{1, 1, {0}};
+  EXPECT_THROW(ComposeFrame(d, &pixel, nullptr, frame), Exception);
+  Image short_frame{2, 2, {0}};
+  EXPECT_THROW(ComposeFrame(FrameDescription{}, nullptr, nullptr, short_frame), Exception);
+}
+
+}  // namespace
+}  // namespace diascope
