@@ -47,8 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         slide.ReleasePixels();
       }
       // Whatever follows the records, the show gets options it knows.
-      if (diascope::gShowOptions.placement != diascope::Placement::kClassic &&
-          diascope::gShowOptions.placement != diascope::Placement::kWhole) {
+      if ((diascope::gShowOptions.placement != diascope::Placement::kClassic &&
+           diascope::gShowOptions.placement != diascope::Placement::kWhole) ||
+          (diascope::gShowOptions.motion != diascope::Motion::kClassic &&
+           diascope::gShowOptions.motion != diascope::Motion::kSmooth)) {
         __builtin_trap();
       }
     } catch (const diascope::Exception&) {

@@ -15,7 +15,7 @@ std::optional<ShowOptions> ParseShowOptions(const uint8_t* data, size_t size) {
   if (length > kShowOptionsMaxFields || length > size - kShowOptionsHeaderSize) return std::nullopt;
 
   ShowOptions options;
-  bool seen_placement = false, seen_monitors = false;
+  bool seen_placement = false, seen_monitors = false, seen_motion = false;
   const uint8_t* field = data + kShowOptionsHeaderSize;
   const uint8_t* const end = field + length;
   while (field != end) {
@@ -32,6 +32,10 @@ std::optional<ShowOptions> ParseShowOptions(const uint8_t* data, size_t size) {
       if (seen_monitors || value_size != 1) return std::nullopt;
       seen_monitors = true;
       if (value[0] <= uint8_t(MonitorMode::kEach)) options.monitors = MonitorMode(value[0]);
+    } else if (id == kFieldMotion) {
+      if (seen_motion || value_size != 1) return std::nullopt;
+      seen_motion = true;
+      if (value[0] <= uint8_t(Motion::kSmooth)) options.motion = Motion(value[0]);
     }
     field = value + value_size;
   }
@@ -40,7 +44,7 @@ std::optional<ShowOptions> ParseShowOptions(const uint8_t* data, size_t size) {
 
 std::vector<uint8_t> FormatShowOptions(const ShowOptions& options) {
   const uint8_t fields[] = {kFieldPlacement, 1, uint8_t(options.placement), kFieldMonitors, 1,
-                            uint8_t(options.monitors)};
+                            uint8_t(options.monitors),  kFieldMotion,    1, uint8_t(options.motion)};
   std::vector<uint8_t> out(kShowOptionsMagic, kShowOptionsMagic + sizeof kShowOptionsMagic);
   out.push_back(kShowOptionsVersion);
   out.resize(kShowOptionsHeaderSize);

@@ -14,7 +14,8 @@
 // of the wrong size, a placement of an unknown value, a field given twice) and
 // the whole block is ignored: the show plays with the default options. A
 // monitor mode of an unknown value (one a later player may add) plays as
-// kPrimary and leaves the other fields in force.
+// kPrimary, and a motion of an unknown value as kClassic; either leaves the
+// other fields in force.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -35,10 +36,20 @@ enum class MonitorMode : uint8_t {
   kEach = 2,     // every monitor runs a show of its own
 };
 
+// How transitions move. Only the classic steps are drawn so far; a show that
+// asks for smooth motion plays them too until the player can draw it.
+enum class Motion : uint8_t {
+  kClassic = 0,  // the effects' own timed steps, as every file without the field plays
+  kSmooth = 1,   // every effect drawn at the display's pace
+};
+
 struct ShowOptions {
   Placement placement = Placement::kClassic;
   MonitorMode monitors = MonitorMode::kPrimary;
-  bool operator==(const ShowOptions& o) const { return placement == o.placement && monitors == o.monitors; }
+  Motion motion = Motion::kClassic;
+  bool operator==(const ShowOptions& o) const {
+    return placement == o.placement && monitors == o.monitors && motion == o.motion;
+  }
   bool operator!=(const ShowOptions& o) const { return !(*this == o); }
 };
 
@@ -52,6 +63,7 @@ constexpr size_t kShowOptionsMaxSize = kShowOptionsHeaderSize + kShowOptionsMaxF
 enum ShowOptionField : uint8_t {
   kFieldPlacement = 1,
   kFieldMonitors = 2,
+  kFieldMotion = 3,
 };
 
 // The options in the bytes that follow the last record; nullopt when there is

@@ -27,7 +27,7 @@ bool DocumentSettings::operator==(const DocumentSettings& o) const {
   return effect == o.effect && scaling == o.scaling && order == o.order && transition == o.transition &&
          sustain == o.sustain && name == o.name && title == o.title && url == o.url &&
          web_jump_key == o.web_jump_key && fit == o.fit && quality == o.quality && placement == o.placement &&
-         monitors == o.monitors;
+         monitors == o.monitors && motion == o.motion;
 }
 
 size_t ShowDocument::Add(const std::vector<std::string>& paths) {
@@ -98,6 +98,7 @@ void ShowDocument::Load(const std::string& path) {
   s.quality = show.convert.quality.value_or(s.quality);
   s.placement = show.placement.value_or(s.placement);
   s.monitors = show.monitors.value_or(s.monitors);
+  s.motion = show.motion.value_or(s.motion);
   std::vector<DocumentPicture> pictures;
   for (ShowFile::Slide& slide : show.slides) pictures.push_back(DocumentPicture{slide.path, slide.convert, std::nullopt});
 
@@ -127,6 +128,7 @@ ShowFile ShowDocument::ToShowFile() const {
   show.sustain = s.sustain;
   show.placement = s.placement;
   show.monitors = s.monitors;
+  show.motion = s.motion;
   show.web_jump_key = s.web_jump_key;
   if (!s.name.empty()) show.name = s.name;
   if (!s.title.empty()) show.title = s.title;

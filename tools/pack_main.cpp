@@ -99,6 +99,9 @@ const char kUsage[] =
     "                            monitor a show of its own; default), same (every\n"
     "                            monitor the same slide at once) or primary (the\n"
     "                            others stay black)\n"
+    "      --motion MOTION       how transitions move: smooth (default) or classic\n"
+    "                            (the effects' timed steps); the player draws\n"
+    "                            the classic steps either way for now\n"
     "      --transition TENTHS   transition time in tenths of a second, 0..50\n"
     "                            (default 20)\n"
     "      --sustain SECONDS     time each slide stays, 1..60 (default 10)\n"
@@ -216,7 +219,7 @@ int RequireCodePage(const std::string& text) {
 // Options without a letter.
 enum LongOption : int {
   kOrder = 1000, kTransition, kSustain, kStrict, kSign, kSignPasswordFile, kFit, kFormat, kQuality, kForce,
-  kAllowExtra, kCodePage, kVersion, kPlacement, kMonitors
+  kAllowExtra, kCodePage, kVersion, kPlacement, kMonitors, kMotion
 };
 
 bool IsShowFile(const std::string& path) {
@@ -246,6 +249,7 @@ void ApplyShowFile(ShowFile show, const std::set<int>& given, PackRequest& reque
   keep(kAllowExtra, show.allow_extra);
   keep(kPlacement, show.placement);
   keep(kMonitors, show.monitors);
+  keep(kMotion, show.motion);
   keep(kFit, show.convert.fit);
   keep(kFormat, show.convert.format);
   keep(kQuality, show.convert.quality);
@@ -268,6 +272,7 @@ PackRequest ParseArguments(int argc, char** argv) {
       {"version", no_argument, nullptr, kVersion},
       {"placement", required_argument, nullptr, kPlacement},
       {"monitors", required_argument, nullptr, kMonitors},
+      {"motion", required_argument, nullptr, kMotion},
       {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0}};
 
   PackRequest request;
@@ -305,6 +310,9 @@ PackRequest ParseArguments(int argc, char** argv) {
       case kMonitors:
         request.content.show_options->monitors =
             Require(ParseMonitorMode(value), "--monitors", value, ValueKind::Monitors);
+        break;
+      case kMotion:
+        request.content.show_options->motion = Require(ParseMotion(value), "--motion", value, ValueKind::Motion);
         break;
       case kStrict: request.strict = true; break;
       case kSign: request.sign_pkcs12 = value; break;
@@ -531,10 +539,10 @@ int Inspect(int argc, char** argv) {
     Print(stdout, "%s\n", key.empty() ? "" : (" (" + key + ")").c_str());
   }
   if (info.show_options) {
-    Print(stdout, "show options: placement %s, monitors %s\n", PlacementName(info.show_options->placement),
-                MonitorModeName(info.show_options->monitors));
+    Print(stdout, "show options: placement %s, monitors %s, motion %s\n", PlacementName(info.show_options->placement),
+          MonitorModeName(info.show_options->monitors), MotionName(info.show_options->motion));
   } else if (!info.records.empty() && info.error.empty()) {
-    Print(stdout, "no show options: placement classic, monitors primary\n");
+    Print(stdout, "no show options: placement classic, monitors primary, motion classic\n");
   }
   if (info.trailing_bytes) Print(stdout, "%llu bytes after the payload\n", (unsigned long long)info.trailing_bytes);
   if (!info.error.empty()) {

@@ -121,11 +121,11 @@ TEST_F(PayloadFileTest, LoadsTheSlideShowShareWithoutDecodingJpegs) {
 
 TEST_F(PayloadFileTest, ReadsTheShowOptionsAfterTheAddress) {
   PayloadContent content = Content(1);
-  content.show_options = ShowOptions{Placement::kWhole};
+  content.show_options = ShowOptions{Placement::kWhole, MonitorMode::kEach, Motion::kSmooth};
   std::vector<uint8_t> file = JoinHostAndPayload(Host(), WritePayloadRecords(content));
   Write(file);
   LoadPayloadFrom(path_, true);
-  EXPECT_EQ(gShowOptions.placement, Placement::kWhole);
+  EXPECT_EQ(gShowOptions, *content.show_options);
 
   // A signature after the block, as a signed file has, changes nothing.
   file.insert(file.end(), 5000, 0x30);
@@ -137,7 +137,8 @@ TEST_F(PayloadFileTest, ReadsTheShowOptionsAfterTheAddress) {
   content.show_options.reset();
   WriteRecords(WritePayloadRecords(content));
   LoadPayloadFrom(path_, true);
-  EXPECT_EQ(gShowOptions.placement, Placement::kClassic);
+  EXPECT_EQ(gShowOptions, ShowOptions{});
+  EXPECT_EQ(gShowOptions.motion, Motion::kClassic);
   EXPECT_EQ(gWebAddress, "http://example.com/");
 }
 

@@ -18,35 +18,51 @@ std::vector<uint8_t> Block(std::vector<uint8_t> fields, uint8_t version = kShowO
 
 std::optional<ShowOptions> Parse(const std::vector<uint8_t>& bytes) { return ParseShowOptions(bytes.data(), bytes.size()); }
 
-TEST(ShowOptionsBlock, RoundTripsEveryPlacementAndMonitorMode) {
+TEST(ShowOptionsBlock, RoundTripsEveryPlacementMonitorModeAndMotion) {
   for (Placement placement : {Placement::kClassic, Placement::kWhole}) {
     for (MonitorMode monitors : {MonitorMode::kPrimary, MonitorMode::kSame, MonitorMode::kEach}) {
-      const ShowOptions options{placement, monitors};
-      std::vector<uint8_t> bytes = FormatShowOptions(options);
-      EXPECT_EQ(Parse(bytes), options);
-      // What follows the block (a signature) is not read as part of it.
-      bytes.insert(bytes.end(), 300, 0xAB);
-      EXPECT_EQ(Parse(bytes), options);
+      for (Motion motion : {Motion::kClassic, Motion::kSmooth}) {
+        const ShowOptions options{placement, monitors, motion};
+        std::vector<uint8_t> bytes = FormatShowOptions(options);
+        EXPECT_EQ(Parse(bytes), options);
+        // What follows the block (a signature) is not read as part of it.
+        bytes.insert(bytes.end(), 300, 0xAB);
+        EXPECT_EQ(Parse(bytes), options);
+      }
     }
   }
 }
 
-TEST(ShowOptionsBlock, MonitorModeMissingOrUnknownPlaysOnThePrimary) {
+// A missing or unknown monitor mode plays on the primary, a missing or unknown
+// motion plays classic; neither throws away the fields beside it.
+TEST(ShowOptionsBlock, MonitorModeOrMotionMissingOrUnknownPlaysAsBefore) {
   struct Case {
     const char* what;
     std::vector<uint8_t> fields;
     MonitorMode monitors;
+    Motion motion;
   } cases[] = {
-      {"placement only, as packed before the mode existed", {kFieldPlacement, 1, 1}, MonitorMode::kPrimary},
-      {"a mode a later player may add", {kFieldPlacement, 1, 1, kFieldMonitors, 1, 3}, MonitorMode::kPrimary},
-      {"the highest value", {kFieldMonitors, 1, 255, kFieldPlacement, 1, 1}, MonitorMode::kPrimary},
-      {"each, before the placement", {kFieldMonitors, 1, 2, kFieldPlacement, 1, 1}, MonitorMode::kEach},
+      {"placement only, as packed before the mode existed", {kFieldPlacement, 1, 1}, MonitorMode::kPrimary,
+       Motion::kClassic},
+      {"a mode a later player may add", {kFieldPlacement, 1, 1, kFieldMonitors, 1, 3}, MonitorMode::kPrimary,
+       Motion::kClassic},
+      {"the highest mode", {kFieldMonitors, 1, 255, kFieldPlacement, 1, 1}, MonitorMode::kPrimary, Motion::kClassic},
+      {"each, before the placement", {kFieldMonitors, 1, 2, kFieldPlacement, 1, 1}, MonitorMode::kEach,
+       Motion::kClassic},
+      {"placement and monitors, as packed before motion existed", {kFieldPlacement, 1, 1, kFieldMonitors, 1, 2},
+       MonitorMode::kEach, Motion::kClassic},
+      {"a motion a later player may add", {kFieldPlacement, 1, 1, kFieldMonitors, 1, 2, kFieldMotion, 1, 2},
+       MonitorMode::kEach, Motion::kClassic},
+      {"the highest motion", {kFieldMotion, 1, 255, kFieldPlacement, 1, 1, kFieldMonitors, 1, 1}, MonitorMode::kSame,
+       Motion::kClassic},
+      {"smooth, first of all", {kFieldMotion, 1, 1, kFieldPlacement, 1, 1, kFieldMonitors, 1, 2}, MonitorMode::kEach,
+       Motion::kSmooth},
   };
   for (const Case& c : cases) {
     const auto parsed = Parse(Block(c.fields));
     ASSERT_TRUE(parsed) << c.what;
     EXPECT_EQ(parsed->monitors, c.monitors) << c.what;
-    // The placement beside it stays in force.
+    EXPECT_EQ(parsed->motion, c.motion) << c.what;
     EXPECT_EQ(parsed->placement, Placement::kWhole) << c.what;
   }
 }
@@ -64,7 +80,7 @@ TEST(ShowOptionsBlock, IgnoresABlockThatDoesNotHold) {
   std::vector<uint8_t> wrong_magic = good;
   wrong_magic[1] = 'S';
   std::vector<uint8_t> length_past_end = good;
-  length_past_end[5] = 4;
+  length_past_end[5] = uint8_t(good.size() - kShowOptionsHeaderSize + 1);
   std::vector<uint8_t> oversized = Block(std::vector<uint8_t>(kShowOptionsMaxFields + 1, 0));
   struct Case {
     const char* what;
@@ -85,6 +101,9 @@ TEST(ShowOptionsBlock, IgnoresABlockThatDoesNotHold) {
       {"placement twice", Block({kFieldPlacement, 1, 1, kFieldPlacement, 1, 1})},
       {"monitor mode of the wrong size", Block({kFieldMonitors, 2, 1, 0})},
       {"monitor mode twice", Block({kFieldMonitors, 1, 1, kFieldMonitors, 1, 2})},
+      {"motion of the wrong size", Block({kFieldMotion, 2, 1, 0})},
+      {"motion of no size", Block({kFieldPlacement, 1, 1, kFieldMotion, 0})},
+      {"motion twice", Block({kFieldMotion, 1, 1, kFieldMotion, 1, 1})},
   };
   for (const Case& c : cases) EXPECT_FALSE(Parse(c.bytes)) << c.what;
 }

@@ -146,6 +146,7 @@ TEST_F(ShowDocumentFileTest, SaveAndLoadKeepTheShowAndClearTheChangeMark) {
   s.fit = std::pair{3840, 2160};
   s.quality = 64;
   s.placement = Placement::kClassic;
+  s.motion = Motion::kClassic;
   document.SetSettings(s);
   document.Add({dir_ + "photos/c.jpg"});
   EXPECT_EQ(document.WindowTitle(), "hand.toml* - Diascope Studio");

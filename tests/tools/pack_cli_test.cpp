@@ -64,15 +64,25 @@ TEST_F(PackCliTest, PacksWhatThePlayerLoadsAndInspectListsIt) {
   EXPECT_NE(listed.output.find("effect 8 (zoom)"), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("web-jump key 123 (F12)\n"), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("\"http://example.com/\""), std::string::npos) << listed.output;
-  EXPECT_NE(listed.output.find("show options: placement whole, monitors each\n"), std::string::npos)
+  EXPECT_NE(listed.output.find("show options: placement whole, monitors each, motion smooth\n"), std::string::npos)
       << listed.output;
-  EXPECT_EQ(gShowOptions, (ShowOptions{Placement::kWhole, MonitorMode::kEach}));
+  EXPECT_EQ(gShowOptions, (ShowOptions{Placement::kWhole, MonitorMode::kEach, Motion::kSmooth}));
   for (const char* mode : {"same", "PRIMARY"}) {
     ASSERT_EQ(RunPacker(Pack(std::string("-q --monitors ") + mode + " " + dir_ + "a.jpg")).status, 0);
     LoadPayloadFrom(dir_ + "out.exe", true);
     const bool same = mode[0] == 's';
-    EXPECT_EQ(gShowOptions, (ShowOptions{Placement::kWhole, same ? MonitorMode::kSame : MonitorMode::kPrimary}));
+    EXPECT_EQ(gShowOptions,
+              (ShowOptions{Placement::kWhole, same ? MonitorMode::kSame : MonitorMode::kPrimary, Motion::kSmooth}));
     EXPECT_NE(RunPacker("inspect " + dir_ + "out.exe").output.find(same ? "monitors same" : "monitors primary"),
+              std::string::npos);
+  }
+  for (const char* motion : {"classic", "Smooth"}) {
+    ASSERT_EQ(RunPacker(Pack(std::string("-q --motion ") + motion + " " + dir_ + "a.jpg")).status, 0);
+    LoadPayloadFrom(dir_ + "out.exe", true);
+    const bool classic = motion[0] == 'c';
+    EXPECT_EQ(gShowOptions, (ShowOptions{Placement::kWhole, MonitorMode::kEach,
+                                         classic ? Motion::kClassic : Motion::kSmooth}));
+    EXPECT_NE(RunPacker("inspect " + dir_ + "out.exe").output.find(classic ? "motion classic\n" : "motion smooth\n"),
               std::string::npos);
   }
   for (const char* rule : {"classic", "as-specified"}) {
@@ -125,6 +135,7 @@ TEST_F(PackCliTest, RefusesWhatThePlayerCouldNotShowAndWritesNothing) {
       {Pack("--codepage 65001 " + dir_ + "a.jpg"), 2, "--codepage: expected a Windows code page: 874, 932"},
       {Pack("--placement cropped " + dir_ + "a.jpg"), 2, "--placement: expected whole or classic (also as-specified); not 'cropped'"},
       {Pack("--monitors all " + dir_ + "a.jpg"), 2, "--monitors: expected each, same or primary; not 'all'"},
+      {Pack("--motion fluid " + dir_ + "a.jpg"), 2, "--motion: expected smooth or classic; not 'fluid'"},
       {Pack(""), 2, "no slides given"},
       {"-p " + dir_ + "player.exe " + dir_ + "a.jpg", 2, "no output file"},
       {Pack("--sign-password-file " + dir_ + "a.jpg " + dir_ + "a.jpg"), 2, "--sign-password-file without --sign"},

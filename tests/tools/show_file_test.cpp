@@ -48,6 +48,7 @@ scaling = 1
 order = "random"
 placement = "as-specified"
 monitors = "same"
+motion = "classic"
 transition = 15
 sustain = 8
 fit = "1920x1080"
@@ -66,6 +67,7 @@ slides = ["photos/a.jpg", { path = "/abs/map.png", format = "bmp", fit = "800x60
   EXPECT_EQ(show.order, 1);
   EXPECT_EQ(show.placement, Placement::kClassic);
   EXPECT_EQ(show.monitors, MonitorMode::kSame);
+  EXPECT_EQ(show.motion, Motion::kClassic);
   EXPECT_EQ(show.transition, 15);
   EXPECT_EQ(show.sustain, 8);
   EXPECT_EQ(show.output, dir_ + "out/Harbour.exe");
@@ -107,6 +109,7 @@ TEST_F(ShowFileTest, NamesTheLineOfWhatIsWrong) {
       {"slides = [\"a.jpg\"]\nallow_extra = 1\n", "show.toml:2:1: allow_extra: expected true or false"},
       {"slides = [\"a.jpg\"]\nname = 5\n", "show.toml:2:1: name: expected a text in quotes"},
       {"slides = [\"a.jpg\"]\nmonitors = \"mirror\"\n", "show.toml:2:1: monitors: expected each, same or primary"},
+      {"slides = [\"a.jpg\"]\nmotion = \"fast\"\n", "show.toml:2:1: motion: expected smooth or classic"},
       {"slides = [{ format = \"bmp\" }]\n", "show.toml:1:11: slides: a slide without a path"},
       {"slides = [{ path = \"a.jpg\", qualty = 3 }]\n", "show.toml:1:29: unknown key 'qualty' in a slide; did you mean 'quality'?"},
       {"slides = [5]\n", "slides: expected a path in quotes or a table with a path"},
@@ -163,18 +166,19 @@ slides = ["photos/a.jpg", { path = "photos/b.png", format = "jpeg" }]
   size_t differences = 0;
   for (size_t i = 0; i < cut.size(); ++i) differences += cut[i] != first[i];
   EXPECT_EQ(differences, 1u);
-  // The file's monitor mode stays when the command line gives the placement
-  // beside it, and the other way round.
+  // The file's options stay when the command line gives one beside them, and
+  // the command line's win over the file's.
   const std::string modes = Write("modes.toml", "player = \"player.exe\"\noutput = \"modes.exe\"\n"
                                                 "placement = \"classic\"\nmonitors = \"same\"\n"
-                                                "slides = [\"photos/a.jpg\"]\n");
+                                                "motion = \"classic\"\nslides = [\"photos/a.jpg\"]\n");
   struct Case {
     std::string options;
     ShowOptions expected;
   } cases[] = {
-      {"", {Placement::kClassic, MonitorMode::kSame}},
-      {"--placement whole ", {Placement::kWhole, MonitorMode::kSame}},
-      {"--monitors each ", {Placement::kClassic, MonitorMode::kEach}},
+      {"", {Placement::kClassic, MonitorMode::kSame, Motion::kClassic}},
+      {"--placement whole ", {Placement::kWhole, MonitorMode::kSame, Motion::kClassic}},
+      {"--monitors each ", {Placement::kClassic, MonitorMode::kEach, Motion::kClassic}},
+      {"--motion smooth ", {Placement::kClassic, MonitorMode::kSame, Motion::kSmooth}},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(RunPacker(c.options + modes), 0) << c.options;
@@ -205,6 +209,7 @@ TEST_F(ShowFileTest, SavedShowReadsBackEqualWithRelativePaths) {
   show.sustain = 60;
   show.placement = Placement::kClassic;
   show.monitors = MonitorMode::kSame;
+  show.motion = Motion::kClassic;
   show.convert.fit = std::pair{2560, 1440};
   show.convert.format = SlideFormat::Jpeg;
   show.convert.quality = 77;

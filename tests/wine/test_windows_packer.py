@@ -56,10 +56,12 @@ class WindowsPackerTest(unittest.TestCase):
 
     def test_packs_as_the_native_packer_does_and_the_saver_runs(self):
         s = self.session
-        code, output = s.run(self.packer, "-q", "-o", "C:\\out\\show.exe", *OPTIONS, *self.inputs)
+        # This case asks for classic motion; the others pack the default.
+        options = OPTIONS + ["--motion", "classic"]
+        code, output = s.run(self.packer, "-q", "-o", "C:\\out\\show.exe", *options, *self.inputs)
         self.assertEqual(code, 0, output)
         native = fixture_path("native-packed.exe")
-        subprocess.run([PACKER, "-q", "-p", PLAYER, "-o", native, *OPTIONS, *self.slides], check=True)
+        subprocess.run([PACKER, "-q", "-p", PLAYER, "-o", native, *options, *self.slides], check=True)
         with open(native, "rb") as a, open(s.host_path("C:\\out\\show.exe"), "rb") as b:
             self.assertTrue(a.read() == b.read(), "the two packers wrote different bytes")
 
@@ -67,7 +69,7 @@ class WindowsPackerTest(unittest.TestCase):
         self.assertEqual(code, 0, listed)
         self.assertIn('"Wíndows Shöw"', readable(listed))
         self.assertIn("slide 2", listed)
-        self.assertIn("show options: placement whole, monitors same", listed)
+        self.assertIn("show options: placement whole, monitors same, motion classic", listed)
 
         saver = s.install(s.host_path("C:\\out\\show.exe"), "C:\\savers\\Show.scr")
         runner = SaverSession(s, saver)
@@ -92,6 +94,7 @@ class WindowsPackerTest(unittest.TestCase):
         code, listed = s.run(self.packer, "inspect", output)
         self.assertEqual(code, 0, listed)
         self.assertIn(output + ": %d bytes" % len(expected), readable(listed))
+        self.assertIn("show options: placement whole, monitors same, motion smooth", listed)
 
         # A show file's text is UTF-8 whatever the command line; the output's
         # folder is made.

@@ -73,19 +73,30 @@ const char* PlacementName(Placement placement) { return placement == Placement::
 
 namespace {
 const char* const kMonitorModeNames[] = {"primary", "same", "each"};
-}
+const char* const kMotionNames[] = {"classic", "smooth"};
 
-std::optional<MonitorMode> ParseMonitorMode(const std::string& text) {
+// The enum value whose name, in the order of its values, `text` spells.
+template <typename Enum, size_t N>
+std::optional<Enum> ByName(const std::string& text, const char* const (&names)[N]) {
   const std::string lower = Lower(text);
-  for (uint8_t mode = 0; mode < 3; ++mode) {
-    if (lower == kMonitorModeNames[mode]) return MonitorMode(mode);
+  for (size_t value = 0; value < N; ++value) {
+    if (lower == names[value]) return Enum(value);
   }
   return std::nullopt;
+}
+}  // namespace
+
+std::optional<MonitorMode> ParseMonitorMode(const std::string& text) {
+  return ByName<MonitorMode>(text, kMonitorModeNames);
 }
 
 const char* MonitorModeName(MonitorMode mode) {
   return uint8_t(mode) < 3 ? kMonitorModeNames[uint8_t(mode)] : "primary";
 }
+
+std::optional<Motion> ParseMotion(const std::string& text) { return ByName<Motion>(text, kMotionNames); }
+
+const char* MotionName(Motion motion) { return uint8_t(motion) < 2 ? kMotionNames[uint8_t(motion)] : "classic"; }
 
 std::optional<uint8_t> ParseEffect(const std::string& text) { return ByNameOrNumber(text, kEffectNames); }
 std::optional<uint8_t> ParseScaling(const std::string& text) { return ByNameOrNumber(text, kScalingNames); }
@@ -118,6 +129,7 @@ std::string Expected(ValueKind kind) {
     case ValueKind::CodePage: return std::string("expected a Windows code page: ") + kAnsiCodePages;
     case ValueKind::Placement: return "expected whole or classic (also as-specified)";
     case ValueKind::Monitors: return "expected each, same or primary";
+    case ValueKind::Motion: return "expected smooth or classic";
     case ValueKind::Jobs: return "expected a whole number from 1 to 64";
   }
   return "";

@@ -36,13 +36,16 @@ const char* PlacementName(Placement placement);
 // "primary", "same" or "each".
 std::optional<MonitorMode> ParseMonitorMode(const std::string& text);
 const char* MonitorModeName(MonitorMode mode);
+// "classic" or "smooth".
+std::optional<Motion> ParseMotion(const std::string& text);
+const char* MotionName(Motion motion);
 
 extern const char* const kEffectNames[9];
 extern const char* const kScalingNames[4];
 
 // What a valid value looks like, for the messages of the command line and of
 // show files: "expected ..." follows the option or key.
-enum class ValueKind { Effect, Scaling, Order, Key, Fit, Format, Quality, Transition, Sustain, CodePage, Placement, Monitors, Jobs };
+enum class ValueKind { Effect, Scaling, Order, Key, Fit, Format, Quality, Transition, Sustain, CodePage, Placement, Monitors, Motion, Jobs };
 std::string Expected(ValueKind kind);
 
 // The candidate nearest to `text` when it is close enough to be a slip of the

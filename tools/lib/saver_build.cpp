@@ -85,8 +85,9 @@ SaverRequest DefaultSaverRequest() {
   d.SetScaling(2);
   d.SetOrder(0);
   // Every monitor showing slides is what users of several monitors ask for;
-  // a show of its own on each uses the room best.
-  request.content.show_options = ShowOptions{Placement::kWhole, MonitorMode::kEach};
+  // a show of its own on each uses the room best. New shows ask for smooth
+  // motion, which viewers expect today.
+  request.content.show_options = ShowOptions{Placement::kWhole, MonitorMode::kEach, Motion::kSmooth};
   return request;
 }
 
@@ -105,10 +106,11 @@ void ApplyShowFile(const ShowFile& show, SaverRequest& request) {
   if (show.sustain) d.SetSustainTime(*show.sustain);
   if (show.code_page) request.code_page = *show.code_page;
   if (show.allow_extra) request.allow_extra = *show.allow_extra;
-  if (show.placement || show.monitors) {
+  if (show.placement || show.monitors || show.motion) {
     ShowOptions options = request.content.show_options.value_or(ShowOptions{});
     if (show.placement) options.placement = *show.placement;
     if (show.monitors) options.monitors = *show.monitors;
+    if (show.motion) options.motion = *show.motion;
     request.content.show_options = options;
   }
   if (show.msi) request.msi = show.msi;

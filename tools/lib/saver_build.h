@@ -40,7 +40,8 @@ struct SaverRequest {
 };
 
 // The packer's defaults: random effect, scale to fit, sequential, 2 s
-// transitions, 10 s sustain, no web-jump key, whole placement.
+// transitions, 10 s sustain, no web-jump key, whole placement, a show on each
+// monitor, smooth motion.
 SaverRequest DefaultSaverRequest();
 
 // Takes every key the show file sets, its slides with their own conversion

@@ -7,7 +7,7 @@
 //   url = "http://example.com/"      web_jump_key = "F12"
 //   effect = "wipe-left-right"       scaling = "scale-to-fit"
 //   order = "sequential"             transition = 20     sustain = 8
-//   placement = "whole"              monitors = "each"
+//   placement = "whole"              monitors = "each"   motion = "smooth"
 //   fit = "1920x1080"                format = "auto"     quality = 90
 //   output = "Harbour.exe"           player = "diascope.exe"
 //   codepage = 1252                  allow_extra = false
@@ -44,6 +44,7 @@ struct ShowFile {
   std::optional<bool> allow_extra;
   std::optional<Placement> placement;
   std::optional<MonitorMode> monitors;
+  std::optional<Motion> motion;
   ConvertOverrides convert;
   struct Slide {
     std::string path;

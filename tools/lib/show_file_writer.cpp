@@ -100,6 +100,7 @@ class ShowFileWriter {
     if (show.sustain) line("sustain", std::to_string(*show.sustain));
     if (show.placement) line("placement", Quoted(PlacementName(*show.placement)));
     if (show.monitors) line("monitors", Quoted(MonitorModeName(*show.monitors)));
+    if (show.motion) line("motion", Quoted(MotionName(*show.motion)));
     for (const std::string& entry : ConversionEntries(show.convert)) out << entry << "\n";
     if (show.output) line("output", Quoted(Path(*show.output)));
     if (show.player) line("player", Quoted(Path(*show.player)));
