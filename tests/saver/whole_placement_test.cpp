@@ -54,7 +54,9 @@ TEST(WholeSlideGeometry, EveryModeAndShape) {
     ScriptedRandom random;
     EXPECT_EQ(WholeSlideGeometry(row.pw, row.ph, 800, 600, 800, 600, row.mode, random), row.full);
     EXPECT_EQ(WholeSlideGeometry(row.pw, row.ph, 800, 600, 160, 120, row.mode, random), row.preview);
-    if (row.mode != 1) EXPECT_TRUE(random.asked.empty());
+    if (row.mode != 1) {
+      EXPECT_TRUE(random.asked.empty());
+    }
   }
   ScriptedRandom random;
   // A picture of the screen's height on a wider screen, in "Scale to Fit".

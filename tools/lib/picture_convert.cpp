@@ -23,7 +23,13 @@ namespace diascope {
 // both builds, so that their bytes are the same.
 namespace {
 
-constexpr int kRowsPerCheck = 64;
+// The file's own bytes, or bytes changed without decoding, as `change` says.
+PreparedPicture Unconverted(std::vector<uint8_t> bytes, const char* change) {
+  PreparedPicture prepared;
+  prepared.bytes = std::move(bytes);
+  prepared.change = change;
+  return prepared;
+}
 
 PixelSize Turned(PixelSize size, int orientation) {
   return TurnsQuarter(orientation) ? PixelSize{size.height, size.width} : size;
@@ -138,7 +144,7 @@ PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions&
     throw;
   } catch (const std::runtime_error&) {
     // The player's own decoder names what is wrong with a JPEG when it is checked.
-    if (jpeg) return {std::move(bytes), ""};
+    if (jpeg) return Unconverted(std::move(bytes), "");
     throw;
   }
   if (orientation < 1 || orientation > 8) orientation = 1;
@@ -146,10 +152,10 @@ PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions&
   const PixelSize fitted = FittedSize(shown.width, shown.height, options);
   const bool fit = fitted.width != shown.width || fitted.height != shown.height;
   if (!codec && jpeg && !fit && options.format != SlideFormat::Bmp) {
-    if (orientation == 1) return {std::move(bytes), ""};
-    if (auto turned = TurnJpegLosslessly(bytes, orientation)) return {std::move(*turned), "turned upright losslessly"};
+    if (orientation == 1) return Unconverted(std::move(bytes), "");
+    if (auto turned = TurnJpegLosslessly(bytes, orientation)) return Unconverted(std::move(*turned), "turned upright losslessly");
   }
-  if (bmp && !fit && options.format != SlideFormat::Jpeg) return {std::move(bytes), ""};
+  if (bmp && !fit && options.format != SlideFormat::Jpeg) return Unconverted(std::move(bytes), "");
   bool transparent = false;
   const Image image = Named(format, [&] {
     const PixelSize size = Turned(fitted, orientation);

@@ -74,10 +74,11 @@ PreparedPicture StoreSlide(const Image& image, const ConvertOptions& options, co
                            PixelSize original, bool fitted, bool turned) {
   const std::optional<uint32_t> one_colour = OneColour(image);
   const auto result = [&](std::vector<uint8_t> bytes, const char* to) {
-    PreparedPicture prepared{std::move(bytes),
-                             DescribeChange(format, original.width, original.height, to, image.width, image.height,
-                                            turned),
-                             true, fitted};
+    PreparedPicture prepared;
+    prepared.bytes = std::move(bytes);
+    prepared.change = DescribeChange(format, original.width, original.height, to, image.width, image.height, turned);
+    prepared.encoded = true;
+    prepared.fitted = fitted;
     prepared.one_colour = one_colour;
     return prepared;
   };

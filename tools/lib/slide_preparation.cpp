@@ -27,7 +27,7 @@ std::string PlainPicture(const CheckedPicture& checked) {
   if (checked.transparent) return "wholly transparent: it shows as a plain black screen (transparency lies on black)";
   if (!checked.one_colour) return "";
   if (*checked.one_colour == 0) return "every pixel is black: it shows as a plain black screen";
-  char colour[8];
+  char colour[16];
   std::snprintf(colour, sizeof colour, "#%06X", unsigned(*checked.one_colour));
   return std::string("every pixel is the one colour ") + colour + ": it shows as a plain screen of that colour";
 }
