@@ -17,6 +17,12 @@ void StartImagingLibrary() {
   });
 }
 
+std::string VipsReason(const vips::VError& error) {
+  std::string message = error.what();
+  vips_error_clear();
+  return message.empty() ? "no reason given" : message;
+}
+
 vips::VImage ImageToVips(const Image& image) {
   std::vector<uint8_t> rgb(image.pixels.size() * 3);
   for (size_t i = 0; i < image.pixels.size(); ++i) {

@@ -141,9 +141,7 @@ class VipsPicture : public CodecPicture {
     try {
       work();
     } catch (const VError& e) {
-      std::string message = e.what();
-      vips_error_clear();
-      throw std::runtime_error(message.empty() ? "no reason given" : message);
+      throw std::runtime_error(VipsReason(e));
     }
   }
 
@@ -165,11 +163,10 @@ std::unique_ptr<CodecPicture> OpenWithCodecs(const std::vector<uint8_t>& bytes) 
     const VImage header = VImage::new_from_buffer(bytes.data(), bytes.size(), "");
     foreign_colours = HasForeignProfile(header) || header.interpretation() == VIPS_INTERPRETATION_CMYK;
   } catch (const VError& e) {
-    const std::string message = e.what();
-    vips_error_clear();
+    const std::string reason = VipsReason(e);
     // The player's own decoder names what is wrong with a JPEG.
     if (IsJpegData(bytes)) return nullptr;
-    throw std::runtime_error(message.empty() ? "no reason given" : message);
+    throw std::runtime_error(reason);
   }
   // Only a JPEG in other colours needs the library: for sRGB pixels the
   // colour management would shift them a little, and the player's decoder
@@ -197,9 +194,7 @@ PictureSummary DescribePicture(const std::vector<uint8_t>& bytes) {
       summary.height = turned ? header.width() : header.height();
     }
   } catch (const VError& e) {
-    const std::string message = e.what();
-    vips_error_clear();
-    throw std::runtime_error(PictureProblem(summary.format, message.empty() ? "no reason given" : message));
+    throw std::runtime_error(PictureProblem(summary.format, VipsReason(e)));
   } catch (const Exception& e) {
     throw std::runtime_error(PictureProblem(summary.format, e.Message()));
   }
