@@ -72,10 +72,6 @@ std::optional<std::vector<Character>> Characters(const std::string& text) {
 
 bool IsUtf8(const std::string& text) { return Characters(text).has_value(); }
 
-std::string ToCodePage(const std::string& text, int code_page, const std::string& what) {
-  return Utf8ToCodePage(code_page_side::InputToUtf8(text, what), code_page, what);
-}
-
 std::string Utf8ToCodePage(const std::string& text, int code_page, const std::string& what) {
   const auto characters = Characters(text);
   if (!characters) throw UsageError(what + ": the text is not UTF-8");

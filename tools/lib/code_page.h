@@ -19,12 +19,9 @@ bool IsAnsiCodePage(int code_page);
 // on a system of that code page reads its name; none for single-byte ones.
 LeadBytes LeadBytesOf(int code_page);
 
-// `text` as it came through the system's narrow calls (UTF-8 natively, the
-// system's ANSI code page on Windows) in `code_page`. Throws UsageError
-// starting with `what` and naming every character the code page cannot hold.
-std::string ToCodePage(const std::string& text, int code_page, const std::string& what);
-// The same for text known to be UTF-8 in either build (a show file's, the
-// packer's command line).
+// UTF-8 text (a show file's, the packer's command line, the studio's boxes)
+// in `code_page`. Throws UsageError starting with `what` and naming every
+// character the code page cannot hold.
 std::string Utf8ToCodePage(const std::string& text, int code_page, const std::string& what);
 
 // Whether the text is UTF-8 throughout (no overlong forms, no surrogates).
@@ -36,14 +33,9 @@ std::string FromCodePage(const std::string& stored, int code_page);
 
 // Each side's conversions, in and out of UTF-8.
 namespace code_page_side {
-// Text from the system's narrow calls in UTF-8. Throws UsageError starting
-// with `what` when the text is not valid input.
-std::string InputToUtf8(const std::string& text, const std::string& what);
 // One character (its UTF-8 bytes) in the code page; nothing when it has none.
 std::optional<std::string> EncodeCharacter(const std::string& character, int code_page);
 std::string DecodeToUtf8(const std::string& stored, int code_page);
-// UTF-8 text for the system's narrow calls.
-std::string Utf8ToTerminal(const std::string& text);
 }  // namespace code_page_side
 
 }  // namespace diascope

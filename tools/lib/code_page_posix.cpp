@@ -47,9 +47,6 @@ std::string Name(int code_page) { return "CP" + std::to_string(code_page); }
 
 }  // namespace
 
-// The terminal's text is taken as UTF-8, as show files are.
-std::string InputToUtf8(const std::string& text, const std::string&) { return text; }
-
 std::optional<std::string> EncodeCharacter(const std::string& character, int code_page) {
   Converter converter(Name(code_page), "UTF-8");
   if (!converter.Usable()) return std::nullopt;
@@ -76,8 +73,6 @@ std::string DecodeToUtf8(const std::string& stored, int code_page) {
   }
   return out;
 }
-
-std::string Utf8ToTerminal(const std::string& text) { return text; }
 
 }  // namespace code_page_side
 }  // namespace diascope

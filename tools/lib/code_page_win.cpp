@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include "tools/lib/code_page.h"
-#include "tools/lib/usage_error.h"
 
 namespace diascope {
 namespace code_page_side {
@@ -28,13 +27,6 @@ std::string Narrow(const std::wstring& wide, UINT code_page, BOOL* missing) {
 
 }  // namespace
 
-// The system's narrow calls speak its ANSI code page.
-std::string InputToUtf8(const std::string& text, const std::string& what) {
-  const std::wstring wide = Wide(text, CP_ACP, MB_ERR_INVALID_CHARS);
-  if (wide.empty() && !text.empty()) throw UsageError(what + ": the text is not in the system's code page");
-  return Narrow(wide, CP_UTF8, nullptr);
-}
-
 std::optional<std::string> EncodeCharacter(const std::string& character, int code_page) {
   BOOL missing = FALSE;
   std::string out = Narrow(Wide(character, CP_UTF8, 0), UINT(code_page), &missing);
@@ -45,8 +37,6 @@ std::optional<std::string> EncodeCharacter(const std::string& character, int cod
 std::string DecodeToUtf8(const std::string& stored, int code_page) {
   return Narrow(Wide(stored, UINT(code_page), 0), CP_UTF8, nullptr);
 }
-
-std::string Utf8ToTerminal(const std::string& text) { return Narrow(Wide(text, CP_UTF8, 0), CP_ACP, nullptr); }
 
 }  // namespace code_page_side
 }  // namespace diascope
