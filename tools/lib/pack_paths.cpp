@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "payload/blob_format.h"
 #include "platform/file_reader.h"
@@ -41,6 +42,26 @@ bool IsAuthorsFileExtension(const std::string& extension) {
   return false;
 }
 
+// Each file's first problem, in order, for one message that names them all.
+class FileProblems {
+ public:
+  void Add(const std::string& path, const std::string& problem) {
+    if (problem.empty() || list_.find("\n  " + path + ": ") != std::string::npos) return;
+    list_ += "\n  " + path + ": " + problem;
+    ++count_;
+  }
+
+  // Throws "ONE; AFTER:" or "N MANY; AFTER:" and the list, when there is any.
+  void ThrowIfAny(const std::string& one, const std::string& many, const std::string& after) const {
+    if (count_ == 0) return;
+    throw std::runtime_error((count_ == 1 ? one : std::to_string(count_) + " " + many) + "; " + after + ":" + list_);
+  }
+
+ private:
+  std::string list_;
+  size_t count_ = 0;
+};
+
 }  // namespace
 
 void CheckOutputPath(const std::string& output, const std::vector<std::string>& inputs, bool force) {
@@ -70,8 +91,7 @@ void CheckOutputPath(const std::string& output, const std::vector<std::string>& 
 }
 
 void CheckInputsReadable(const std::vector<std::string>& inputs) {
-  std::string problems;
-  size_t count = 0;
+  FileProblems problems;
   for (const std::string& input : inputs) {
     std::string problem;
     const PathKind kind = KindOf(input);
@@ -83,18 +103,13 @@ void CheckInputsReadable(const std::vector<std::string>& inputs) {
       std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(input, "rb"), std::fclose);
       if (!file) problem = "cannot be read: " + LastSystemError();
     }
-    if (problem.empty() || problems.find("\n  " + input + ": ") != std::string::npos) continue;
-    problems += "\n  " + input + ": " + problem;
-    ++count;
+    problems.Add(input, problem);
   }
-  if (count == 0) return;
-  throw std::runtime_error((count == 1 ? std::string("an input cannot be read") : std::to_string(count) +
-                            " inputs cannot be read") + "; nothing was converted:" + problems);
+  problems.ThrowIfAny("an input cannot be read", "inputs cannot be read", "nothing was converted");
 }
 
 void CheckPictureKinds(const std::vector<std::string>& pictures) {
-  std::string problems;
-  size_t count = 0;
+  FileProblems problems;
   for (const std::string& picture : pictures) {
     FileReader file;
     std::vector<uint8_t> head(kPictureHeadBytes);
@@ -107,14 +122,9 @@ void CheckPictureKinds(const std::vector<std::string>& pictures) {
     } else if (head.resize(got); !ReadsPictureKind(head)) {
       problem = kNotAPicture;
     }
-    if (problem.empty() || problems.find("\n  " + picture + ": ") != std::string::npos) continue;
-    problems += "\n  " + picture + ": " + problem;
-    ++count;
+    problems.Add(picture, problem);
   }
-  if (count == 0) return;
-  throw std::runtime_error((count == 1 ? std::string("a picture cannot be packed")
-                                       : std::to_string(count) + " pictures cannot be packed") +
-                           "; nothing was written:" + problems);
+  problems.ThrowIfAny("a picture cannot be packed", "pictures cannot be packed", "nothing was written");
 }
 
 void MakeParentFolders(const std::string& path) {
