@@ -33,6 +33,13 @@ class CodecPicture {
   virtual void ReadRows(const std::function<void(const uint32_t*)>& row, const std::function<bool()>* keep_going) = 0;
 };
 
+// What the author knows the file as by its first bytes ("PNG", "JPEG", ...);
+// "picture" when they are none this packer names.
+std::string FormatByFirstBytes(const std::vector<uint8_t>& bytes);
+
+// A stored size as shown after the EXIF `orientation`.
+PixelSize TurnedSize(PixelSize size, int orientation);
+
 // The picture through this build's codecs; null when the player's own
 // decoders are to read it (a JPEG or a BMP). Throws UnknownPictureKind, or
 // std::runtime_error with the codecs' reason.

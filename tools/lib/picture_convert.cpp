@@ -31,10 +31,6 @@ PreparedPicture Unconverted(std::vector<uint8_t> bytes, const char* change) {
   return prepared;
 }
 
-PixelSize Turned(PixelSize size, int orientation) {
-  return TurnsQuarter(orientation) ? PixelSize{size.height, size.width} : size;
-}
-
 // A straight-alpha pixel laid on the show's black, rounded to nearest.
 uint32_t OnBlack(uint32_t pixel) {
   const uint32_t alpha = pixel >> 24;
@@ -99,13 +95,17 @@ Image PlayerDecoderPixels(const std::vector<uint8_t>& bytes, std::optional<Decod
   return shrink ? ShrinkImage(bitmap->image, size.width, size.height, keep_going) : std::move(bitmap->image);
 }
 
-std::string FormatOf(const std::vector<uint8_t>& bytes) {
+}  // namespace
+
+std::string FormatByFirstBytes(const std::vector<uint8_t>& bytes) {
   const std::string format = PictureFormatName(bytes.data(), bytes.size());
   if (!format.empty()) return format;
-  return IsJpegData(bytes) ? "JPEG" : IsBmpData(bytes) ? "BMP" : "picture";
+  return IsJpegData(bytes) ? "JPEG" : "picture";
 }
 
-}  // namespace
+PixelSize TurnedSize(PixelSize size, int orientation) {
+  return TurnsQuarter(orientation) ? PixelSize{size.height, size.width} : size;
+}
 
 PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions& options,
                                const std::function<bool()>* keep_going) {
@@ -113,7 +113,7 @@ PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions&
     if (keep_going && !(*keep_going)()) throw EDecodeCancelled();
   };
   check();
-  std::string format = FormatOf(bytes);
+  std::string format = FormatByFirstBytes(bytes);
   const bool jpeg = IsJpegData(bytes), bmp = IsBmpData(bytes);
   // A codec may make up the missing rows of a cut file, or call it of no
   // known kind; the player's decoders name a cut JPEG themselves.
@@ -148,7 +148,7 @@ PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions&
     throw;
   }
   if (orientation < 1 || orientation > 8) orientation = 1;
-  const PixelSize shown = Turned(stored, orientation);
+  const PixelSize shown = TurnedSize(stored, orientation);
   const PixelSize fitted = FittedSize(shown.width, shown.height, options);
   const bool fit = fitted.width != shown.width || fitted.height != shown.height;
   if (!codec && jpeg && !fit && options.format != SlideFormat::Bmp) {
@@ -158,7 +158,7 @@ PreparedPicture PreparePicture(std::vector<uint8_t> bytes, const ConvertOptions&
   if (bmp && !fit && options.format != SlideFormat::Jpeg) return Unconverted(std::move(bytes), "");
   bool transparent = false;
   const Image image = Named(format, [&] {
-    const PixelSize size = Turned(fitted, orientation);
+    const PixelSize size = TurnedSize(fitted, orientation);
     Image pixels = codec ? CodecPixels(*codec, stored, size, keep_going, transparent)
                          : PlayerDecoderPixels(bytes, bitmap, stored, size, keep_going);
     check();

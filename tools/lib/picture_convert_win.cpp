@@ -20,10 +20,6 @@ namespace diascope {
 
 namespace {
 
-PixelSize Turned(PixelSize size, int orientation) {
-  return TurnsQuarter(orientation) ? PixelSize{size.height, size.width} : size;
-}
-
 // The picture's size as stored; a bitmap is decoded whole on the way.
 PixelSize StoredSize(const std::vector<uint8_t>& bytes, std::optional<DecodedBmp>& bitmap) {
   if (IsJpegData(bytes)) {
@@ -37,12 +33,6 @@ PixelSize StoredSize(const std::vector<uint8_t>& bytes, std::optional<DecodedBmp
   return SystemCodecFrameSize(bytes);
 }
 
-std::string FormatOf(const std::vector<uint8_t>& bytes) {
-  const std::string format = PictureFormatName(bytes.data(), bytes.size());
-  if (!format.empty()) return format;
-  return IsJpegData(bytes) ? "JPEG" : "picture";
-}
-
 // A picture the system's codecs read, decoded whole when its rows are asked
 // for; its orientation read by our own code, which the codecs of some systems
 // (Wine's) do not read.
@@ -50,7 +40,7 @@ class SystemCodecPicture : public CodecPicture {
  public:
   explicit SystemCodecPicture(const std::vector<uint8_t>& bytes)
       : bytes_(bytes),
-        format_(FormatOf(bytes)),
+        format_(FormatByFirstBytes(bytes)),
         size_(SystemCodecFrameSize(bytes)),
         orientation_(ExifOrientation(bytes.data(), bytes.size())) {}
 
@@ -85,10 +75,10 @@ std::unique_ptr<CodecPicture> OpenWithCodecs(const std::vector<uint8_t>& bytes) 
 
 PictureSummary DescribePicture(const std::vector<uint8_t>& bytes) {
   PictureSummary summary;
-  summary.format = FormatOf(bytes);
+  summary.format = FormatByFirstBytes(bytes);
   std::optional<DecodedBmp> bitmap;
   const PixelSize shown =
-      Turned(Named(summary.format, [&] { return StoredSize(bytes, bitmap); }), ExifOrientation(bytes.data(), bytes.size()));
+      TurnedSize(Named(summary.format, [&] { return StoredSize(bytes, bitmap); }), ExifOrientation(bytes.data(), bytes.size()));
   summary.width = shown.width;
   summary.height = shown.height;
   summary.damage = CutShort(bytes.data(), bytes.size());
