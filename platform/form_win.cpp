@@ -69,6 +69,15 @@ BOOL NextMessage(bool unicode, MSG& msg) {
   return unicode ? ::GetMessageW(&msg, nullptr, 0, 0) : ::GetMessageA(&msg, nullptr, 0, 0);
 }
 
+// A window's text: ANSI, or UTF-8 for a wide window.
+void SetTextOf(bool unicode, HWND window, const std::string& text) {
+  if (unicode) {
+    ::SetWindowTextW(window, ShownWide(text).c_str());
+  } else {
+    ::SetWindowTextA(window, text.c_str());
+  }
+}
+
 bool DialogKey(bool unicode, HWND form, MSG& msg) {
   return unicode ? ::IsDialogMessageW(form, &msg) : ::IsDialogMessageA(form, &msg);
 }
@@ -475,21 +484,9 @@ std::string Form::Text(int id) const {
   return text;
 }
 
-void Form::SetText(int id, const std::string& text) {
-  if (unicode_) {
-    ::SetWindowTextW(Control(id), ShownWide(text).c_str());
-  } else {
-    ::SetWindowTextA(Control(id), text.c_str());
-  }
-}
+void Form::SetText(int id, const std::string& text) { SetTextOf(unicode_, Control(id), text); }
 
-void Form::SetCaption(const std::string& text) {
-  if (unicode_) {
-    ::SetWindowTextW(hwnd_, ShownWide(text).c_str());
-  } else {
-    ::SetWindowTextA(hwnd_, text.c_str());
-  }
-}
+void Form::SetCaption(const std::string& text) { SetTextOf(unicode_, hwnd_, text); }
 
 void Form::SetListEntries(int id, const std::string& entries) {
   HWND list = Control(id);
