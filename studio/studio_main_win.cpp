@@ -1,33 +1,15 @@
 // The studio's entry: one window, optionally opening the show file named on
 // the command line, until it closes.
 #include <windows.h>
-#include <shellapi.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/com_apartment_win.h"
 #include "platform/form_win.h"
-#include "platform/wide_text_win.h"
 #include "studio/studio_form_win.h"
-
-namespace {
-
-struct LocalFreer {
-  void operator()(LPWSTR* block) const { ::LocalFree(block); }
-};
-
-// The first argument as given, wide: a show file's name whatever the system's
-// ANSI code page can hold. Empty when there is none.
-std::string ShowFileArgument() {
-  // https://learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-commandlinetoargvw
-  int count = 0;
-  std::unique_ptr<LPWSTR, LocalFreer> arguments(::CommandLineToArgvW(::GetCommandLineW(), &count));
-  if (!arguments || count < 2) return std::string();
-  return diascope::Utf8FromWide(arguments.get()[1]);
-}
-
-}  // namespace
+#include "tools/lib/console.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   // The shell's dialogs and the imaging codecs are COM objects.
@@ -37,8 +19,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   diascope::StudioForm& studio = *form;
   diascope::SetMainForm(std::move(form));
   studio.Show();
-  const std::string show = ShowFileArgument();
-  if (!show.empty()) studio.OpenAtStart(show);
+  // Wide, so that a show file's name reaches the studio whatever the system's
+  // ANSI code page can hold.
+  const std::vector<std::string> arguments = diascope::ProgramArguments(0, nullptr);
+  if (arguments.size() >= 2 && !arguments[1].empty()) studio.OpenAtStart(arguments[1]);
   diascope::RunMessageLoop();
   return 0;
 }

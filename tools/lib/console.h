@@ -9,7 +9,8 @@
 namespace diascope {
 
 // The program's arguments, argv[0] first. `argc` and `argv` are what main()
-// was given; the Windows side asks the system for them anew.
+// was given (none for a windowed program's entry); the Windows side asks the
+// system for them anew.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 // Writes `text` to `stream` (stdout or stderr) for the reader to see.
