@@ -5,9 +5,8 @@
 
 #include <windows.h>
 
-#include "platform/exception.h"
 #include "platform/registry_win.h"
-#include "platform/wide_text_win.h"
+#include "tools/lib/code_page.h"
 
 namespace diascope {
 
@@ -22,16 +21,7 @@ constexpr uint32_t kLongestFolder = 32768;
 // The folder is kept as UTF-8; one an earlier studio kept in the system's
 // ANSI code page is read as that.
 std::string StoredFolder(const std::string& bytes) {
-  try {
-    WideFromUtf8(bytes);
-    return bytes;
-  } catch (const Exception&) {
-  }
-  const int n = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), nullptr, 0);
-  if (n <= 0) return std::string();
-  std::wstring wide(size_t(n), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), wide.data(), n);
-  return Utf8FromWide(wide);
+  return IsUtf8(bytes) ? bytes : code_page_side::DecodeToUtf8(bytes, CP_ACP);
 }
 
 }  // namespace
