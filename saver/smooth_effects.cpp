@@ -6,6 +6,7 @@
 #include <random>
 #include <utility>
 
+#include "saver/transition_effects.h"
 #include "settings/show_options.h"
 
 namespace diascope {
@@ -21,26 +22,12 @@ FrameLayer Whole(LayerPicture picture, const SlideView& view, const Rect& clip, 
 
 FrameLayer Fill(const Rect& clip, uint8_t opacity) { return FrameLayer{LayerPicture::kFill, {}, clip, clip, opacity}; }
 
-// The same grid as the classic tiles: 5 x 5, fewer while a tile would get
-// less than 128 ms.
-int32_t TileGrid(int32_t duration) {
-  int32_t g = 5;
-  while (g > 3 && duration < g * g * 128) --g;
-  return g;
-}
-
-Rect Tile(const Rect& s, int32_t g, int32_t r, int32_t i) {
-  auto edge = [](int32_t from, int32_t span, int32_t k, int32_t n) { return int32_t(from + (int64_t{span} * k) / n); };
-  return Rect{edge(s.left, s.right - s.left, i, g), edge(s.top, s.bottom - s.top, r, g),
-              edge(s.left, s.right - s.left, i + 1, g), edge(s.top, s.bottom - s.top, r + 1, g)};
-}
-
-// Tiles in the order they come: row by row, every other row backwards, or
-// shuffled from the seed.
+// The classic tiles' grid, in the order they come: row by row, every other
+// row backwards, or shuffled from the seed.
 std::vector<Rect> TileOrder(const Rect& s, int32_t g, bool zigzag, uint32_t seed) {
   std::vector<Rect> tiles;
-  for (int32_t r = 0; r < g; ++r) {
-    for (int32_t step = 0; step < g; ++step) tiles.push_back(Tile(s, g, r, zigzag && r % 2 == 1 ? g - 1 - step : step));
+  for (int32_t r = 1; r <= g; ++r) {
+    for (int32_t step = 1; step <= g; ++step) tiles.push_back(Tile(s, g, r, zigzag && r % 2 == 0 ? g + 1 - step : step));
   }
   if (!zigzag) {
     std::mt19937 engine(seed);

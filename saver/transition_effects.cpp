@@ -20,23 +20,22 @@ int32_t NonNegative(int32_t duration) { return duration < 0 ? 0 : duration; }
 
 int32_t WipeSteps(int32_t duration) { return std::max(duration / 128, 1); }
 
+int32_t SlideSteps(int32_t duration) { return duration / 200 + 1; }
+
+constexpr int32_t kSlideStepMs = 200;
+
+}  // namespace
+
 int32_t TileGrid(int32_t duration) {
   int32_t g = 5;
   while (g > 3 && duration < g * g * 128) --g;
   return g;
 }
 
-int32_t SlideSteps(int32_t duration) { return duration / 200 + 1; }
-
-constexpr int32_t kSlideStepMs = 200;
-
-// Tile of row r, column i (1-based) of a g x g grid over slide.
 Rect Tile(const Rect& s, int32_t g, int32_t r, int32_t i) {
   return Rect{Edge(s.left, s.right - s.left, i - 1, g), Edge(s.top, s.bottom - s.top, r - 1, g),
               Edge(s.left, s.right - s.left, i, g), Edge(s.top, s.bottom - s.top, r, g)};
 }
-
-}  // namespace
 
 void ClipStretchDraw(Canvas& canvas, const Rect& slide, const Rect& piece, const Picture& picture) {
   canvas.StretchDraw(picture, slide, piece);

@@ -33,6 +33,12 @@ void EffectSlideLeftRight(Canvas&, const Rect&, const Picture&, int32_t, bool, c
 void EffectSlideTopBottom(Canvas&, const Rect&, const Picture&, int32_t, bool, const EffectTools&);
 void EffectZoom(Canvas&, const Rect&, const Picture&, int32_t, bool, const EffectTools&);
 
+// The tiles effects' g x g grid for a duration of D ms: 5 x 5, fewer while a
+// tile would get less than 128 ms.
+int32_t TileGrid(int32_t duration);
+// Tile of row r, column i (1-based) of a g x g grid over slide.
+Rect Tile(const Rect& slide, int32_t g, int32_t r, int32_t i);
+
 // Slot 0 (Random) is empty: Random is resolved before the lookup.
 extern const std::array<EffectRoutine, 9> EffectTable;
 
