@@ -36,6 +36,7 @@ class TimingCanvas : public Canvas {
   Size ClientSize() const override { return size_; }
   void FillRect(const Rect&, Color) override { Add(false); }
   void StretchDraw(const Picture&, const Rect&, const Rect&) override { Add(true); }
+  void PutFrame(const Image&, int32_t, int32_t, const Rect&) override { Add(true); }
   void SelectPalette(const std::vector<PaletteEntry>&) override {}
 
   std::vector<Event> Events() const {

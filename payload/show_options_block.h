@@ -36,8 +36,7 @@ enum class MonitorMode : uint8_t {
   kEach = 2,     // every monitor runs a show of its own
 };
 
-// How transitions move. Only the classic steps are drawn so far; a show that
-// asks for smooth motion plays them too until the player can draw it.
+// How transitions move.
 enum class Motion : uint8_t {
   kClassic = 0,  // the effects' own timed steps, as every file without the field plays
   kSmooth = 1,   // every effect drawn at the display's pace

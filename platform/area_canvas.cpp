@@ -37,4 +37,12 @@ void AreaCanvas::StretchDraw(const Picture& picture, const Rect& dest, const Rec
   if (!inside.IsEmpty()) base_.StretchDraw(picture, Shift(dest, area_->left, area_->top), inside);
 }
 
+void AreaCanvas::PutFrame(const Image& frame, int32_t x, int32_t y, const Rect& clip) {
+  if (!area_) return base_.PutFrame(frame, x, y, clip);
+  const Rect inside = Intersect(Shift(clip, area_->left, area_->top), *area_);
+  if (inside.IsEmpty()) return;
+  const Rect at = Shift(Rect{x, y, x, y}, area_->left, area_->top);
+  base_.PutFrame(frame, at.left, at.top, inside);
+}
+
 }  // namespace diascope

@@ -19,6 +19,7 @@ class AreaCanvas : public Canvas {
   Size ClientSize() const override;
   void FillRect(const Rect& rect, Color color) override;
   void StretchDraw(const Picture& picture, const Rect& dest, const Rect& clip) override;
+  void PutFrame(const Image& frame, int32_t x, int32_t y, const Rect& clip) override;
   void SelectPalette(const std::vector<PaletteEntry>& palette) override { base_.SelectPalette(palette); }
 
  private:

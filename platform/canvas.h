@@ -22,8 +22,16 @@ class Canvas {
   // clip (and inside the canvas). Source pixels are chosen by StretchSourceIndex, so
   // a clipped draw equals the same region of the unclipped one.
   virtual void StretchDraw(const Picture& picture, const Rect& dest, const Rect& clip) = 0;
+  // Puts frame's pixels unscaled with their top left at (x, y), changing only
+  // the pixels inside clip (and inside the canvas), in one copy: a frame
+  // composed in memory reaches the screen whole.
+  virtual void PutFrame(const Image& frame, int32_t x, int32_t y, const Rect& clip) = 0;
   // Selects and realises a palette as the foreground palette; it stays selected.
   virtual void SelectPalette(const std::vector<PaletteEntry>& palette) = 0;
 };
+
+// The canvas pixels a PutFrame changes: where the frame lies, inside clip and
+// the canvas; empty when the frame has no pixels.
+Rect FramePutArea(const Image& frame, int32_t x, int32_t y, const Rect& clip, Size canvas);
 
 }  // namespace diascope

@@ -128,6 +128,16 @@ void GdiCanvas::StretchDraw(const Picture& picture, const Rect& dest, const Rect
   ::GdiFlush();
 }
 
+void GdiCanvas::PutFrame(const Image& frame, int32_t x, int32_t y, const Rect& clip) {
+  const Rect area = FramePutArea(frame, x, y, clip, ClientSize());
+  if (area.IsEmpty()) return;
+  WindowDC dc(window_, palette_.Get());
+  if (!dc.Get()) throw Exception("The window has no device context");
+  Blit(dc.Get(), area.left, area.top, area.right - area.left, area.bottom - area.top, area.left - x, frame.width,
+       &frame.pixels[size_t(area.top - y) * size_t(frame.width)]);
+  ::GdiFlush();
+}
+
 void GdiCanvas::SelectPalette(const std::vector<PaletteEntry>& palette) {
   if (palette.empty()) {
     palette_.Reset(nullptr);

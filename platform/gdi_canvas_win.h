@@ -85,6 +85,8 @@ class GdiCanvas : public Canvas {
   // Throws Exception when the picture has no decoded pixels, the window gives no
   // DC or GDI refuses the draw.
   void StretchDraw(const Picture& picture, const Rect& dest, const Rect& clip) override;
+  // Throws Exception when the window gives no DC or GDI refuses the copy.
+  void PutFrame(const Image& frame, int32_t x, int32_t y, const Rect& clip) override;
   // An empty palette drops the selected one. Throws Exception when GDI refuses to
   // create the palette.
   void SelectPalette(const std::vector<PaletteEntry>& palette) override;

@@ -59,6 +59,14 @@ void SoftwareCanvas::StretchDraw(const Picture& picture, const Rect& dest, const
   }
 }
 
+void SoftwareCanvas::PutFrame(const Image& frame, int32_t x, int32_t y, const Rect& clip) {
+  const Rect area = FramePutArea(frame, x, y, clip, ClientSize());
+  for (int32_t row = area.top; row < area.bottom; ++row) {
+    const uint32_t* from = &frame.pixels[size_t(row - y) * size_t(frame.width) + size_t(area.left - x)];
+    std::copy(from, from + (area.right - area.left), &image_.pixels[size_t(row) * size_t(image_.width) + size_t(area.left)]);
+  }
+}
+
 void SoftwareCanvas::SelectPalette(const std::vector<PaletteEntry>& palette) {
   palette_ = palette;
   ++select_palette_count_;

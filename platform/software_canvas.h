@@ -17,6 +17,7 @@ class SoftwareCanvas : public Canvas {
   void FillRect(const Rect& rect, Color color) override;
   // Throws Exception when the picture has no decoded pixels.
   void StretchDraw(const Picture& picture, const Rect& dest, const Rect& clip) override;
+  void PutFrame(const Image& frame, int32_t x, int32_t y, const Rect& clip) override;
   void SelectPalette(const std::vector<PaletteEntry>& palette) override;
 
   Color At(int32_t x, int32_t y) const { return image_.At(x, y); }

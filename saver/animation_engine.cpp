@@ -4,6 +4,7 @@
 
 #include "saver/show_lockstep.h"
 #include "saver/slide_placement.h"
+#include "saver/smooth_show.h"
 #include "saver/transition_effects.h"
 
 namespace diascope {
@@ -60,8 +61,12 @@ void DecodeAhead(AnimationContext& context) {
 }
 
 void ClearWindow(AnimationContext& context, int32_t pause_ms) {
-  const Size size = context.canvas->ClientSize();
-  context.canvas->FillRect(Rect{0, 0, size.width, size.height}, kWindowColor);
+  if (context.screen) {
+    context.screen->Clear(kWindowColor);
+  } else {
+    const Size size = context.canvas->ClientSize();
+    context.canvas->FillRect(Rect{0, 0, size.width, size.height}, kWindowColor);
+  }
   if (pause_ms > 0) context.sleeper->Sleep(pause_ms);
 }
 
@@ -77,8 +82,9 @@ int32_t ChooseNextSlide(int32_t current, int32_t count, uint8_t order, RandomSou
 }
 
 AnimationEngine::AnimationEngine(Canvas& canvas, const SlideShowSource& source, ThreadLauncher& threads,
-                                 Sleeper& sleeper, Clock& clock, ShowRole role)
-    : canvas_(canvas), source_(source), threads_(threads), sleeper_(sleeper), clock_(clock), role_(role) {}
+                                 Sleeper& sleeper, Clock& clock, ShowRole role, const FramePacing* pacing)
+    : canvas_(canvas), source_(source), threads_(threads), sleeper_(sleeper), clock_(clock), role_(role),
+      pacing_(pacing), screen_(canvas) {}
 
 AnimationEngine::~AnimationEngine() {
   StopAnimation();
@@ -137,6 +143,7 @@ void AnimationEngine::AnimationThread() {
     context.sleeper = &sleeper_;
     context.random = &random;
     context.decoded = &decoded_;
+    if (Smooth()) context.screen = &screen_;
     if (!role_.lockstep) context.slide_number = role_.index % source_.SlideCount();
     // The window has just been shown in its colour, so the first slide need
     // not wait for the pause that lets a cleared window be seen.
@@ -145,7 +152,11 @@ void AnimationEngine::AnimationThread() {
       ClearWindow(context, clear_pause);
       clear_pause = kClearPauseMs;
       try {
-        PlaySlides(context);
+        if (context.screen) {
+          PlaySmoothSlides(context);
+        } else {
+          PlaySlides(context);
+        }
       } catch (const EAnimator&) {
         ClearWindow(context);
         while (PauseSemaphore != 0 && StopSemaphore == 0) sleeper_.Sleep(kAnimatorSliceMs);
@@ -171,6 +182,19 @@ void AnimationEngine::PlaySlides(AnimationContext& context) {
   }
 }
 
+bool AnimationEngine::Smooth() const {
+  return pacing_ && pacing_->clock && pacing_->wait && source_.Settings().motion == Motion::kSmooth;
+}
+
+void AnimationEngine::PlaySmoothSlides(AnimationContext& context) {
+  SmoothShow show(context, screen_, *pacing_, [&] { ChooseSlide(context); }, [&] { WaitForShowsInStep(); });
+  show.PlaySlides();
+}
+
+void AnimationEngine::WaitForShowsInStep() {
+  if (role_.lockstep && role_.lockstep->Arrive(AnimatorNotStopped()) < 0) throw EAnimator();
+}
+
 void AnimationEngine::ChooseSlide(AnimationContext& context) {
   const auto next_slide = [&] {
     return ChooseNextSlide(context.slide_number, source_.SlideCount(), source_.Settings().order, *context.random);
@@ -179,12 +203,15 @@ void AnimationEngine::ChooseSlide(AnimationContext& context) {
     context.slide_number = next_slide();
     return;
   }
-  const int64_t step = role_.lockstep->Arrive(AnimatorFlagsClear());
+  // A smooth show holds still through a pause instead of giving its slide up.
+  const int64_t step = role_.lockstep->Arrive(context.screen ? AnimatorNotStopped() : AnimatorFlagsClear());
   if (step < 0) throw EAnimator();
   const SlideChoice choice = role_.lockstep->Choose(step, [&] {
     SlideChoice drawn;
     drawn.slide_number = next_slide();
-    drawn.effect = ChooseEffect(source_.Settings().effect, true, context.current_effect, *context.random);
+    const uint8_t effect = source_.Settings().effect;
+    drawn.effect = context.screen ? ChooseSmoothEffect(effect, context.current_effect, *context.random)
+                                  : ChooseEffect(effect, true, context.current_effect, *context.random);
     return drawn;
   });
   context.slide_number = choice.slide_number;

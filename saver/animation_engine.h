@@ -10,6 +10,8 @@
 #include "platform/threading.h"
 #include "saver/animator_core.h"
 #include "saver/decoded_slides.h"
+#include "saver/frame_pacer.h"
+#include "saver/frame_screen.h"
 #include "saver/slide_show_source.h"
 
 namespace diascope {
@@ -43,9 +45,10 @@ struct ShowRole {
 
 class AnimationEngine {
  public:
-  // Everything passed in must outlive the engine.
+  // Everything passed in must outlive the engine. A smooth show plays its
+  // frames paced by `pacing`; without one it plays the classic steps.
   AnimationEngine(Canvas& canvas, const SlideShowSource& source, ThreadLauncher& threads, Sleeper& sleeper,
-                  Clock& clock, ShowRole role = {});
+                  Clock& clock, ShowRole role = {}, const FramePacing* pacing = nullptr);
   AnimationEngine(const AnimationEngine&) = delete;
   AnimationEngine& operator=(const AnimationEngine&) = delete;
   // Waits until the thread has really ended: it uses the engine and the pictures.
@@ -62,12 +65,19 @@ class AnimationEngine {
   bool ThreadHeld() const { return thread_ != nullptr; }
   // True while a thread started by this engine has not yet finished its work.
   bool ThreadRunning();
+  // Shows the smooth show's last frame again, for a window that must be
+  // repainted; nothing for a classic show. False when the canvas refused it.
+  bool RepaintFrame() { return screen_.Repaint(); }
 
  private:
   void AnimationThread();
   void PlaySlides(AnimationContext& context);
+  void PlaySmoothSlides(AnimationContext& context);
+  bool Smooth() const;
   // Sets the context's next slide (and, in step with other shows, its effect).
   void ChooseSlide(AnimationContext& context);
+  // In step with other shows: waits until they are ready to bring theirs in.
+  void WaitForShowsInStep();
 
   Canvas& canvas_;
   const SlideShowSource& source_;
@@ -75,6 +85,8 @@ class AnimationEngine {
   Sleeper& sleeper_;
   Clock& clock_;
   const ShowRole role_;
+  const FramePacing* const pacing_;
+  FrameScreen screen_;
   std::unique_ptr<ThreadHandle> thread_;
   DecodedSlides decoded_;  // touched by the animation thread only
 

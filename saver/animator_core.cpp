@@ -10,6 +10,11 @@ const std::function<bool()>& AnimatorFlagsClear() {
   return clear;
 }
 
+const std::function<bool()>& AnimatorNotStopped() {
+  static const std::function<bool()> going = [] { return StopSemaphore.load() == 0; };
+  return going;
+}
+
 void AnimatorWait(int32_t milliseconds, Sleeper& sleeper) {
   int32_t remaining = milliseconds;
   do {

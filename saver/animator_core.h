@@ -29,6 +29,10 @@ constexpr int32_t kAnimatorSliceMs = 250;
 // For decodes on the animation thread: true while neither flag is set.
 const std::function<bool()>& AnimatorFlagsClear();
 
+// For decodes of a smooth show, which a pause does not give up: true until
+// the stop flag is set.
+const std::function<bool()>& AnimatorNotStopped();
+
 // Sleeps in slices of at most 250 ms and checks both flags before each slice
 // (once for 0 or less); throws EAnimator when one is set.
 void AnimatorWait(int32_t milliseconds, Sleeper& sleeper);
@@ -54,13 +58,14 @@ class ClockSeededRandom : public RandomSource {
 
 class SlideShowSource;
 class DecodedSlides;
+class FrameScreen;
 
 // The animation thread's working record for one run of the thread.
 struct AnimationContext {
   Canvas* canvas = nullptr;
   int32_t slide_number = 0;  // 1-based; 0 before the first choice
   Rect slide_rect;
-  int32_t current_effect = 0;  // 1..8 of the last transition; 0 at thread start
+  int32_t current_effect = 0;  // of the last transition (1..8, or 1..10 smooth); 0 at thread start
   // When not 0, the next transition in takes this effect instead of choosing
   // one (several monitors showing one slide).
   int32_t next_effect = 0;
@@ -69,6 +74,8 @@ struct AnimationContext {
   Sleeper* sleeper = nullptr;
   RandomSource* random = nullptr;
   DecodedSlides* decoded = nullptr;
+  // Set for a smooth show: its frames, which clears go through too.
+  FrameScreen* screen = nullptr;
 };
 
 }  // namespace diascope

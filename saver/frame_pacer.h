@@ -13,6 +13,23 @@ class FrameClock {
   virtual int64_t NowNs() = 0;
 };
 
+// Waits for the moment a frame is due: the display's own pacing where the
+// system has it, a high-resolution timer otherwise, the scripted clock in tests.
+class FrameWait {
+ public:
+  virtual ~FrameWait() = default;
+  // Returns at or soon after at_ns on the clock's time line; at once when it
+  // has passed.
+  virtual void WaitUntil(int64_t at_ns) = 0;
+};
+
+// The display a show's frames are paced to.
+struct FramePacing {
+  FrameClock* clock = nullptr;
+  FrameWait* wait = nullptr;
+  int64_t refresh_ns = 1'000'000'000 / 60;
+};
+
 // Paces an animation of length_ns that starts when the pacer is made.
 // Frame k is due at start + k * refresh_ns; a tick that has already passed is
 // never drawn late, the next frame aims at the next tick to come; the last
@@ -27,6 +44,9 @@ class FramePacer {
   int64_t NextFrameAt();
   // The animation's fraction 0..1 at a time.
   double FractionAt(int64_t at_ns) const;
+  // Moves the whole animation later, as after a pause: it goes on from where
+  // it stood.
+  void Delay(int64_t ns) { start_ += ns; }
   // True once the frame at the end has been handed out.
   bool Finished() const { return finished_; }
 

@@ -90,6 +90,7 @@ ShowSettings ProgramSlideSource::Settings() const {
   show.scaling = s.Scaling();
   show.order = s.Order();
   show.placement = gShowOptions.placement;
+  show.motion = gShowOptions.motion;
   return show;
 }
 
@@ -126,8 +127,15 @@ void TScrForm::AddShow(const RECT& area, const SlideShowSource& source, ShowRole
   show->canvas = std::make_unique<GdiCanvas>(Handle());
   show->area_canvas = std::make_unique<AreaCanvas>(*show->canvas);
   if (!::IsRectEmpty(&area)) show->area_canvas->SetArea(Rect{area.left, area.top, area.right, area.bottom});
-  show->engine =
-      std::make_unique<AnimationEngine>(*show->area_canvas, source, threads_, sleeper_, clock_, role);
+  // Smooth frames follow the refresh of the monitor the show is on.
+  RECT on_screen = area;
+  if (::IsRectEmpty(&on_screen)) ::GetClientRect(Handle(), &on_screen);
+  ::MapWindowPoints(Handle(), nullptr, reinterpret_cast<POINT*>(&on_screen), 2);
+  const int64_t refresh_ns = RefreshIntervalNs(on_screen);
+  show->frame_wait = std::make_unique<DisplayFrameWait>(frame_clock_, refresh_ns);
+  show->pacing = FramePacing{&frame_clock_, show->frame_wait.get(), refresh_ns};
+  show->engine = std::make_unique<AnimationEngine>(*show->area_canvas, source, threads_, sleeper_, clock_, role,
+                                                   &show->pacing);
   shows_.push_back(std::move(show));
 }
 
@@ -262,6 +270,10 @@ void TScrForm::EraseOutsideShow(HDC dc) {
     if (show->engine->ThreadRunning()) CombineRect(region.Get(), ::IsRectEmpty(&show->area) ? client : show->area, RGN_DIFF);
   }
   ::FillRgn(dc, region.Get(), static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));  // the window's colour
+}
+
+void TScrForm::RepaintShows() {
+  for (const auto& show : shows_) show->engine->RepaintFrame();
 }
 
 void TScrForm::StartAnimation() {
@@ -444,6 +456,15 @@ bool TScrForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) 
       EraseOutsideShow(reinterpret_cast<HDC>(wparam));
       result = 1;
       return true;
+    // https://learn.microsoft.com/windows/win32/gdi/wm-paint
+    // A smooth show's last frame comes back at once where the window was
+    // covered, instead of black until the next slide.
+    case WM_PAINT: {
+      PAINTSTRUCT paint{};
+      if (::BeginPaint(Handle(), &paint)) ::EndPaint(Handle(), &paint);
+      RepaintShows();
+      return true;
+    }
     // https://learn.microsoft.com/windows/win32/winmsg/wm-timer
     case WM_TIMER:
       if (wparam != kPreviewWatchTimer) return false;

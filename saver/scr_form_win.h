@@ -17,6 +17,7 @@
 #include "platform/gdi_canvas_win.h"
 #include "platform/win_threading_win.h"
 #include "saver/animation_engine.h"
+#include "saver/display_timing_win.h"
 #include "saver/monitor_slide_source.h"
 #include "saver/shared_frames.h"
 #include "saver/show_lockstep.h"
@@ -76,6 +77,8 @@ class TScrForm : public Form {
   bool AnimationRunning();
   void TakeForeground();
   void EraseOutsideShow(HDC dc);
+  // Puts every smooth show's last frame on the screen again.
+  void RepaintShows();
   // Covers every monitor of the present layout and gives each its show.
   void LayOutMonitors();
   // After a change of the monitors: the new layout, with its shows playing
@@ -108,6 +111,8 @@ class TScrForm : public Form {
     std::unique_ptr<SlideShowSource> own_source;
     std::unique_ptr<GdiCanvas> canvas;
     std::unique_ptr<AreaCanvas> area_canvas;
+    std::unique_ptr<DisplayFrameWait> frame_wait;  // used by the show's thread only
+    FramePacing pacing;
     std::unique_ptr<AnimationEngine> engine;  // last: it goes first, waiting for its thread
   };
 
@@ -115,6 +120,7 @@ class TScrForm : public Form {
   WinThreadLauncher threads_;
   WinSleeper sleeper_;
   WinClock clock_;
+  PerformanceClock frame_clock_;
   // Shared by the shows; declared before them so they go after them.
   std::unique_ptr<SharedFrames> frames_;
   std::unique_ptr<ShowLockstep> lockstep_;

@@ -20,6 +20,7 @@ struct ShowSettings {
   uint8_t scaling = 0;  // ImageScaling
   uint8_t order = 0;    // DisplayOrder
   Placement placement = Placement::kClassic;
+  Motion motion = Motion::kClassic;
 };
 
 class SlideShowSource {

@@ -21,7 +21,7 @@ namespace diascope::test {
 constexpr Color kBackground = 0x123456;
 
 struct CanvasOp {
-  enum Kind { kFill, kDraw, kPalette } kind;
+  enum Kind { kFill, kDraw, kPalette, kFrame } kind;
   Rect rect;  // fill rect or draw destination
   Rect clip;  // draws only
   const Picture* picture = nullptr;
@@ -42,6 +42,10 @@ class RecordingCanvas : public Canvas {
   void StretchDraw(const Picture& picture, const Rect& dest, const Rect& clip) override {
     pixels.StretchDraw(picture, dest, clip);
     Add(CanvasOp{CanvasOp::kDraw, dest, clip, &picture, 0, Now()});
+  }
+  void PutFrame(const Image& frame, int32_t x, int32_t y, const Rect& clip) override {
+    pixels.PutFrame(frame, x, y, clip);
+    Add(CanvasOp{CanvasOp::kFrame, Rect{x, y, x + frame.width, y + frame.height}, clip, nullptr, 0, Now()});
   }
   void SelectPalette(const std::vector<PaletteEntry>& palette) override {
     pixels.SelectPalette(palette);

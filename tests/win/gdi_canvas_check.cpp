@@ -192,6 +192,30 @@ void CheckClippedDraw(HWND window) {
   Check(outside_changed == 0 && inside_wrong == 0, "clipped draw");
 }
 
+// A frame put with an offset and a clip that both leave the window lands 1:1,
+// inside the clip only, as on the software canvas.
+void CheckPutFrame(HWND window) {
+  GdiCanvas gdi(window);
+  const test::FakePicture picture(260, 170, false, 7);
+  const Image& frame = picture.Pixels();
+  const Rect clip{-30, 20, 240, 500};
+  const Rect all{0, 0, kWidth, kHeight};
+  gdi.FillRect(all, kBackground);
+  gdi.PutFrame(frame, -20, 11, clip);
+  const Image seen = ReadBack(window);
+  SoftwareCanvas reference(kWidth, kHeight, kBackground);
+  reference.PutFrame(frame, -20, 11, clip);
+  int differ = 0, changed = 0;
+  for (int32_t y = 0; y < kHeight; ++y) {
+    for (int32_t x = 0; x < kWidth; ++x) {
+      differ += seen.At(x, y) != reference.At(x, y);
+      changed += seen.At(x, y) != kBackground;
+    }
+  }
+  Say("put frame: %d pixels differ from the software canvas, %d changed\n", differ, changed);
+  Check(differ == 0 && changed == (240 - 0) * (181 - 20), "put frame");
+}
+
 // What the system's own COLORONCOLOR stretch would give against our mapping:
 // information only, this canvas does not use it for stretched pictures.
 void MeasureSystemStretch(HWND window) {
@@ -326,6 +350,7 @@ int main() {
     HWND common = MakeWindow("DiascopeCommonDC", 0);
     CheckEffects(common, "common-DC");
     CheckClippedDraw(common);
+    CheckPutFrame(common);
     CheckPalette(common);
     MeasureSystemStretch(common);
     CheckHiddenWindow(common);

@@ -25,7 +25,11 @@ def make_picture(name, recipe, size="320x240"):
 
 
 def pack(name, slides, *options):
+    """Packed with the given options; in classic motion unless they say, as
+    the tests that time slides and steps were written for it."""
     path = fixture_path(name)
+    if "--motion" not in options:
+        options = ("--motion", "classic") + tuple(options)
     subprocess.run([PACKER, "-q", "-p", PLAYER, "-o", path, *options, *slides], check=True)
     return path
 

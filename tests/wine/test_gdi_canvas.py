@@ -28,6 +28,7 @@ class GdiCanvasTest(unittest.TestCase):
             self.assertEqual(int(match.group(1)), 4 * 8 * 3 * 2)
             self.assertEqual(int(match.group(2)), 0)
         self.assertIn("clipped draw: 0 pixels changed outside the piece, 0 inside differ", output)
+        self.assertIn("put frame: 0 pixels differ from the software canvas, 38640 changed", output)
         match = re.search(r"engine: slides seen in (\d+) of (\d+) samples.*stop took (\d+) ms, window cleared yes",
                           output)
         self.assertIsNotNone(match, output)

@@ -1,0 +1,42 @@
+#pragma once
+// Where a smooth show's frames go: each composed whole in memory, put on the
+// canvas in one copy, and kept, so that a repaint shows it again at once.
+// The show's thread composes and presents; the window's thread repaints.
+#include <mutex>
+
+#include "platform/canvas.h"
+#include "platform/picture.h"
+#include "saver/frame_description.h"
+
+namespace diascope {
+
+class FrameScreen {
+ public:
+  // canvas must outlive the screen.
+  explicit FrameScreen(Canvas& canvas) : canvas_(canvas) {}
+  FrameScreen(const FrameScreen&) = delete;
+  FrameScreen& operator=(const FrameScreen&) = delete;
+
+  // Composes a frame of the canvas's present size; it is not shown yet.
+  // Throws what ComposeFrame throws.
+  void Compose(const FrameDescription& description, const Image* current, const Image* next);
+  // Shows the frame last composed. Throws what the canvas throws.
+  void Present();
+  // Composes and shows a frame of one colour.
+  void Clear(Color color);
+  // Shows the kept frame again; nothing before the first. False when the
+  // canvas refused it (the window is going).
+  bool Repaint();
+  // Lets go of the frame; a repaint then shows nothing until the next one.
+  void Release();
+
+ private:
+  void PutLocked();
+
+  Canvas& canvas_;
+  std::mutex mutex_;
+  Image frame_;
+  bool shown_ = false;
+};
+
+}  // namespace diascope
