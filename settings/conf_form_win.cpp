@@ -1,6 +1,6 @@
 #include "settings/conf_form_win.h"
 
-#include "settings/show_options.h"
+#include "settings/effect_choices.h"
 
 namespace diascope {
 

@@ -2,9 +2,6 @@
 // The user's slide-show choices as the settings record stores them. Readers
 // accept any byte: values outside these lists have meanings of their own.
 #include <cstdint>
-#include <string>
-
-#include "payload/show_options_block.h"
 
 namespace diascope {
 
@@ -21,21 +18,6 @@ enum TransitionEffect : uint8_t {
   kEffectCrossFade = 9,
   kEffectPanAndZoom = 10,
 };
-
-// The effect values a player of `motion` draws, from 0 up: Random and the
-// eight, and in smooth motion the cross-fade and pan and zoom too. Any other
-// value plays as Cut.
-constexpr int EffectCount(Motion motion) { return motion == Motion::kSmooth ? 11 : 9; }
-
-// The names the settings dialogs list for those values, in value order, one a
-// line, so that an entry's index is the value stored.
-inline std::string EffectEntries(Motion motion) {
-  std::string entries =
-      "Random\nCut\nWipe Left->Right\nWipe Top->Bottom\nZig-Zag Tiles\nRandom Tiles\n"
-      "Slide Left->Right\nSlide Top->Bottom\nZoom In/Out";
-  if (motion == Motion::kSmooth) entries += "\nCross-Fade\nPan and Zoom";
-  return entries;
-}
 
 enum ImageScaling : uint8_t {
   kScaleCentered = 0,

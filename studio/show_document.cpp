@@ -4,7 +4,7 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "settings/show_options.h"
+#include "settings/effect_choices.h"
 #include "tools/lib/show_paths.h"
 
 namespace diascope {

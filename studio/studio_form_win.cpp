@@ -14,7 +14,7 @@
 #include "platform/module_path.h"
 #include "platform/shell_win.h"
 #include "platform/wide_text_win.h"
-#include "settings/show_options.h"
+#include "settings/effect_choices.h"
 #include "setup/saver_name.h"
 #include "studio/studio_memory_win.h"
 #include "tools/lib/code_page.h"

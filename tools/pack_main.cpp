@@ -20,7 +20,7 @@
 
 #include "payload/blob_res.h"
 #include "platform/module_path.h"
-#include "settings/show_options.h"
+#include "settings/effect_choices.h"
 #include "setup/saver_name.h"
 #include "tools/lib/code_page.h"
 #include "tools/lib/code_signing.h"

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "settings/show_options.h"
+#include "settings/effect_choices.h"
 #include "tools/lib/code_page.h"
 
 namespace diascope {
