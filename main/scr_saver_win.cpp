@@ -89,7 +89,7 @@ bool StartRunMode() {
 
   if (!LoadForMode(ProfileFor(*choice.mode))) return false;
   if (*choice.mode == RunMode::Configuration) {
-    return ShowMainForm(std::make_unique<TConfForm>(ProgramSettings()),
+    return ShowMainForm(std::make_unique<TConfForm>(ProgramSettings(), gShowOptions.motion),
                         choice.parented ? parent : nullptr);
   }
   if (*choice.mode == RunMode::ChangePassword) {

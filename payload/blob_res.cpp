@@ -41,6 +41,34 @@ class CloseOnFailure {
   int exceptions_;
 };
 
+// Passes one record by its header without reading its data; false for
+// anything that is not a whole record.
+bool SkipBlob(uint8_t& type) {
+  uint8_t raw[kBlobHeaderSize];
+  uint32_t got = 0;
+  if (!gPayloadFile.IsOpen() || !gPayloadFile.Read(raw, sizeof raw, got) || got < sizeof raw) return false;
+  const BlobHeader header = ParseBlobHeader(raw);
+  const uint64_t end = gPayloadFile.Position() + header.stored_size;
+  if (header.magic != kBlobMagic || end > gPayloadFileSize || end > UINT32_MAX) return false;
+  type = header.type;
+  return gPayloadFile.Seek(uint32_t(end));
+}
+
+// The show options of a run that reads no slides: their records and the
+// address are passed unread. Damage there leaves the defaults, as the
+// dialogs never needed those records.
+ShowOptions ShowOptionsPastTheSlides() {
+  uint8_t type = 0;
+  do {
+    if (!SkipBlob(type)) return ShowOptions{};
+    if (type != uint8_t(BlobType::None) && type != uint8_t(BlobType::Bitmap) && type != uint8_t(BlobType::Jpeg)) {
+      return ShowOptions{};
+    }
+  } while (type != uint8_t(BlobType::None));
+  if (!SkipBlob(type)) return ShowOptions{};
+  return ReadShowOptions();
+}
+
 }  // namespace
 
 void RaiseCorruptBlob() { throw EInOutError("Corrupt BLOB File: " + gPayloadPath); }
@@ -154,6 +182,7 @@ void LoadPayloadFrom(const std::string& path, bool with_slides) {
   ReadStringBlob(gSaverName);
   if (!with_slides) {
     ReadPictureBlob(gTitlePicture);
+    gShowOptions = ShowOptionsPastTheSlides();
     return;
   }
   ReadBlob();  // the title picture, unused by the show and not decoded

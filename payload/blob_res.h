@@ -42,8 +42,9 @@ struct Blob {
   std::vector<uint8_t> data;  // exactly the record's size bytes
 };
 
-// Loads the running program's payload: defaults, name, and either the title
-// picture (with_slides false) or the slides and the web address.
+// Loads the running program's payload: defaults, name, either the title
+// picture (with_slides false) or the slides and the web address, and the show
+// options.
 void LoadPayload(bool with_slides);
 // The same for a given file.
 void LoadPayloadFrom(const std::string& path, bool with_slides);

@@ -1,13 +1,11 @@
 #include "settings/conf_form_win.h"
 
+#include "settings/effect_choices.h"
+
 namespace diascope {
 
 namespace {
 
-// Entry index = the value stored in the record.
-constexpr char kEffectEntries[] =
-    "Random\nCut\nWipe Left->Right\nWipe Top->Bottom\nZig-Zag Tiles\nRandom Tiles\n"
-    "Slide Left->Right\nSlide Top->Bottom\nZoom In/Out";
 constexpr char kScalingEntries[] =
     "1:1, Centered\n1:1, Random Position\nScale to Fit\nStretch to Fit";
 
@@ -42,8 +40,8 @@ std::vector<ControlSpec> ConfControls() {
 
 }  // namespace
 
-TConfForm::TConfForm(SettingsStore& store)
-    : Form("Configuration", 570, 137, ConfControls()), store_(store) {}
+TConfForm::TConfForm(SettingsStore& store, Motion motion)
+    : Form("Configuration", 570, 137, ConfControls()), store_(store), motion_(motion) {}
 
 void TConfForm::FormCreate() {
   SetTrackRange(TransTimeTrack, 0, 50, 10, 10);
@@ -51,7 +49,8 @@ void TConfForm::FormCreate() {
 }
 
 void TConfForm::FormShow() {
-  SetListEntries(TransEffectCb, kEffectEntries);
+  // Entry index = the value stored in the record.
+  SetListEntries(TransEffectCb, EffectEntries(motion_));
   SetListEntries(ImageScalingCb, kScalingEntries);
   ShowSettings();
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The Configuration dialog: effect, scaling, order and the two times.
+#include "payload/show_options_block.h"
 #include "platform/form_win.h"
 #include "settings/settings_store.h"
 
@@ -28,7 +29,8 @@ class TConfForm : public Form {
     CancelBtn,
   };
 
-  explicit TConfForm(SettingsStore& store);
+  // A smooth show's list offers the effects only smooth motion draws too.
+  TConfForm(SettingsStore& store, Motion motion);
 
  protected:
   void FormCreate() override;
@@ -42,6 +44,7 @@ class TConfForm : public Form {
   void CancelBtnClick();
 
   SettingsStore& store_;
+  Motion motion_;
 };
 
 }  // namespace diascope

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "settings/effect_choices.h"
 #include "tools/lib/show_paths.h"
 
 namespace diascope {
@@ -65,7 +66,8 @@ void ShowDocument::SetFacts(size_t index, PictureFacts facts) {
 }
 
 void ShowDocument::SetSettings(const DocumentSettings& s) {
-  Check(s.effect < kEffectChoices, "effect: expected 0 to 8");
+  Check(s.effect < EffectCount(s.motion),
+        s.motion == Motion::kSmooth ? "effect: expected 0 to 10" : "effect: expected 0 to 8 in classic motion");
   Check(s.scaling < kScalingChoices, "scaling: expected 0 to 3");
   Check(s.order < kOrderChoices, "order: expected 0 or 1");
   Check(kTransitionRange.Holds(s.transition), "transition: expected 0 to 50 tenths of a second");

@@ -35,7 +35,7 @@ struct DocumentPicture {
 // The choices of the saver's Configuration dialog and the author's extras.
 // Ranges are those of the dialog and the packer.
 struct DocumentSettings {
-  uint8_t effect = 0;     // 0 random, 1..8 the effects in kEffectNames' order
+  uint8_t effect = 0;     // kEffectNames' order: 0 random, 1..8, and 9, 10 in smooth motion
   uint8_t scaling = 2;    // 0..3, kScalingNames' order
   uint8_t order = 0;      // 0 sequential, 1 random
   int32_t transition = 20;  // tenths of a second, kTransitionRange
@@ -61,7 +61,6 @@ struct IntRange {
 constexpr IntRange kTransitionRange{0, 50};
 constexpr IntRange kSustainRange{1, 60};
 constexpr IntRange kQualityRange{1, 100};
-constexpr uint8_t kEffectChoices = 9;
 constexpr uint8_t kScalingChoices = 4;
 constexpr uint8_t kOrderChoices = 2;
 // The fit sizes offered besides none and a typed one.

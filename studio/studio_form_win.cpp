@@ -14,6 +14,7 @@
 #include "platform/module_path.h"
 #include "platform/shell_win.h"
 #include "platform/wide_text_win.h"
+#include "settings/effect_choices.h"
 #include "setup/saver_name.h"
 #include "studio/studio_memory_win.h"
 #include "tools/lib/code_page.h"
@@ -45,9 +46,6 @@ constexpr UINT kPreviewDelayMs = 400;  // a burst of changes loads the preview o
 
 constexpr size_t kMostSlides = 100;
 
-constexpr char kEffectEntries[] =
-    "Random\nCut\nWipe Left->Right\nWipe Top->Bottom\nZig-Zag Tiles\nRandom Tiles\n"
-    "Slide Left->Right\nSlide Top->Bottom\nZoom In/Out";
 constexpr char kScalingEntries[] = "1:1, Centered\n1:1, Random Position\nScale to Fit\nStretch to Fit";
 constexpr char kKeyEntries[] = "None\nF1\nF2\nF3\nF4\nF5\nF6\nF7\nF8\nF9\nF10\nF11\nF12";
 constexpr char kFitEntries[] = "None\n1920x1080\n2560x1440\n3840x2160";
@@ -273,7 +271,6 @@ void StudioForm::FormCreate() {
   SetTrackRange(TransTrack, kTransitionRange.low, kTransitionRange.high, 10, 10);
   SetTrackRange(SustainTrack, kSustainRange.low, kSustainRange.high, 10, 10);
   SetTrackRange(QualityTrack, kQualityRange.low, kQualityRange.high, 10, 10);
-  SetListEntries(EffectCb, kEffectEntries);
   SetListEntries(ScalingCb, kScalingEntries);
   SetListEntries(KeyCombo, kKeyEntries);
   SetListEntries(FitCombo, kFitEntries);
@@ -542,6 +539,8 @@ void StudioForm::ShowSettings() {
   SetText(TitleEdit, s.title);
   SetText(UrlEdit, s.url);
   ShowComboText(Control(KeyCombo), KeyChoice(s.web_jump_key));
+  // A classic show's player draws only the eight and Random.
+  SetListEntries(EffectCb, EffectEntries(s.motion));
   SetListIndex(EffectCb, s.effect);
   SetListIndex(ScalingCb, s.scaling);
   SetChecked(s.order == 0 ? SeqRadio : RndRadio, true);

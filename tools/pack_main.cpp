@@ -20,6 +20,7 @@
 
 #include "payload/blob_res.h"
 #include "platform/module_path.h"
+#include "settings/effect_choices.h"
 #include "setup/saver_name.h"
 #include "tools/lib/code_page.h"
 #include "tools/lib/code_signing.h"
@@ -86,7 +87,9 @@ const char kUsage[] =
     "                            two or more digits (default NONE)\n"
     "  -e, --effect EFFECT       random, cut, wipe-left-right, wipe-top-bottom,\n"
     "                            zigzag-tiles, random-tiles, slide-left-right,\n"
-    "                            slide-top-bottom, zoom, or 0..8 (default random)\n"
+    "                            slide-top-bottom, zoom, cross-fade, pan-and-zoom,\n"
+    "                            or 0..10 (default random); cross-fade and\n"
+    "                            pan-and-zoom need smooth motion\n"
     "  -s, --scaling MODE        centered, random-position, scale-to-fit,\n"
     "                            stretch-to-fit, or 0..3 (default scale-to-fit)\n"
     "      --order ORDER         sequential or random (default sequential)\n"
@@ -479,6 +482,9 @@ int Preview(int argc, char** argv) {
     } else if (arg == "--effect" && has_value) {
       const std::string value = argv[++i];
       options.effect = value == "all" ? 0 : Require(ParseEffect(value), "--effect", value, ValueKind::Effect);
+      if (options.effect > kEffectZoom) {
+        throw UsageError("--effect: preview draws the classic effects, random to zoom (0 to 8); not '" + value + "'");
+      }
       if (options.effect == 0 && value != "all") options.effect = -1;  // "random": the show's own way
     } else if (packed.empty() && !arg.empty() && arg[0] != '-') {
       packed = arg;
@@ -530,9 +536,11 @@ int Inspect(int argc, char** argv) {
   }
   if (info.defaults) {
     const PayloadDefaults& d = *info.defaults;
+    // Named as the player plays it: a classic one plays the smooth effects as Cut.
+    const Motion motion = info.show_options ? info.show_options->motion : Motion::kClassic;
     Print(stdout, "defaults: effect %u (%s), scaling %u (%s), order %u (%s), transition %d tenths, sustain %d s, "
                 "web-jump key %d",
-                d.Effect(), d.Effect() < 9 ? kEffectNames[d.Effect()] : "cut", d.Scaling(),
+                d.Effect(), d.Effect() < EffectCount(motion) ? kEffectNames[d.Effect()] : "cut", d.Scaling(),
                 d.Scaling() < 4 ? kScalingNames[d.Scaling()] : "top-left", d.Order(),
                 d.Order() == 0 ? "sequential" : "random", d.TransitionTime(), d.SustainTime(), d.WebJumpKey());
     const std::string key = KeyName(d.WebJumpKey());

@@ -142,6 +142,32 @@ TEST_F(PayloadFileTest, ReadsTheShowOptionsAfterTheAddress) {
   EXPECT_EQ(gWebAddress, "http://example.com/");
 }
 
+// The dialogs load no slides, yet offer what the show's motion plays.
+TEST_F(PayloadFileTest, TheDialogShareReadsTheShowOptionsPastTheSlides) {
+  PayloadContent content = Content(3);
+  content.show_options = ShowOptions{Placement::kWhole, MonitorMode::kSame, Motion::kSmooth};
+  const std::vector<uint8_t> records = WritePayloadRecords(content);
+  WriteRecords(records);
+  LoadPayloadFrom(path_, false);
+  EXPECT_EQ(gShowOptions, *content.show_options);
+  EXPECT_EQ(gSlideList.Count(), 0);
+
+  // Slides and an address the dialogs never read may be damaged: they still
+  // open, with the defaults.
+  const size_t first_slide = LeadingRecords(content).size() + PictureRecord(*content.title).size();
+  const size_t trailing = TrailingRecords(content).size();
+  std::vector<std::vector<uint8_t>> damaged(3, records);
+  damaged[0][first_slide] ^= 0xFF;                      // not a record
+  damaged[1].resize(records.size() - trailing - 40);    // cut in the last slide
+  damaged[2].resize(records.size() - trailing + 13);    // cut in the address
+  for (size_t i = 0; i < damaged.size(); ++i) {
+    WriteRecords(damaged[i]);
+    LoadPayloadFrom(path_, false);
+    EXPECT_EQ(gShowOptions, ShowOptions{}) << i;
+    EXPECT_EQ(gPayloadDefaults.Effect(), 8) << i;
+  }
+}
+
 TEST_F(PayloadFileTest, KeepsAHundredSlidesAndStillReadsTheAddress) {
   PayloadContent content = Content(0);
   for (int i = 0; i < 101; ++i) content.slides.push_back(BmpFile(2, 2, uint8_t(i)));

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "settings/show_options.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/usage_error.h"
 
@@ -71,7 +72,12 @@ TEST(ShowDocument, SettingsOutOfRangeAreRefusedAndTheSameOnesAreNoChange) {
     const char* what;
     std::function<void(DocumentSettings&)> set;
   } refused[] = {
-      {"effect", [](DocumentSettings& s) { s.effect = 9; }},
+      {"effect", [](DocumentSettings& s) { s.effect = 11; }},
+      // A classic show's player plays the smooth effects as Cut.
+      {"effect", [](DocumentSettings& s) {
+         s.motion = Motion::kClassic;
+         s.effect = kEffectCrossFade;
+       }},
       {"scaling", [](DocumentSettings& s) { s.scaling = 4; }},
       {"order", [](DocumentSettings& s) { s.order = 2; }},
       {"transition", [](DocumentSettings& s) { s.transition = 51; }},
@@ -98,7 +104,7 @@ TEST(ShowDocument, SettingsOutOfRangeAreRefusedAndTheSameOnesAreNoChange) {
   }
   // The ends of each range are taken.
   DocumentSettings edges = defaults;
-  edges.effect = 8;
+  edges.effect = kEffectPanAndZoom;
   edges.scaling = 3;
   edges.order = 1;
   edges.transition = 50;

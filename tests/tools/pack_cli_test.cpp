@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "payload/blob_res.h"
+#include "settings/show_options.h"
 #include "tests/platform/jpeg_test_encoder.h"
 #include "tests/support/run_packer.h"
 #include "tests/support/stand_in_player.h"
@@ -97,6 +98,56 @@ TEST_F(PackCliTest, PacksWhatThePlayerLoadsAndInspectListsIt) {
   ASSERT_EQ(RunPacker("-q -p " + dir_ + "out.exe -o " + dir_ + "again.exe " + dir_ + "a.jpg").status, 0);
   LoadPayloadFrom(dir_ + "again.exe", true);
   EXPECT_EQ(gSlideList.Count(), 1);
+}
+
+// The two effects only smooth motion draws are packed and listed by name in
+// a smooth show, and refused before anything is written in a classic one,
+// which would play them as Cut.
+TEST_F(PackCliTest, CrossFadeAndPanAndZoomNeedASmoothShow) {
+  const std::string classic = "motion = \"classic\"\nslides = [\"a.jpg\"]\n";
+  WriteFileBytes(dir_ + "classic.toml", std::vector<uint8_t>(classic.begin(), classic.end()));
+  const std::string needs = "diascope-pack: the cross-fade effect needs smooth motion (--motion smooth)\n";
+  const struct {
+    std::string arguments;
+    int status;
+    std::string output;
+  } cases[] = {
+      {"-e cross-fade " + dir_ + "a.jpg", 0, "effect 9 (cross-fade)"},
+      {"--effect Pan-And-Zoom --motion smooth " + dir_ + "a.jpg", 0, "effect 10 (pan-and-zoom)"},
+      {"-e 10 " + dir_ + "a.jpg", 0, "effect 10 (pan-and-zoom)"},
+      {"-e cross-fade --motion classic " + dir_ + "a.jpg", 2, needs},
+      {"--motion classic -e 10 " + dir_ + "a.jpg", 2,
+       "diascope-pack: the pan-and-zoom effect needs smooth motion (--motion smooth)\n"},
+      {"-e 9 " + dir_ + "classic.toml", 2, needs},
+      {"-e 11 " + dir_ + "a.jpg", 2, "--effect: expected one of random, cut, wipe-left-right, wipe-top-bottom, "
+                                     "zigzag-tiles, random-tiles, slide-left-right, slide-top-bottom, zoom, "
+                                     "cross-fade, pan-and-zoom, or 0 to 10; not '11'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    std::remove((dir_ + "out.exe").c_str());
+    const Result packed = RunPacker(Pack(c.arguments));
+    EXPECT_EQ(packed.status, c.status) << packed.output;
+    if (c.status != 0) {
+      EXPECT_NE(packed.output.find(c.output), std::string::npos) << packed.output;
+      EXPECT_NE(::access((dir_ + "out.exe").c_str(), F_OK), 0);
+      continue;
+    }
+    const Result listed = RunPacker("inspect " + dir_ + "out.exe");
+    EXPECT_NE(listed.output.find(c.output), std::string::npos) << listed.output;
+  }
+  // The preview draws the classic effects only.
+  const Result preview = RunPacker("preview " + dir_ + "out.exe --effect cross-fade -o " + dir_ + "view");
+  EXPECT_EQ(preview.status, 2);
+  EXPECT_NE(preview.output.find("--effect: preview draws the classic effects"), std::string::npos) << preview.output;
+
+  // A classic show holding 9 all the same (packed elsewhere) is listed as it plays.
+  ASSERT_EQ(RunPacker(Pack("-q --motion classic " + dir_ + "a.jpg")).status, 0);
+  std::vector<uint8_t> file = ReadFileBytes(dir_ + "out.exe");
+  file[GetU32(&file[kPayloadOffsetField]) + kBlobHeaderSize + 14] = kEffectCrossFade;
+  WriteFileBytes(dir_ + "out.exe", file);
+  const Result listed = RunPacker("inspect " + dir_ + "out.exe");
+  EXPECT_NE(listed.output.find("effect 9 (cut)"), std::string::npos) << listed.output;
 }
 
 TEST_F(PackCliTest, RefusesWhatThePlayerCouldNotShowAndWritesNothing) {
@@ -416,7 +467,8 @@ TEST_F(PackCliTest, VersionAndHelp) {
   const Result help = RunPacker("--help");
   EXPECT_EQ(help.status, 0);
   for (const char* piece : {"Slides and the title may be JPEG", "HEIC, AVIF or SVG. ", "600 x 300 pixels; larger ones are shrunk (warning)\n",
-                            "Western European); TEXT is read as UTF-8\n"}) {
+                            "Western European); TEXT is read as UTF-8\n",
+                            "slide-top-bottom, zoom, cross-fade, pan-and-zoom,\n"}) {
     EXPECT_NE(help.output.find(piece), std::string::npos) << piece;
   }
 }
@@ -424,7 +476,9 @@ TEST_F(PackCliTest, VersionAndHelp) {
 TEST(PackOptions, ParsesNamesAndNumbers) {
   EXPECT_EQ(ParseEffect("Zoom"), 8);
   EXPECT_EQ(ParseEffect("0"), 0);
-  EXPECT_EQ(ParseEffect("9"), std::nullopt);
+  EXPECT_EQ(ParseEffect("Cross-Fade"), 9);
+  EXPECT_EQ(ParseEffect("10"), 10);
+  EXPECT_EQ(ParseEffect("11"), std::nullopt);
   EXPECT_EQ(ParseScaling("stretch-to-fit"), 3);
   EXPECT_EQ(ParseScaling("4"), std::nullopt);
   EXPECT_EQ(ParseOrder("random"), 1);

@@ -12,6 +12,7 @@
 
 #include "payload/blob_format.h"
 #include "payload/blob_res.h"
+#include "settings/show_options.h"
 #include "tests/platform/jpeg_test_encoder.h"
 #include "tests/support/stand_in_player.h"
 #include "tools/lib/file_bytes.h"
@@ -103,7 +104,11 @@ TEST_F(ShowFileTest, NamesTheLineOfWhatIsWrong) {
       {"slides = [\"a.jpg\"]\nsustain = \"8\"\n", "show.toml:2:1: sustain: expected seconds"},
       {"slides = [\"a.jpg\"]\n  effect = \"sparkle\"\n",
        "show.toml:2:3: effect: expected one of random, cut, wipe-left-right, wipe-top-bottom, zigzag-tiles, "
-       "random-tiles, slide-left-right, slide-top-bottom, zoom, or 0 to 8"},
+       "random-tiles, slide-left-right, slide-top-bottom, zoom, cross-fade, pan-and-zoom, or 0 to 10"},
+      {"motion = \"classic\"\n  effect = \"cross-fade\"\nslides = [\"a.jpg\"]\n",
+       "show.toml:2:3: effect: the cross-fade effect needs smooth motion (motion = \"smooth\")"},
+      {"effect = 10\nmotion = \"classic\"\nslides = [\"a.jpg\"]\n",
+       "show.toml:1:1: effect: the pan-and-zoom effect needs smooth motion (motion = \"smooth\")"},
       {"slides = [\"a.jpg\"]\nfit = \"1920\"\n", "show.toml:2:1: fit: expected WIDTHxHEIGHT such as 1920x1080"},
       {"slides = [\"a.jpg\"]\ncodepage = 65001\n", "show.toml:2:1: codepage: expected a Windows code page"},
       {"slides = [\"a.jpg\"]\nallow_extra = 1\n", "show.toml:2:1: allow_extra: expected true or false"},
@@ -243,6 +248,23 @@ TEST_F(ShowFileTest, SavedShowReadsBackEqualWithRelativePaths) {
   EXPECT_EQ(*back.player, dir_ + "show/../elsewhere/diascope.exe");
   back.player = show.player;
   EXPECT_TRUE(back == show);
+
+  // The effects only smooth motion draws come back by name, with or without
+  // the motion key that allows them.
+  for (const uint8_t effect : {kEffectCrossFade, kEffectPanAndZoom}) {
+    for (const std::optional<Motion> motion : {std::optional<Motion>(Motion::kSmooth), std::optional<Motion>()}) {
+      ShowFile smooth;
+      smooth.effect = effect;
+      smooth.motion = motion;
+      smooth.slides.push_back({dir_ + "a.jpg", {}});
+      SaveShowFile(smooth, dir_ + "smooth.toml");
+      const std::vector<uint8_t> saved = ReadFileBytes(dir_ + "smooth.toml");
+      EXPECT_NE(std::string(saved.begin(), saved.end())
+                    .find(effect == kEffectCrossFade ? "effect = \"cross-fade\"\n" : "effect = \"pan-and-zoom\"\n"),
+                std::string::npos);
+      EXPECT_TRUE(LoadShowFile(dir_ + "smooth.toml") == smooth) << int(effect);
+    }
+  }
 
   // Each web-jump key comes back as the same code.
   for (const int16_t key : {0, 1, 8, 9, 13, 0x30, 0x39, 0x41, 0x5A, 0x61, 0x70, 0x87, 0x88, 255}) {

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   if (argc == 2 && lstrcmpA(argv[1], "aware") == 0) BecomeDpiAware();
   gPayloadDefaults = TestDefaults();
   LoadSettings();
-  TConfForm conf(ProgramSettings());
+  TConfForm conf(ProgramSettings(), gShowOptions.motion);
   TPasswdForm passwd(ProgramSettings());
   TPromptPasswdForm prompt(gSaverSettings);
   const std::pair<const char*, Form*> forms[] = {

@@ -1,6 +1,7 @@
 // Shows one settings dialog for a test to drive with the mouse and keyboard.
 // It prints where the dialog and its controls are, then what happens:
-//   settings_dialogs conf            the Configuration dialog as main window
+//   settings_dialogs conf [smooth]   the Configuration dialog as main window,
+//                                    of a classic show or of a smooth one
 //   settings_dialogs conf-child      the same, made a child of a foreign window
 //   settings_dialogs conf-reshow     the same, shown, hidden and shown again
 //   settings_dialogs passwd          the Change Password dialog
@@ -142,7 +143,8 @@ int main(int argc, char** argv) {
   Say("LOADED %s\n", Hex(gSaverSettings).c_str());
 
   if (mode == "conf" || mode == "conf-child" || mode == "conf-reshow") {
-    TConfForm form(ProgramSettings());
+    const bool smooth = argc > 2 && std::string(argv[2]) == "smooth";
+    TConfForm form(ProgramSettings(), smooth ? Motion::kSmooth : Motion::kClassic);
     HWND parent = mode == "conf-child" ? CreateForeignWindow() : nullptr;
     return RunMainForm(form, parent, mode == "conf-reshow");
   }

@@ -13,6 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
+import payload_files  # noqa: E402
 from harness import wait_for  # noqa: E402
 
 WIN_BUILD = os.environ.get("DIASCOPE_WIN_BUILD", os.path.join(harness.BUILD, "win64"))
@@ -218,8 +219,8 @@ class SettingsRegistryTest(WineTestCase):
 
 
 class ConfigurationDialogTest(WineTestCase):
-    def open(self, name, mode="conf"):
-        return Dialog(self.session, self.install(DIALOGS, name + ".scr"), mode)
+    def open(self, name, mode="conf", *args):
+        return Dialog(self.session, self.install(DIALOGS, name + ".scr"), mode, *args)
 
     def test_layout(self):
         d = self.open("Layout")
@@ -278,6 +279,49 @@ class ConfigurationDialogTest(WineTestCase):
         self.assertEqual(self.stored("CLAMP"), ("REG_BINARY", record(
             digest=0x1234, trans=50, sustain=1, key=0x41, effect=255, scaling=255, order=1,
             reserved=b"\x01\x02\x03")))
+
+    def test_a_smooth_show_offers_cross_fade_and_pan_and_zoom(self):
+        # A classic show's list keeps the eight: a stored 10 selects nothing there.
+        self.store("CLASSIC", record(effect=10))
+        d = self.open("Classic")
+        self.assertEqual(d.entries["TransEffectCb"], (9, EFFECT_ENTRIES))
+        self.assertEqual(d.controls["TransEffectCb"]["text"], "")
+        d.click("CancelBtn")
+        d.ended()
+        d = self.open("Smooth", "conf", "smooth")
+        self.assertEqual(d.entries["TransEffectCb"],
+                         (11, EFFECT_ENTRIES + ["Cross-Fade", "Pan and Zoom"]))
+        d.keys("End", "Return")
+        d.ended()
+        self.assertEqual(self.stored("SMOOTH"), ("REG_BINARY", record(effect=10)))
+        d = self.open("Smooth", "conf", "smooth")
+        self.assertEqual(d.controls["TransEffectCb"]["text"], "Pan and Zoom")
+        d.click("CancelBtn")
+        d.ended()
+
+    def test_a_packed_saver_offers_what_its_motion_plays(self):
+        """The real /c run of a packed file: the last effect offered is Pan and
+        Zoom in a smooth show and Zoom In/Out in a classic one."""
+        slide = payload_files.make_picture("conf-slide.bmp", "xc:navy", "64x48")
+        for motion, last in (("smooth", 10), ("classic", 8)):
+            with self.subTest(motion):
+                name = "Motion " + motion.title()
+                saver = self.session.install(
+                    payload_files.pack("conf-%s.exe" % motion, [slide], "-e", "cut", "--motion", motion),
+                    "C:\\savers\\%s.scr" % name)
+                run = self.session.start(saver, "/c")
+                window = self.session.find_window("Configuration")
+                geometry = self.session.xdotool("getwindowgeometry", window)
+                x, y = map(int, re.search(r"Position: (-?\d+),(-?\d+)", geometry).groups())
+                self.session.click(x + 300, y + 90)  # the input focus, without a window manager
+                time.sleep(0.3)
+                self.session.key("End")
+                time.sleep(0.3)
+                self.session.key("Return")
+                self.assertEqual(run.wait(15), 0)
+                stored = self.stored(name.upper())
+                self.assertIsNotNone(stored)
+                self.assertEqual(bytes.fromhex(stored[1])[18], last)
 
     def test_reset_then_cancel_writes_nothing(self):
         mine = record(digest=0x1234, trans=33, sustain=44, key=0x41, effect=6, scaling=2, order=1)

@@ -192,6 +192,14 @@ class StudioTest(unittest.TestCase):
         expected = self.native_pack(self.write_show("expected.toml", show_text(
             ["red.jpg", "lime.bmp", "blue.jpg"], effect="wipe-left-right")), "studio-expected.exe")
         self.assertTrue(saved == expected, "the saved show builds other bytes than the changed one")
+        # A smooth show, as this one is, offers the two smooth effects last.
+        studio.click("EffectCb")
+        self.session.key("End", "Return")
+        studio.wait(lambda w: w.title == "show.toml* - Diascope Studio")
+        self.session.key("ctrl+s")
+        studio.wait(lambda w: w.title == "show.toml - Diascope Studio")
+        with open(self.session.host_path(self.show), encoding="utf-8") as f:
+            self.assertIn('effect = "pan-and-zoom"\n', f.read())
 
     def test_a_build_writes_the_packers_bytes_and_its_saver_runs(self):
         show = self.write_show("build.toml", show_text(["red.jpg", "lime.bmp", "blue.jpg"]))

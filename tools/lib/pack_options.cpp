@@ -4,12 +4,14 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "settings/effect_choices.h"
 #include "tools/lib/code_page.h"
 
 namespace diascope {
 
-const char* const kEffectNames[9] = {"random",       "cut",      "wipe-left-right", "wipe-top-bottom", "zigzag-tiles",
-                                     "random-tiles", "slide-left-right", "slide-top-bottom", "zoom"};
+const char* const kEffectNames[11] = {"random",       "cut",          "wipe-left-right",  "wipe-top-bottom",
+                                      "zigzag-tiles", "random-tiles", "slide-left-right", "slide-top-bottom",
+                                      "zoom",         "cross-fade",   "pan-and-zoom"};
 const char* const kScalingNames[4] = {"centered", "random-position", "scale-to-fit", "stretch-to-fit"};
 
 namespace {
@@ -108,6 +110,11 @@ std::optional<uint8_t> ParseOrder(const std::string& text) {
   return std::nullopt;
 }
 
+std::string EffectMotionProblem(uint8_t effect, Motion motion) {
+  if (effect < EffectCount(motion) || effect >= EffectCount(Motion::kSmooth)) return "";
+  return std::string("the ") + kEffectNames[effect] + " effect needs smooth motion";
+}
+
 std::string Expected(ValueKind kind) {
   const auto one_of = [](const auto& names, const char* numbers) {
     std::string text = "expected one of";
@@ -115,7 +122,7 @@ std::string Expected(ValueKind kind) {
     return text + " or " + numbers;
   };
   switch (kind) {
-    case ValueKind::Effect: return one_of(kEffectNames, "0 to 8");
+    case ValueKind::Effect: return one_of(kEffectNames, "0 to 10");
     case ValueKind::Scaling: return one_of(kScalingNames, "0 to 3");
     case ValueKind::Order: return "expected sequential or random (or 0, 1)";
     case ValueKind::Key:

@@ -40,8 +40,13 @@ const char* MonitorModeName(MonitorMode mode);
 std::optional<Motion> ParseMotion(const std::string& text);
 const char* MotionName(Motion motion);
 
-extern const char* const kEffectNames[9];
+// By TransitionEffect value; the last two are drawn only in smooth motion.
+extern const char* const kEffectNames[11];
 extern const char* const kScalingNames[4];
+
+// Why a show of `motion` cannot play `effect` ("the cross-fade effect needs
+// smooth motion"); empty when it can. A classic player plays those as Cut.
+std::string EffectMotionProblem(uint8_t effect, Motion motion);
 
 // What a valid value looks like, for the messages of the command line and of
 // show files: "expected ..." follows the option or key.

@@ -11,6 +11,7 @@
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/host_stamp.h"
 #include "tools/lib/msi_command.h"
+#include "tools/lib/pack_options.h"
 #include "tools/lib/pack_paths.h"
 #include "tools/lib/usage_error.h"
 
@@ -47,6 +48,9 @@ void ConvertTexts(SaverRequest& request, const SaverBuildEvents& events) {
 // Everything the request asks for is checked before the first picture is
 // converted: a mistake found late throws away minutes of work.
 void CheckBeforeConverting(const SaverRequest& request) {
+  const Motion motion = request.content.show_options ? request.content.show_options->motion : Motion::kClassic;
+  const std::string effect_problem = EffectMotionProblem(request.content.defaults.Effect(), motion);
+  if (!effect_problem.empty()) throw UsageError(effect_problem + " (--motion smooth)");
   if (request.slides.size() > kMaxSlides && !request.allow_extra) {
     throw UsageError(std::to_string(request.slides.size()) + " slides given; the player shows at most " +
                      std::to_string(kMaxSlides) + " (give --allow-extra to pack the others all the same)");

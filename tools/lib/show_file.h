@@ -61,9 +61,10 @@ struct ShowFile {
 };
 
 // Throws UsageError("PATH:LINE:COLUMN: what") for a file that is not TOML, a
-// key this format does not have (naming the nearest one), or a value of the
-// wrong kind (at its key, with what is expected); std::runtime_error when the
-// file cannot be read.
+// key this format does not have (naming the nearest one), a value of the
+// wrong kind (at its key, with what is expected), or an effect that the file's
+// classic motion would play as Cut; std::runtime_error when the file cannot
+// be read.
 ShowFile LoadShowFile(const std::string& path);
 
 // Writes `show` as a file that LoadShowFile reads back equal: every key that

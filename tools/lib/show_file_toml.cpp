@@ -156,6 +156,7 @@ class ShowFileReader {
       Fail(e.source(), std::string(e.description()));
     }
     ShowFile show;
+    std::optional<toml::source_region> effect_at;
     for (const auto& [key, node] : root) {
       const Entry entry{std::string(key.str()), key.source(), node};
       const std::string& k = entry.key;
@@ -165,7 +166,10 @@ class ShowFileReader {
       else if (k == "name") show.name = Text(entry);
       else if (k == "url") show.url = Text(entry);
       else if (k == "web_jump_key") show.web_jump_key = Parsed(entry, ParseKey, ValueKind::Key);
-      else if (k == "effect") show.effect = Parsed(entry, ParseEffect, ValueKind::Effect);
+      else if (k == "effect") {
+        show.effect = Parsed(entry, ParseEffect, ValueKind::Effect);
+        effect_at = entry.where;
+      }
       else if (k == "scaling") show.scaling = Parsed(entry, ParseScaling, ValueKind::Scaling);
       else if (k == "order") show.order = Parsed(entry, ParseOrder, ValueKind::Order);
       else if (k == "placement") show.placement = Parsed(entry, ParsePlacement, ValueKind::Placement);
@@ -178,6 +182,11 @@ class ShowFileReader {
       else if (k == "slides") show.slides = Slides(entry);
       else if (k == "msi") show.msi = Msi(entry);
       else if (!Conversion(entry, show.convert)) Unknown(entry, kKeys, "");
+    }
+    // Without a motion key the show is smooth, as the packer writes it.
+    if (show.effect && show.motion) {
+      const std::string problem = EffectMotionProblem(*show.effect, *show.motion);
+      if (!problem.empty()) Fail(*effect_at, "effect: " + problem + " (motion = \"smooth\")");
     }
     if (show.slides.empty()) Fail(root.source(), "slides: none listed; expected slides = [\"photo.jpg\", ...]");
     return show;
