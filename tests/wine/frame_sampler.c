@@ -9,7 +9,8 @@
  * (0..255, of r + g + b over 3) and BLACK the fraction of pixels whose
  * channels are all below V, both of every STEP-th pixel of those rows. A
  * change is any pixel of the region changed. Last comes
- * "# grabs N seconds S changes C", the sampler's own speed.
+ * "# grabs N seconds S changes C start T", the sampler's own speed and its
+ * start on the system's monotonic clock, in seconds.
  *
  *   frame_sampler [--seconds S] [--changes N] [--region X,Y,W,H] [--step N]
  *                 [--black-below V]
@@ -234,7 +235,7 @@ int main(int argc, char** argv) {
       }
       elapsed = after - start;
     }
-    printf("# grabs %ld seconds %.3f changes %ld\n", grab_count, elapsed / 1e3, changes);
+    printf("# grabs %ld seconds %.3f changes %ld start %.4f\n", grab_count, elapsed / 1e3, changes, start / 1e3);
   }
   /* A half-made image is freed as well. */
   for (int i = 0; i < 2; ++i) free_grab(display, &grabs[i]);

@@ -281,26 +281,37 @@ Frame = namedtuple("Frame", "ms hash mean black")
 
 class Frames(list):
     """The changes seen, in order (the first is the picture at the start), with
-    the sampler's grabs and seconds."""
+    the sampler's grabs, seconds and start (on time.monotonic()'s clock)."""
 
-    def __init__(self, frames, grabs, seconds):
+    def __init__(self, frames, grabs, seconds, start):
         super().__init__(frames)
         self.grabs = grabs
         self.seconds = seconds
+        self.start = start
+
+    def at_rest(self, ms, since=0):
+        """The indices of the pictures from since on that stayed ms or more
+        (the last one seen counts when the sampling went on that long)."""
+        rests = []
+        for i in range(since, len(self)):
+            ends = self[i + 1].ms if i + 1 < len(self) else self.seconds * 1000
+            if ends - self[i].ms >= ms:
+                rests.append(i)
+        return rests
 
 
 def parse_frames(text):
-    frames, grabs, seconds = [], None, None
+    frames, grabs, seconds, start = [], None, None, None
     for line in text.splitlines():
-        summary = re.match(r"# grabs (\d+) seconds ([\d.]+)", line)
+        summary = re.match(r"# grabs (\d+) seconds ([\d.]+) changes \d+ start ([\d.]+)", line)
         if summary:
-            grabs, seconds = int(summary.group(1)), float(summary.group(2))
+            grabs, seconds, start = int(summary.group(1)), float(summary.group(2)), float(summary.group(3))
         elif line:
             ms, digest, mean, black = line.split()
             frames.append(Frame(float(ms), digest, float(mean), float(black)))
     if grabs is None:
         raise RuntimeError("the frame sampler ended without its summary:\n" + text[-2000:])
-    return Frames(frames, grabs, seconds)
+    return Frames(frames, grabs, seconds, start)
 
 
 class FrameSampling:
@@ -390,6 +401,13 @@ class WineSession:
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copyfile(source, target)
         return windows_path
+
+    def install_saver(self, packed):
+        """Installs a packed file as C:\\savers\\NAME.scr, NAME its file's name:
+        a saver's first run keeps its show's settings under its name, so each
+        show needs a name of its own."""
+        name = os.path.splitext(os.path.basename(packed))[0]
+        return self.install(packed, "C:\\savers\\%s.scr" % name)
 
     # Programs ----------------------------------------------------------
     def start(self, *args):

@@ -6,26 +6,14 @@ import unittest
 from harness import WineSession, wait_until
 from payload_files import make_picture, pack
 
-SAVER = "C:\\savers\\Motion.scr"
 # A slide that stays this long is at rest: a classic step lasts 200 ms.
 REST_MS = 1000
-
-
-def at_rest(frames, since=0):
-    """The indices of the frames from since on that stay REST_MS or more (the
-    last one seen counts when the sampling ended REST_MS after it)."""
-    rests = []
-    for i in range(since, len(frames)):
-        ends = frames[i + 1].ms if i + 1 < len(frames) else frames.seconds * 1000
-        if ends - frames[i].ms >= REST_MS:
-            rests.append(i)
-    return rests
 
 
 def first_way_in(frames):
     """The frames of the first slide's way in: from the first change of the
     screen through the first picture at rest after it."""
-    rests = at_rest(frames, 1)
+    rests = frames.at_rest(REST_MS, 1)
     if not rests:
         raise AssertionError("no slide came to rest: %d changes" % len(frames))
     return frames[1:rests[0] + 1]
@@ -51,7 +39,7 @@ class MotionTest(unittest.TestCase):
 
     def play(self, saver_file, seconds):
         """The screen's changes over seconds from just before the saver starts."""
-        saver = self.session.install(saver_file, SAVER)
+        saver = self.session.install_saver(saver_file)
         self.session.mouse_to(960, 540)
         sampling = self.session.start_sampling(seconds)
         run = self.session.start(saver, "/s")
@@ -75,7 +63,7 @@ class MotionTest(unittest.TestCase):
     @unittest.skip("smooth motion not drawn yet")
     def test_a_cross_fade_shows_no_black_between_two_slides(self):
         frames = self.play(show("motion-cross-fade.exe", "cross-fade", "smooth", self.slides), 12)
-        rests = at_rest(frames, 1)
+        rests = frames.at_rest(REST_MS, 1)
         self.assertGreaterEqual(len(rests), 2, "the second slide did not come to rest: %d changes" % len(frames))
         first, second = frames[rests[0]], frames[rests[1]]
         self.assertNotEqual(first.hash, second.hash)
