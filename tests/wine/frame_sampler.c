@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
   int made = 0;
   if (!XShmQueryExtension(display)) {
     fprintf(stderr, "frame_sampler: the display has no MIT-SHM\n");
-  } else if (o.x + o.width > root_attributes.width || o.y + o.height > root_attributes.height) {
+  } else if (o.x > root_attributes.width - o.width || o.y > root_attributes.height - o.height) {
     fprintf(stderr, "frame_sampler: region %d,%d,%d,%d is not inside the %dx%d screen\n", o.x, o.y, o.width,
             o.height, root_attributes.width, root_attributes.height);
     status = 2;
