@@ -1,10 +1,13 @@
 """How transitions move on the screen, counted from outside: the pictures
 that reach the X screen of a 1920x1080 display while the real saver plays,
 one line per change (frame_sampler.c, through harness.WineSession)."""
+import os
+import subprocess
+import time
 import unittest
 
-from harness import WineSession, wait_until
-from payload_files import make_picture, pack
+from harness import FrameSampling, WineSession, Xvfb, wait_until
+from payload_files import fixture_path, make_picture, pack
 
 # A slide that stays this long is at rest: a classic step lasts 200 ms.
 REST_MS = 1000
@@ -22,6 +25,33 @@ def first_way_in(frames):
 def show(name, effect, motion, slides):
     return pack(name, slides, "--motion", motion, "-e", effect, "-s", "scale-to-fit", "--transition", "20",
                 "--sustain", "3")
+
+
+class FrameSamplerTest(unittest.TestCase):
+    def test_each_picture_is_seen_once_with_its_brightness_and_black_share(self):
+        half = fixture_path("sampler-half.png")  # black on the left, white on the right
+        subprocess.run(["convert", "-size", "160x240", "xc:black", "xc:white", "+append", half], check=True)
+        grey = make_picture("sampler-grey.png", "xc:#404040")
+        xvfb = Xvfb(320, 240)
+        samplings = []
+        try:
+            env = dict(os.environ, DISPLAY=xvfb.display)
+            samplings = [FrameSampling(env, 2.5), FrameSampling(env, 2.5, region=(160, 0, 160, 240))]
+            for picture in (half, grey):
+                time.sleep(0.5)
+                # It ends with status 1 even when it drew: the sampler says what it did.
+                subprocess.run(["display", "-window", "root", picture], env=env, timeout=30)
+            seen = {"whole": samplings[0].frames(), "right half": samplings[1].frames()}
+        finally:
+            for sampling in samplings:
+                sampling.stop()
+            xvfb.stop()
+        # The root starts black.
+        expected = {"whole": [(0, 1), (127.5, 0.5), (64, 0)], "right half": [(0, 1), (255, 0), (64, 0)]}
+        self.assertEqual({name: [(frame.mean, frame.black) for frame in frames] for name, frames in seen.items()},
+                         expected)
+        for frames in seen.values():
+            self.assertEqual(len({frame.hash for frame in frames}), 3)
 
 
 class MotionTest(unittest.TestCase):
