@@ -14,7 +14,8 @@ pan and zoom (its sustain), as ratios:
                   1920x1080, 0.6 at 3840x2160); the X server's share of
                   putting the pictures on the screen is not in it
   memory          its peak (VmHWM) less that of a one-pixel show on the same
-                  screen, in frames of the screen, and less the payload too
+                  screen (its window included), in frames of the screen
+                  (width x height x 4 bytes), and less the payload too
                   (goal: payload + at most 4 frames per monitor)
 
     bench/motion_bench.py [SUSTAIN]   (seconds each slide stays, default 3)
@@ -46,7 +47,8 @@ def motion_window(frames, case):
     """(first, last): the indices of the frames that make the case's motion,
     or None when it was not seen. The slide: its first way in, from the first
     change to the slide at rest; the cross-fade: the first change after the
-    first slide's rest to the second slide at rest; pan and zoom: from the first change on (its sustain moves)."""
+    first slide's rest to the second slide at rest; pan and zoom: from the
+    first change on (its sustain moves)."""
     still = frames.at_rest(REST_MS, 1)
     if case == "slide":
         return (1, still[0]) if still else None
@@ -119,8 +121,8 @@ class Play:
         finally:
             self.done.set()
             self.reader.join()
-            # Ended as a user ends it: a killed saver leaves the system's
-            # running flag set, and the next one would not start.
+            # Ended by a key, as a user ends it: a killed saver would skip its
+            # own clean-up.
             self.session.key("x")
             try:
                 self.run.wait(10)
