@@ -478,7 +478,7 @@ class WineSession:
     def start_sampling(self, seconds, region=None, **options):
         """Starts counting the pictures on this display (region: x, y, width,
         height; default the whole screen) while the test goes on. A whole
-        1920x1080 screen is grabbed fast enough to see 120 changes a second;
+        1920x1080 screen is grabbed fast enough to see 60 changes a second;
         a whole 3840x2160 one misses some at 60: watch a band across it."""
         sampling = FrameSampling(self.env, seconds, region, **options)
         self._samplings.append(sampling)
