@@ -22,8 +22,9 @@ pan and zoom (its sustain), as ratios:
 
 Needs build/win64/diascope.exe and a native packer (NATIVE_DIR, default
 build/bench, else build/release). The sampler watches a band across the middle
-of the screen: a whole 3840x2160 screen takes it too long to grab. A case that
-cannot run (a packer without the effect) is named and the others run."""
+of the screen (a whole 3840x2160 screen takes it too long to grab), a grab
+every 2 ms, so a change is timed within about 2 ms. A case that cannot run (a
+packer without the effect) is named and the others run."""
 import os
 import subprocess
 import sys
@@ -99,7 +100,10 @@ class Play:
         session.mouse_to(session.width // 2, session.height // 2)
         band = (0, session.height * 7 // 16, session.width, session.height // 8)
         self.session = session
-        self.sampling = session.start_sampling(seconds, band)
+        # A grab every 2 ms sees every frame at 60 a second and leaves the
+        # processors to the saver (grabbing without a pause takes the sampler
+        # and the X server most of a core).
+        self.sampling = session.start_sampling(seconds, band, every_ms=2)
         self.run = session.start(saver, "/s")
         self.cpu = []
         self.done = threading.Event()

@@ -13,10 +13,13 @@
  * start on the system's monotonic clock, in seconds.
  *
  *   frame_sampler [--seconds S] [--changes N] [--region X,Y,W,H] [--step N]
- *                 [--black-below V]
+ *                 [--black-below V] [--every MS]
  *
  * It stops after S seconds (default 5) or N changes, whichever comes first;
- * the region is the whole screen by default, the step 1 and V 16. On an Xvfb
+ * the region is the whole screen by default, the step 1 and V 16. --every
+ * starts a grab only every MS milliseconds (default 0: one after the other),
+ * which leaves the processors to the program watched: the X server works
+ * for every grab as hard as the sampler does. On an Xvfb
  * a whole 3840x2160 screen is too much to see 60 changes a second (the server
  * copies every grab): a band across it is not.
  * Exit status 0, 1 when the display cannot be read, 2 for a wrong argument. */
@@ -25,6 +28,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <inttypes.h>
+#include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -39,6 +43,7 @@ struct options {
   int x, y, width, height; /* width 0: the whole root window */
   int step;
   int black_below;
+  double every_ms;
 };
 
 struct grab {
@@ -53,8 +58,15 @@ static double now_ms(void) {
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+static void sleep_until(double ms) {
+  const double left = ms - now_ms();
+  if (left <= 0) return;
+  const struct timespec wait = {(time_t)(left / 1e3), (long)(fmod(left, 1e3) * 1e6)};
+  nanosleep(&wait, NULL);
+}
+
 static int parse(int argc, char** argv, struct options* o) {
-  *o = (struct options){5.0, 0, 0, 0, 0, 0, 1, 16};
+  *o = (struct options){5.0, 0, 0, 0, 0, 0, 1, 16, 0.0};
   for (int i = 1; i < argc; ++i) {
     const char* value = i + 1 < argc ? argv[i + 1] : NULL;
     char* end = NULL;
@@ -72,6 +84,9 @@ static int parse(int argc, char** argv, struct options* o) {
     } else if (!strcmp(argv[i], "--step")) {
       o->step = (int)strtol(value, &end, 10);
       if (*end || o->step < 1) return 0;
+    } else if (!strcmp(argv[i], "--every")) {
+      o->every_ms = strtod(value, &end);
+      if (*end || !(o->every_ms >= 0 && o->every_ms <= 1000)) return 0;
     } else if (!strcmp(argv[i], "--black-below")) {
       o->black_below = (int)strtol(value, &end, 10);
       if (*end || o->black_below < 0 || o->black_below > 256) return 0;
@@ -184,7 +199,8 @@ int main(int argc, char** argv) {
   struct options o;
   if (!parse(argc, argv, &o)) {
     fprintf(stderr,
-            "usage: frame_sampler [--seconds S] [--changes N] [--region X,Y,W,H] [--step N] [--black-below V]\n");
+            "usage: frame_sampler [--seconds S] [--changes N] [--region X,Y,W,H] [--step N] [--black-below V]"
+            " [--every MS]\n");
     return 2;
   }
   Display* display = XOpenDisplay(NULL);
@@ -234,6 +250,7 @@ int main(int argc, char** argv) {
         current = !current;
       }
       elapsed = after - start;
+      sleep_until(before + o.every_ms);
     }
     printf("# grabs %ld seconds %.3f changes %ld start %.4f\n", grab_count, elapsed / 1e3, changes, start / 1e3);
   }

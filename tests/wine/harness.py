@@ -268,7 +268,7 @@ def frame_sampler():
         os.makedirs(WIN_BUILD, exist_ok=True)
         # Built aside and moved into place: another test may be starting it.
         building = "%s.new-%d" % (program, os.getpid())
-        subprocess.run(["cc", "-O2", "-o", building, SAMPLER_SOURCE, "-lXext", "-lX11"], check=True)
+        subprocess.run(["cc", "-O2", "-o", building, SAMPLER_SOURCE, "-lXext", "-lX11", "-lm"], check=True)
         os.replace(building, program)
     return program
 
@@ -317,8 +317,8 @@ def parse_frames(text):
 class FrameSampling:
     """The frame sampler running on a display; frames() waits for its end."""
 
-    def __init__(self, env, seconds, region=None, changes=None, step=1):
-        command = [frame_sampler(), "--seconds", str(seconds), "--step", str(step)]
+    def __init__(self, env, seconds, region=None, changes=None, step=1, every_ms=0):
+        command = [frame_sampler(), "--seconds", str(seconds), "--step", str(step), "--every", str(every_ms)]
         if region:
             command += ["--region", ",".join(str(v) for v in region)]
         if changes:

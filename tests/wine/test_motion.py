@@ -92,7 +92,7 @@ class MotionTest(unittest.TestCase):
 
     @unittest.skip("smooth motion not drawn yet")
     def test_a_cross_fade_shows_no_black_between_two_slides(self):
-        frames = self.play(show("motion-cross-fade.exe", "cross-fade", "smooth", self.slides), 12)
+        frames = self.play(show("motion-cross-fade.exe", "cross-fade", "smooth", self.slides), 14)
         rests = frames.at_rest(REST_MS, 1)
         self.assertGreaterEqual(len(rests), 2, "the second slide did not come to rest: %d changes" % len(frames))
         first, second = frames[rests[0]], frames[rests[1]]
