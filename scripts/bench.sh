@@ -4,7 +4,9 @@
 # (Windows against native, ours against djpeg), effect steps under Wine, the
 # show's peak memory and timing, two monitors' shows, preparing a large slide for its drawn size
 # (and the shrink against libvips), composing a smooth-motion frame against
-# memcpy, the packer's record coding of a photo, and
+# memcpy, smooth motion reaching the screen under Wine (frames per second
+# against the refresh, the p99 gap, CPU and peak memory), the packer's record
+# coding of a photo, and
 # packing against vipsthumbnail, the packer's preview with two jobs against
 # one, the Windows packer's conversions under Wine
 # against the native packer's, and a build in the studio under Wine against the
@@ -52,6 +54,8 @@ bench "preparing a 4000 x 3000 JPEG slide for a 1920 x 1080 screen (decode + are
   build/bench/slide_shrink_bench 5
 bench "composing one smooth-motion frame on the processor (cross-fade, slide, pan and zoom at 1920 x 1080 and 3840 x 2160) against memcpy of the frame (x_memcpy)" \
   build/bench/frame_compositor_bench --benchmark_counters_tabular=true
+bench "smooth motion on the screen under Wine (a cross-fade, a slide and pan and zoom at 1920 x 1080 and 3840 x 2160): frames per second against a 60 Hz refresh, the p99 gap in refresh intervals, CPU per second of motion, peak memory in frames" \
+  bench/motion_bench.py 3
 bench "record coding of a photo's JPEG: the full search against the quick look that finds it no shorter" \
   build/bench/blob_coder_bench --benchmark_filter=Photo
 bench "packing 12-megapixel photos with --fit 3840x2160 against vipsthumbnail, and the packer's peak memory" \

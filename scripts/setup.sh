@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # The busy-cursor test reads the pointer's shape through XFixes.
   libxfixes3
+  # The frame sampler (tests/wine/frame_sampler.c) grabs the screen through MIT-SHM.
+  libx11-dev libxext-dev
   clang llvm
   osslsigncode openssl
   # The saver's Windows Installer package: wixl builds it, msitools' msibuild

@@ -9,6 +9,7 @@ import shutil
 import signal
 import subprocess
 import time
+from collections import namedtuple
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.path.join(ROOT, "build")
@@ -19,6 +20,8 @@ WIN_BUILD = os.environ.get("DIASCOPE_WIN_BUILD", os.path.join(BUILD, "win64"))
 NATIVE_BUILD = os.environ.get("DIASCOPE_NATIVE_BUILD", os.path.join(BUILD, "native"))
 PLAYER = os.path.join(WIN_BUILD, "diascope.exe")
 PACKER = os.path.join(NATIVE_BUILD, "diascope-pack")
+
+SAMPLER_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "frame_sampler.c")
 
 _MSGBOX = re.compile(r'MSGBOX_OnInit L"((?:[^"\\]|\\.)*)"')
 
@@ -257,6 +260,84 @@ class Run:
         self._log.close()
 
 
+def frame_sampler():
+    """The frame sampler's native program, built beside the Windows build when
+    it is missing or older than its source."""
+    program = os.path.join(WIN_BUILD, "frame_sampler")
+    if not os.path.exists(program) or os.path.getmtime(program) < os.path.getmtime(SAMPLER_SOURCE):
+        os.makedirs(WIN_BUILD, exist_ok=True)
+        # Built aside and moved into place: another test may be starting it.
+        building = "%s.new-%d" % (program, os.getpid())
+        subprocess.run(["cc", "-O2", "-o", building, SAMPLER_SOURCE, "-lXext", "-lX11", "-lm"], check=True)
+        os.replace(building, program)
+    return program
+
+
+# One change of the picture on the screen, as frame_sampler.c prints it: ms
+# since the sampling started, a hash of the pixels, the mean brightness
+# (0..255) and the fraction of black pixels.
+Frame = namedtuple("Frame", "ms hash mean black")
+
+
+class Frames(list):
+    """The changes seen, in order (the first is the picture at the start), with
+    the sampler's grabs, seconds and start (on time.monotonic()'s clock)."""
+
+    def __init__(self, frames, grabs, seconds, start):
+        super().__init__(frames)
+        self.grabs = grabs
+        self.seconds = seconds
+        self.start = start
+
+    def at_rest(self, ms, since=0):
+        """The indices of the pictures from since on that stayed ms or more
+        (the last one seen counts when the sampling went on that long)."""
+        rests = []
+        for i in range(since, len(self)):
+            ends = self[i + 1].ms if i + 1 < len(self) else self.seconds * 1000
+            if ends - self[i].ms >= ms:
+                rests.append(i)
+        return rests
+
+
+def parse_frames(text):
+    frames, grabs, seconds, start = [], None, None, None
+    for line in text.splitlines():
+        summary = re.match(r"# grabs (\d+) seconds ([\d.]+) changes \d+ start ([\d.]+)", line)
+        if summary:
+            grabs, seconds, start = int(summary.group(1)), float(summary.group(2)), float(summary.group(3))
+        elif line:
+            ms, digest, mean, black = line.split()
+            frames.append(Frame(float(ms), digest, float(mean), float(black)))
+    if grabs is None:
+        raise RuntimeError("the frame sampler ended without its summary:\n" + text[-2000:])
+    return Frames(frames, grabs, seconds, start)
+
+
+class FrameSampling:
+    """The frame sampler running on a display; frames() waits for its end."""
+
+    def __init__(self, env, seconds, region=None, changes=None, step=1, every_ms=0):
+        command = [frame_sampler(), "--seconds", str(seconds), "--step", str(step), "--every", str(every_ms)]
+        if region:
+            command += ["--region", ",".join(str(v) for v in region)]
+        if changes:
+            command += ["--changes", str(changes)]
+        self.seconds = seconds
+        self.process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+    def frames(self):
+        out, err = self.process.communicate(timeout=self.seconds + 30)
+        if self.process.returncode != 0:
+            raise RuntimeError("frame sampler failed (%d): %s" % (self.process.returncode, err.decode()))
+        return parse_frames(out.decode())
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.communicate()
+
+
 class WineSession:
     """A fresh prefix and display; use as a context manager."""
 
@@ -273,6 +354,7 @@ class WineSession:
         self.prefix = prefix or os.path.join(WINE_DIR, "runs", f"{name}-{os.getpid()}")
         self.monitors = monitors
         self._runs = []
+        self._samplings = []
 
     def __enter__(self):
         ensure_template()
@@ -296,6 +378,8 @@ class WineSession:
     def __exit__(self, *exc):
         for run in self._runs:
             run.kill()
+        for sampling in self._samplings:
+            sampling.stop()
         subprocess.run(["wineserver", "-k"], env=self.env, timeout=60,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "-w"], env=self.env, timeout=60)
@@ -317,6 +401,13 @@ class WineSession:
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copyfile(source, target)
         return windows_path
+
+    def install_saver(self, packed):
+        """Installs a packed file as C:\\savers\\NAME.scr, NAME its file's name:
+        a saver's first run keeps its show's settings under its name, so each
+        show needs a name of its own."""
+        name = os.path.splitext(os.path.basename(packed))[0]
+        return self.install(packed, "C:\\savers\\%s.scr" % name)
 
     # Programs ----------------------------------------------------------
     def start(self, *args):
@@ -383,6 +474,19 @@ class WineSession:
         raw = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], env=self.env, check=True,
                              timeout=30, stdout=subprocess.PIPE).stdout
         return Screen(raw, self.width, self.height)
+
+    def start_sampling(self, seconds, region=None, **options):
+        """Starts counting the pictures on this display (region: x, y, width,
+        height; default the whole screen) while the test goes on. A whole
+        1920x1080 screen is grabbed fast enough to see 60 changes a second;
+        a whole 3840x2160 one misses some at 60: watch a band across it."""
+        sampling = FrameSampling(self.env, seconds, region, **options)
+        self._samplings.append(sampling)
+        return sampling
+
+    def sample_frames(self, seconds, region=None, **options):
+        """The changes of the picture on this display over the next seconds."""
+        return self.start_sampling(seconds, region, **options).frames()
 
     def mouse_to(self, x, y):
         self.xdotool("mousemove", str(x), str(y))

@@ -4,10 +4,14 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import unittest
 
-from harness import PACKER, ROOT
+from harness import PACKER, ROOT, Frame, Frames
+
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+import motion_bench  # noqa: E402
 
 FAILING = '#!/bin/sh\necho "{0}: not here" >&2\nexit 127\n'
 
@@ -74,6 +78,43 @@ class BenchScriptsTest(unittest.TestCase):
                 for pattern in expected:
                     self.assertRegex(out, pattern)
                 self.assertEqual(len(re.findall(r"median [\d.]+, min", out)), 1, out)
+
+
+def frames_at(times_ms, seconds):
+    """Frames changing at those times, sampled for seconds from 100.0 on."""
+    return Frames([Frame(ms, "%x" % i, 128.0, 0.0) for i, ms in enumerate(times_ms)], len(times_ms) * 3, seconds,
+                  100.0)
+
+
+class MotionFiguresTest(unittest.TestCase):
+    def test_each_case_is_measured_over_its_own_motion(self):
+        steady = [1000 + 1000 / 60 * i for i in range(121)]  # 2 s at 60 Hz
+        # Two of 120 gaps 40 ms late: the 99th percentile of 120 is the second longest.
+        two_late = steady[:60] + [t + 40 for t in steady[60:90]] + [t + 80 for t in steady[90:]]
+        classic = [1000 + 200 * i for i in range(11)]
+        # The start, a way in, a rest, a cross-fade, a rest.
+        two_slides = [0] + steady + [4000 + t for t in steady]
+        # CPU read every 10 ms at half a second a second from the start on.
+        cpu = [(100.0 + i / 100, i / 200) for i in range(1500)]
+        for name, times, seconds, case, window, fps, p99 in [
+            ("smooth slide", [0] + steady, 5, "slide", (1, 121), 60.0, 1000 / 60),
+            ("two late frames", [0] + two_late, 5, "slide", (1, 121), 120 / 2.08, 1000 / 60 + 40),
+            ("classic steps", [0] + classic, 5, "slide", (1, 11), 5.0, 200.0),
+            ("cross-fade between two rests", two_slides, 9, "cross-fade", (122, 242), 60.0, 1000 / 60),
+            ("pan and zoom from the first change on", [0] + steady, 3.5, "pan and zoom", (1, 121), 60.0, 1000 / 60),
+        ]:
+            with self.subTest(name):
+                frames = frames_at(times, seconds)
+                self.assertEqual(motion_bench.motion_window(frames, case), window)
+                measured_fps, measured_p99, cpu_rate = motion_bench.figures(frames, window, cpu)
+                self.assertAlmostEqual(measured_fps, fps, places=3)
+                self.assertAlmostEqual(measured_p99, p99, places=3)
+                self.assertAlmostEqual(cpu_rate, 0.5, places=3)
+
+    def test_no_window_without_the_motion_seen(self):
+        # The saver never came up; the second slide never came to rest.
+        self.assertIsNone(motion_bench.motion_window(frames_at([0], 5), "slide"))
+        self.assertIsNone(motion_bench.motion_window(frames_at([0, 1000, 1100], 3), "cross-fade"))
 
 
 if __name__ == "__main__":
