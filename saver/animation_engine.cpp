@@ -84,7 +84,7 @@ int32_t ChooseNextSlide(int32_t current, int32_t count, uint8_t order, RandomSou
 AnimationEngine::AnimationEngine(Canvas& canvas, const SlideShowSource& source, ThreadLauncher& threads,
                                  Sleeper& sleeper, Clock& clock, ShowRole role, const FramePacing* pacing)
     : canvas_(canvas), source_(source), threads_(threads), sleeper_(sleeper), clock_(clock), role_(role),
-      pacing_(pacing), screen_(canvas) {}
+      pacing_(pacing), screen_(canvas, pacing ? pacing->put_elsewhere : nullptr) {}
 
 AnimationEngine::~AnimationEngine() {
   StopAnimation();

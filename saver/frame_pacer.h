@@ -2,6 +2,7 @@
 // When the frames of one animation are shown: on the display's refresh ticks,
 // with the clock deciding where the animation is.
 #include <cstdint>
+#include <functional>
 
 namespace diascope {
 
@@ -23,11 +24,14 @@ class FrameWait {
   virtual void WaitUntil(int64_t at_ns) = 0;
 };
 
-// The display a show's frames are paced to.
+// The display a show's frames are paced to, and how they reach it.
 struct FramePacing {
   FrameClock* clock = nullptr;
   FrameWait* wait = nullptr;
   int64_t refresh_ns = 1'000'000'000 / 60;
+  // When set, a composed frame is handed over through it to be put on the
+  // screen by another thread; otherwise the show's thread puts it.
+  std::function<void()> put_elsewhere;
 };
 
 // Paces an animation of length_ns that starts when the pacer is made.

@@ -19,9 +19,12 @@ void FrameScreen::Compose(const FrameDescription& description, const Image* curr
 }
 
 void FrameScreen::Present() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  shown_ = true;
-  PutLocked();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    shown_ = true;
+    if (!put_elsewhere_) return PutLocked();
+  }
+  put_elsewhere_();
 }
 
 void FrameScreen::Clear(Color color) {

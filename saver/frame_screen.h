@@ -2,6 +2,7 @@
 // Where a smooth show's frames go: each composed whole in memory, put on the
 // canvas in one copy, and kept, so that a repaint shows it again at once.
 // The show's thread composes and presents; the window's thread repaints.
+#include <functional>
 #include <mutex>
 
 #include "platform/canvas.h"
@@ -12,8 +13,11 @@ namespace diascope {
 
 class FrameScreen {
  public:
-  // canvas must outlive the screen.
-  explicit FrameScreen(Canvas& canvas) : canvas_(canvas) {}
+  // canvas must outlive the screen. With put_elsewhere, Present only asks
+  // for the frame to be put (by the window's own thread, through Repaint)
+  // instead of putting it on the calling thread.
+  explicit FrameScreen(Canvas& canvas, std::function<void()> put_elsewhere = nullptr)
+      : canvas_(canvas), put_elsewhere_(std::move(put_elsewhere)) {}
   FrameScreen(const FrameScreen&) = delete;
   FrameScreen& operator=(const FrameScreen&) = delete;
 
@@ -34,6 +38,7 @@ class FrameScreen {
   void PutLocked();
 
   Canvas& canvas_;
+  const std::function<void()> put_elsewhere_;
   std::mutex mutex_;
   Image frame_;
   bool shown_ = false;

@@ -35,6 +35,10 @@ constexpr UINT kActivationLost = WM_APP + 1;
 // Posted on a change of the monitors, so the shows are rebuilt outside the
 // system's notice and never under a dialog.
 constexpr UINT kDisplayChanged = WM_APP + 2;
+// Posted by a smooth show for each frame: the window's own thread puts it on
+// the screen. Under Wine, a frame that a show's thread puts while another
+// thread puts one on the same window can stay unseen.
+constexpr UINT kPutFrame = WM_APP + 3;
 
 // Hard to guess from outside, never 0.
 uintptr_t NewStartMarker() {
@@ -133,7 +137,12 @@ void TScrForm::AddShow(const RECT& area, const SlideShowSource& source, ShowRole
   ::MapWindowPoints(Handle(), nullptr, reinterpret_cast<POINT*>(&on_screen), 2);
   const int64_t refresh_ns = RefreshIntervalNs(on_screen);
   show->frame_wait = std::make_unique<DisplayFrameWait>(frame_clock_, refresh_ns);
-  show->pacing = FramePacing{&frame_clock_, show->frame_wait.get(), refresh_ns};
+  const size_t index = shows_.size();
+  const HWND window = Handle();
+  std::atomic<bool>& pending = show->put_pending;
+  show->pacing = FramePacing{&frame_clock_, show->frame_wait.get(), refresh_ns, [window, index, &pending] {
+                               if (!pending.exchange(true)) ::PostMessageA(window, kPutFrame, WPARAM(index), 0);
+                             }};
   show->engine = std::make_unique<AnimationEngine>(*show->area_canvas, source, threads_, sleeper_, clock_, role,
                                                    &show->pacing);
   shows_.push_back(std::move(show));
@@ -274,6 +283,15 @@ void TScrForm::EraseOutsideShow(HDC dc) {
 
 void TScrForm::RepaintShows() {
   for (const auto& show : shows_) show->engine->RepaintFrame();
+}
+
+void TScrForm::PutShowFrame(size_t index) {
+  // A message from a layout that has gone since finds no show or another one,
+  // which shows its own newest frame: nothing is lost.
+  if (index >= shows_.size()) return;
+  Show& show = *shows_[index];
+  show.put_pending = false;
+  show.engine->RepaintFrame();
 }
 
 void TScrForm::StartAnimation() {
@@ -443,6 +461,9 @@ bool TScrForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) 
       return false;
     case kDisplayChanged:
       FollowDisplayChange();
+      return true;
+    case kPutFrame:
+      PutShowFrame(size_t(wparam));
       return true;
     // https://learn.microsoft.com/windows/win32/winmsg/wm-close
     // A request to close from outside is an exit attempt like any input.

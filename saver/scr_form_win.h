@@ -8,6 +8,7 @@
 //                                          +---- cancelled -----+
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -79,6 +80,8 @@ class TScrForm : public Form {
   void EraseOutsideShow(HDC dc);
   // Puts every smooth show's last frame on the screen again.
   void RepaintShows();
+  // Puts show `index`'s newest frame on the screen, as its thread asked.
+  void PutShowFrame(size_t index);
   // Covers every monitor of the present layout and gives each its show.
   void LayOutMonitors();
   // After a change of the monitors: the new layout, with its shows playing
@@ -113,6 +116,7 @@ class TScrForm : public Form {
     std::unique_ptr<AreaCanvas> area_canvas;
     std::unique_ptr<DisplayFrameWait> frame_wait;  // used by the show's thread only
     FramePacing pacing;
+    std::atomic<bool> put_pending{false};  // a frame's put is on its way to the window's thread
     std::unique_ptr<AnimationEngine> engine;  // last: it goes first, waiting for its thread
   };
 

@@ -326,6 +326,19 @@ TEST_F(SmoothShowTest, ARepaintShowsTheLastFrameAgainAndAClassicShowPlaysItsStep
   EXPECT_GT(canvas.classic_ops.load(), 0);
 }
 
+TEST(FrameScreen, HandedOverFramesArePutOnlyByTheRepaintThatTakesThem) {
+  SoftwareCanvas canvas(4, 3, 0x111111);
+  int asked = 0;
+  FrameScreen screen(canvas, [&] { ++asked; });
+  EXPECT_TRUE(screen.Repaint());  // nothing shown yet: nothing put
+  EXPECT_EQ(canvas.At(0, 0), 0x111111u);
+  screen.Clear(0x00AA00);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(canvas.At(0, 0), 0x111111u);
+  EXPECT_TRUE(screen.Repaint());
+  EXPECT_EQ(canvas.At(3, 2), 0x00AA00u);
+}
+
 TEST(ChooseSmoothEffect, RandomDrawsFromAllTenNeverTheSameTwiceAndUnknownIsCut) {
   std::set<int32_t> drawn;
   for (int32_t r = 0; r < 10; ++r) {

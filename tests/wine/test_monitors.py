@@ -18,13 +18,14 @@ GREEN = (0, 255, 0)
 SECOND_CENTRE = (1120, 240)
 
 
-def wide_show(mode, sustain=60):
+def wide_show(mode, sustain=60, motion="classic"):
     """Red then green, 400x200, scaled to fit: 800x400 from row 100 on the
     primary, 640x320 from row 80 on the second monitor."""
     red = make_picture("red-400x200.bmp", "xc:red", "400x200")
     green = make_picture("green-400x200.bmp", "xc:lime", "400x200")
-    return pack("wide-%s-%d.exe" % (mode, sustain), [red, green], "--monitors", mode, "-e", "cut", "-s",
-                "scale-to-fit", "--placement", "whole", "--transition", "0", "--sustain", str(sustain))
+    return pack("wide-%s-%d-%s.exe" % (mode, sustain, motion), [red, green], "--monitors", mode, "-e", "cut",
+                "-s", "scale-to-fit", "--placement", "whole", "--transition", "0", "--sustain", str(sustain),
+                "--motion", motion)
 
 
 class TwoMonitorTest(unittest.TestCase):
@@ -60,7 +61,12 @@ class TwoMonitorTest(unittest.TestCase):
         SaverSession(self.session).assert_running_then_ended(self, run, lambda: self.session.key("x"))
 
     def test_same_mode_shows_one_slide_on_both_each_placed_for_its_monitor(self):
-        run = self.start(wide_show("same", sustain=3))
+        for motion in ("classic", "smooth"):
+            with self.subTest(motion=motion):
+                self.check_same_mode(motion)
+
+    def check_same_mode(self, motion):
+        run = self.start(wide_show("same", sustain=3, motion=motion))
         try:
             # Both red, then both green: the same slide at the same moment.
             for colour in (RED, GREEN):

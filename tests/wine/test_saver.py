@@ -39,6 +39,23 @@ def slide_show(name="show.exe", *options):
                 *options)
 
 
+def sliding_show(motion):
+    """Red then green sliding in from the left over 5 s, a minute each."""
+    red = make_picture("red-320.bmp", "xc:red")
+    green = make_picture("green-320.bmp", "xc:lime")
+    return pack("sliding-%s.exe" % motion, [red, green], "--motion", motion, "-e", "slide-left-right", "-s",
+                "centered", "--transition", "50", "--sustain", "60")
+
+
+def band(screen, top, bottom):
+    """The screenshot's rows top..bottom (exclusive), as bytes."""
+    return screen.raw[top * screen.width * 3:bottom * screen.width * 3]
+
+
+def mean_difference(a, b):
+    return sum(abs(x - y) for x, y in zip(a[::7], b[::7])) / max(len(a[::7]), 1)
+
+
 def root_window(session):
     info = subprocess.run(["xwininfo", "-root"], env=session.env, check=True, timeout=30,
                           stdout=subprocess.PIPE).stdout.decode()
@@ -170,6 +187,27 @@ class FullScreenTest(unittest.TestCase):
         run = self.saver.start()
         self.saver.assert_running_then_ended(self, run, lambda: self.session.start(self.probe, "intrude", "3000"))
 
+    def test_a_key_during_a_smooth_transition_ends_the_saver_as_fast_as_during_classic_steps(self):
+        took = {}
+        for motion in ("classic", "smooth"):
+            saver = "C:\\savers\\Sliding %s.scr" % motion
+            self.session.install(sliding_show(motion), saver)
+            self.session.mouse_to(*ORIGIN)
+            run = self.session.start(saver, "/s")
+            try:
+                self.session.find_window("Screen Saver Window")
+                # Part of the way in: red at the left, not yet at the centre.
+                self.assertTrue(wait_until(lambda: self.session.screen()[(2, 300)] == RED, 10), run.output())
+                time.sleep(0.3)
+                self.assertNotEqual(self.session.screen()[ORIGIN], RED, motion)
+                began = time.monotonic()
+                self.session.key("x")
+                run.wait(10)
+                took[motion] = time.monotonic() - began
+            finally:
+                run.kill()
+        self.assertLess(took["smooth"], took["classic"] + 0.5, took)
+
     def test_a_key_while_the_saver_starts_ends_it_and_nothing_else_does(self):
         # Keys go to the program in front until the saver's window is up.
         front = front_program(self.session, self.probe)
@@ -269,6 +307,42 @@ class PasswordTest(unittest.TestCase):
         self.assertTrue(run.running())
         self.session.xdotool("type", PASSWORD)
         self.saver.assert_running_then_ended(self, run, lambda: self.session.key("Return"))
+
+    def test_the_prompt_holds_a_smooth_pan_and_zoom_and_escape_lets_it_go_on(self):
+        smooth = "C:\\savers\\Panning.scr"
+        slide = make_picture("gradient-800.jpg", "gradient:red-blue", "800x600")
+        self.session.install(pack("panning.exe", [slide, slide], "--motion", "smooth"), smooth)
+        # Pan and Zoom (10), in over a second, a minute's movement.
+        self.session.reg_add(SETTINGS_KEY, "PANNING", "REG_BINARY",
+                             settings_record(PASSWORD_DIGEST, effect=10, transition=10, sustain=60))
+        saver = SaverSession(self.session, smooth)
+        self.session.mouse_to(*ORIGIN)
+        run = self.session.start(smooth, "/s")
+        try:
+            self.session.find_window("Screen Saver Window")
+            self.assertTrue(wait_until(lambda: sum(self.session.screen()[ORIGIN]) > 100, 20), run.output())
+            saver.shown_at = time.monotonic()
+            self.after_grace(saver)
+            moving = self.session.screen()
+            time.sleep(0.5)
+            self.assertNotEqual(band(self.session.screen(), 0, 120), band(moving, 0, 120))
+            self.session.mouse_to(ORIGIN[0] + 150, ORIGIN[1])
+            self.assertTrue(wait_until(saver.prompt_open, 10), run.output())
+            time.sleep(0.5)
+            held = self.session.screen()
+            time.sleep(1)
+            self.assertEqual(band(self.session.screen(), 0, 120), band(held, 0, 120))
+            self.session.key("Escape")
+            self.assertTrue(wait_until(lambda: not saver.prompt_open(), 10))
+            going_on = self.session.screen()
+            # From where it stood, not a new slide or black, and moving again.
+            self.assertLess(mean_difference(band(going_on, 0, 120), band(held, 0, 120)), 8)
+            self.assertGreater(sum(going_on[ORIGIN]), 100)
+            time.sleep(0.5)
+            self.assertNotEqual(band(self.session.screen(), 0, 120), band(going_on, 0, 120))
+        finally:
+            run.kill()
+            self.session.wine("reg", "delete", SETTINGS_KEY, "/v", "PANNING", "/f")
 
     def test_close_request_and_lost_activation_ask_for_the_password(self):
         run = self.saver.start()
@@ -508,20 +582,23 @@ class RepaintTest(unittest.TestCase):
     def test_repaint_outside_the_show(self):
         shows = {
             "running": slide_show("primary-only.exe", "--monitors", "primary"),
+            "smooth": slide_show("smooth-primary-only.exe", "--monitors", "primary", "--motion", "smooth"),
             "no-slides": with_records("no-slides.scr", [record(5, defaults()), record(0, b""), record(0, b""),
                                                         record(0, b""), record(0, b"")]),
         }
         # An 800x600 primary and a 640x480 monitor to its right.
         with WineSession("saver-repaint", monitors=[(800, 600), (640, 480)]) as session:
             check = check_program(session)
-            for name, points in [("running", ["1000,200", "1439,479"]),
-                                 ("no-slides", ["0,0", "400,300", "1000,200", "1439,479"])]:
+            # A smooth show puts its last frame back where the window was stained.
+            for name, points in [("running", {"1000,200": "000000", "1439,479": "000000"}),
+                                 ("smooth", {"400,300": "FF0000", "1000,200": "000000"}),
+                                 ("no-slides", dict.fromkeys(["0,0", "400,300", "1000,200", "1439,479"], "000000"))]:
                 with self.subTest(show=name):
                     show = session.install(shows[name], "C:\\savers\\%s.scr" % name)
                     code, output = session.run(check, "repaint", show, *points)
                     self.assertEqual(code, 0, output)
-                    for point in points:
-                        self.assertIn("PIXEL %s 000000" % point, output)
+                    for point, colour in points.items():
+                        self.assertIn("PIXEL %s %s" % (point, colour), output)
 
 
 class PicturesOutliveTheThreadTest(unittest.TestCase):
