@@ -86,11 +86,9 @@ class MotionTest(unittest.TestCase):
     def test_a_classic_slide_left_right_of_two_seconds_shows_its_eleven_steps(self):
         self.assertEqual(self.distinct_pictures_of_a_slide_left_right("classic"), 11)
 
-    @unittest.skip("smooth motion not drawn yet")
     def test_a_smooth_slide_left_right_of_two_seconds_shows_at_least_thirty_pictures(self):
         self.assertGreaterEqual(self.distinct_pictures_of_a_slide_left_right("smooth"), 30)
 
-    @unittest.skip("smooth motion not drawn yet")
     def test_a_cross_fade_shows_no_black_between_two_slides(self):
         frames = self.play(show("motion-cross-fade.exe", "cross-fade", "smooth", self.slides), 14)
         rests = frames.at_rest(REST_MS, 1)
