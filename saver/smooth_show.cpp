@@ -59,9 +59,10 @@ SlideView SmoothShow::HeldSlide::ViewAt(double t) const {
 }
 
 SmoothShow::SmoothShow(AnimationContext& context, FrameScreen& screen, const FramePacing& pacing,
-                       std::function<void()> choose_slide, std::function<void()> in_step)
+                       std::function<void()> choose_slide, std::function<void()> in_step,
+                       std::function<void(SlideStage)> stage)
     : context_(context), screen_(screen), pacing_(pacing), choose_slide_(std::move(choose_slide)),
-      in_step_(std::move(in_step)) {}
+      in_step_(std::move(in_step)), stage_(std::move(stage)) {}
 
 void SmoothShow::PlaySlides() {
   const SlideShowSource& source = *context_.source;
@@ -70,6 +71,7 @@ void SmoothShow::PlaySlides() {
     const ShowSettings settings = source.Settings();
     const int32_t duration = TransitionDurationMs(settings.transition_tenths);
     choose_slide_();
+    Tell(SlideStage::kComingIn);
     PlaceSlide(context_);
     const int32_t effect = context_.next_effect != 0
                                ? std::exchange(context_.next_effect, 0)
@@ -79,8 +81,10 @@ void SmoothShow::PlaySlides() {
     in_step_();
     BringIn(next, duration);
     current_ = std::move(next);
+    Tell(SlideStage::kAtRest);
     Sustain(int64_t{settings.sustain_seconds} * 1000);
     if (!BlendsIntoNext(current_.effect)) {
+      Tell(SlideStage::kGoingOut);
       TakeOut(duration);
       WaitUntil(NowNs() + kAfterSlideMs * kNsPerMs);
     }

@@ -28,13 +28,19 @@ bool BlendsIntoNext(int32_t effect);
 // are over at once, as in their classic steps.
 int32_t SmoothTransitionMs(int32_t effect, bool in, int32_t duration_ms);
 
+// Where the context's slide is, for one who watches the show: a slide that
+// blends into the next goes as the next comes in.
+enum class SlideStage { kComingIn, kAtRest, kGoingOut };
+
 class SmoothShow {
  public:
   // choose_slide sets the context's next slide (and, in step with other
   // shows, its effect); in_step returns when the other shows are ready to
-  // bring theirs in too. Everything passed in must outlive the show.
+  // bring theirs in too; stage, when given, is told as each slide comes in,
+  // is in and goes. Everything passed in must outlive the show.
   SmoothShow(AnimationContext& context, FrameScreen& screen, const FramePacing& pacing,
-             std::function<void()> choose_slide, std::function<void()> in_step);
+             std::function<void()> choose_slide, std::function<void()> in_step,
+             std::function<void(SlideStage)> stage = nullptr);
 
   // Plays slide after slide until the stop flag ends it with EAnimator. The
   // pause flag holds the frame on the screen and the motion where it is.
@@ -73,12 +79,16 @@ class SmoothShow {
   // Holds while paused; how long it held.
   int64_t HoldWhilePaused();
   int64_t NowNs() { return pacing_.clock->NowNs(); }
+  void Tell(SlideStage stage) {
+    if (stage_) stage_(stage);
+  }
 
   AnimationContext& context_;
   FrameScreen& screen_;
   const FramePacing pacing_;
   std::function<void()> choose_slide_;
   std::function<void()> in_step_;
+  std::function<void(SlideStage)> stage_;
   HeldSlide current_;
   DecodedAhead ahead_;
 };

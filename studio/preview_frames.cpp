@@ -13,7 +13,10 @@
 #include "platform/software_canvas.h"
 #include "saver/animation_engine.h"
 #include "saver/decoded_slides.h"
+#include "saver/frame_pacer.h"
+#include "saver/frame_screen.h"
 #include "saver/slide_placement.h"
+#include "saver/smooth_show.h"
 #include "saver/transition_effects.h"
 #include "studio/show_document.h"
 #include "tools/lib/picture_file.h"
@@ -25,6 +28,8 @@ namespace diascope {
 namespace {
 
 constexpr int64_t kForever = std::numeric_limits<int64_t>::max();
+constexpr int64_t kNsPerMs = 1'000'000;
+constexpr int64_t kRunOnLateNs = 1000 * kNsPerMs;
 constexpr int32_t kAfterSlideMs = 100;  // the player's pause between a slide's way out and the next's way in
 
 std::unique_ptr<Picture> ReadSlide(const std::vector<uint8_t>& bytes, size_t number) {
@@ -40,13 +45,15 @@ std::unique_ptr<Picture> ReadSlide(const std::vector<uint8_t>& bytes, size_t num
 }  // namespace
 
 // The show's thread runs the player's code against a clock that the caller
-// moves: each sleep waits until the caller has granted its time, so between
-// calls the thread stands still and the canvas can be read.
-class PreviewShow : public SlideShowSource, public Sleeper {
+// moves: each sleep and each frame's wait holds until the caller has granted
+// its time, so between calls the thread stands still and the canvas can be
+// read. A smooth show's frames fall on the preview's own frame ticks.
+class PreviewShow : public SlideShowSource, public Sleeper, public FrameClock, public FrameWait {
  public:
   PreviewShow(const std::vector<std::vector<uint8_t>>& slides, const ShowSettings& settings, Size screen,
               uint32_t seed)
-      : settings_(settings), screen_(screen), canvas_(screen.width, screen.height, kWindowColor), random_(seed) {
+      : settings_(settings), screen_(screen), canvas_(screen.width, screen.height, kWindowColor),
+        frames_(canvas_), random_(seed) {
     if (slides.empty()) throw std::runtime_error("no slides to preview");
     for (size_t i = 0; i < slides.size(); ++i) pictures_.push_back(ReadSlide(slides[i], i + 1));
     thread_ = std::thread([this] { Run(); });
@@ -75,27 +82,30 @@ class PreviewShow : public SlideShowSource, public Sleeper {
   Size ScreenSize() const override { return screen_; }
   bool FullScreen() const override { return true; }
 
-  // Sleeper, on the show's thread.
+  // Sleeper, FrameClock and FrameWait, on the show's thread.
   void Sleep(int32_t milliseconds) override {
     if (milliseconds <= 0) return;
     std::unique_lock<std::mutex> lock(mutex_);
-    const int64_t until = now_ + milliseconds;
-    waiting_until_ = until;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return abort_ || until <= allowed_; });
-    waiting_until_ = -1;
-    if (abort_) throw EAnimator();
-    now_ = until;
+    WaitLocked(lock, now_ + milliseconds * kNsPerMs);
   }
-  int64_t NowMs() override {
+  int64_t NowMs() override { return NowNs() / kNsPerMs; }
+  int64_t NowNs() override {
     std::lock_guard<std::mutex> lock(mutex_);
     return now_;
+  }
+  void WaitUntil(int64_t at_ns) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    WaitLocked(lock, at_ns);
+    // Next sees none of the frames on its way, so it lets each frame's wait
+    // run late: the show skips them as on a slow display, and every motion
+    // still ends on its last frame.
+    if (allowed_ == kForever) now_ += kRunOnLateNs;
   }
 
   // On the caller's thread.
   void Advance(int32_t milliseconds) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (allowed_ != kForever) allowed_ = std::max(allowed_, now_) + std::max(milliseconds, 0);
+    if (allowed_ != kForever) allowed_ = std::max(allowed_, now_) + std::max(milliseconds, 0) * kNsPerMs;
     Settle(lock);
   }
 
@@ -117,10 +127,20 @@ class PreviewShow : public SlideShowSource, public Sleeper {
   }
   int64_t Now() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return allowed_ == kForever ? now_ : std::max(allowed_, now_);
+    return (allowed_ == kForever ? now_ : std::max(allowed_, now_)) / kNsPerMs;
   }
 
  private:
+  void WaitLocked(std::unique_lock<std::mutex>& lock, int64_t at_ns) {
+    if (at_ns <= now_) return;
+    waiting_until_ = at_ns;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return abort_ || at_ns <= allowed_; });
+    waiting_until_ = -1;
+    if (abort_) throw EAnimator();
+    now_ = at_ns;
+  }
+
   // Until the show's thread waits for time not yet granted, or has ended.
   void Settle(std::unique_lock<std::mutex>& lock) {
     changed_.notify_all();
@@ -141,9 +161,36 @@ class PreviewShow : public SlideShowSource, public Sleeper {
     }
   }
 
-  // The player's show loop (AnimationEngine::PlaySlides), with each slide's
-  // rest marked. Its decode ahead during the sustain is left out: it changes
-  // when the next slide is decoded, not what is drawn or when.
+  void ChooseSlide(AnimationContext& context) {
+    context.slide_number = ChooseNextSlide(context.slide_number, SlideCount(), settings_.order, random_);
+  }
+
+  // AnimationEngine::PlaySlides with each slide's rest marked. Its decode
+  // ahead during the sustain is left out: it changes when the next slide is
+  // decoded, not what is drawn or when.
+  void PlayClassic(AnimationContext& context) {
+    for (;;) {
+      ChooseSlide(context);
+      Mark(context.slide_number, false);
+      PlaceSlide(context);
+      RunTransition(true, context);
+      Mark(context.slide_number, true);
+      AnimatorWait(int32_t(std::min<int64_t>(int64_t{settings_.sustain_seconds} * 1000, INT32_MAX)), *this);
+      Mark(context.slide_number, false);
+      RunTransition(false, context);
+      AnimatorWait(kAfterSlideMs, *this);
+    }
+  }
+
+  // The player's own smooth show, its frames on the preview's frame ticks.
+  void PlaySmooth(AnimationContext& context) {
+    const FramePacing pacing{this, this, kPreviewFrameNs};
+    SmoothShow show(
+        context, frames_, pacing, [&] { ChooseSlide(context); }, [] {},
+        [&](SlideStage stage) { Mark(context.slide_number, stage == SlideStage::kAtRest); });
+    show.PlaySlides();
+  }
+
   void Run() {
     AnimationContext context;
     context.canvas = &canvas_;
@@ -151,18 +198,13 @@ class PreviewShow : public SlideShowSource, public Sleeper {
     context.sleeper = this;
     context.random = &random_;
     context.decoded = &decoded_;
+    if (settings_.motion == Motion::kSmooth) context.screen = &frames_;
     try {
       ClearWindow(context);
-      for (;;) {
-        context.slide_number = ChooseNextSlide(context.slide_number, SlideCount(), settings_.order, random_);
-        Mark(context.slide_number, false);
-        PlaceSlide(context);
-        RunTransition(true, context);
-        Mark(context.slide_number, true);
-        AnimatorWait(int32_t(std::min<int64_t>(int64_t{settings_.sustain_seconds} * 1000, INT32_MAX)), *this);
-        Mark(context.slide_number, false);
-        RunTransition(false, context);
-        AnimatorWait(kAfterSlideMs, *this);
+      if (context.screen) {
+        PlaySmooth(context);
+      } else {
+        PlayClassic(context);
       }
     } catch (const EAnimator&) {
     } catch (const std::exception& e) {
@@ -178,14 +220,15 @@ class PreviewShow : public SlideShowSource, public Sleeper {
   Size screen_;
   std::vector<std::unique_ptr<Picture>> pictures_;
   SoftwareCanvas canvas_;
+  FrameScreen frames_;
   SeededRandom random_;
   DecodedSlides decoded_;
 
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  int64_t now_ = 0;
+  int64_t now_ = 0;  // ns, as the frame clock
   int64_t allowed_ = 0;
-  int64_t waiting_until_ = -1;  // the end of the sleep the thread waits in; -1 while it works
+  int64_t waiting_until_ = -1;  // the end of the wait the thread is in; -1 while it works
   int64_t rests_ = 0;
   int64_t rest_goal_ = 0;
   int32_t slide_number_ = 0;
@@ -218,6 +261,7 @@ ShowSettings PreviewSettings(const DocumentSettings& settings) {
   show.scaling = settings.scaling;
   show.order = settings.order;
   show.placement = settings.placement;
+  show.motion = settings.motion;
   return show;
 }
 

@@ -17,6 +17,12 @@ class PreviewShow;
 class ShowDocument;
 struct DocumentSettings;
 
+// How often a smooth show's frame moves in the preview: the ticks its frames
+// are paced to, and how often the window asks for one. 30 a second fall
+// evenly on a 60 Hz display, and leave a 1920 x 1080 show's frames (a few ms
+// to make) most of a core to spare.
+constexpr int64_t kPreviewFrameNs = 1'000'000'000 / 30;
+
 // The document's settings as the player's show loop takes them.
 ShowSettings PreviewSettings(const DocumentSettings& settings);
 
@@ -40,8 +46,9 @@ class PreviewFrames {
 
   // Moves the show's clock on by `milliseconds` (play calls it with the time
   // since the last frame) and returns when the player's code has drawn all it
-  // would in that time. It can take a decode's time: a slide is decoded when
-  // the show reaches it, as the player does.
+  // would in that time (a smooth show's frame of the last tick in it). It can
+  // take a decode's time: a slide is decoded when the show reaches it, as the
+  // player does.
   void Advance(int32_t milliseconds);
   // Runs the show on until the next slide is in and at rest: from a slide at
   // rest the one after it, from a slide coming in that one.

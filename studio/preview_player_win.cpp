@@ -1,6 +1,8 @@
 #include "studio/preview_player_win.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 
 #include "platform/com_apartment_win.h"
@@ -10,8 +12,12 @@ namespace diascope {
 
 namespace {
 
-// About 25 frames a second: smooth enough to judge a transition by.
-constexpr auto kFramePeriod = std::chrono::milliseconds(40);
+// How often a playing show is asked for a frame: a classic show's steps come
+// 5 times a second, so 25 frames show each of them at once; a smooth show's
+// frames move on every tick of its own.
+std::chrono::nanoseconds FramePeriod(const PreviewRequest& show) {
+  return std::chrono::nanoseconds(show.show.Settings().motion == Motion::kSmooth ? kPreviewFrameNs : 40'000'000);
+}
 
 }  // namespace
 
@@ -62,6 +68,7 @@ void PreviewPlayer::Run() {
   std::unique_ptr<PreviewRequest> show;
   std::unique_ptr<PreviewFrames> frames;
   Clock::time_point last = Clock::now();
+  bool advancing = false;  // played at the last frame, so the time since then is the show's
   for (;;) {
     std::unique_ptr<PreviewRequest> request;
     int generation = 0;
@@ -71,7 +78,8 @@ void PreviewPlayer::Run() {
       std::unique_lock<std::mutex> lock(mutex_);
       const auto ready = [this] { return stopping_ || pending_ || next_asked_ > 0; };
       if (playing_ && frames) {
-        wake_.wait_for(lock, kFramePeriod, ready);
+        // Counted from the last frame's time, so that making it does not slow the show's pace.
+        wake_.wait_until(lock, last + FramePeriod(*show), ready);
       } else {
         wake_.wait(lock, [&] { return ready() || (playing_ && show); });
       }
@@ -109,6 +117,7 @@ void PreviewPlayer::Run() {
         }
         nexts = 0;
       } else if (!show || (!playing && nexts == 0)) {
+        advancing = false;
         continue;
       }
       const bool made_now = !frames;
@@ -118,12 +127,20 @@ void PreviewPlayer::Run() {
         frames = std::make_unique<PreviewFrames>(slides, PreviewSettings(show->show.Settings()), show->screen);
         frames->Next();  // the first slide at rest, as shown before
       }
+      const Clock::time_point now = Clock::now();
       if (nexts > 0) {
         for (int i = 0; i < nexts; ++i) frames->Next();
-      } else if (playing && !made_now) {
-        frames->Advance(int32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last).count()));
+        last = Clock::now();
+      } else if (playing && !made_now && advancing) {
+        // The show's time keeps the real time's pace: what a frame took to
+        // make, and the part of a millisecond left over, count in the next.
+        const auto step = std::chrono::duration_cast<std::chrono::milliseconds>(now - last);
+        frames->Advance(int32_t(std::min<int64_t>(step.count(), INT32_MAX)));
+        last += step;
+      } else {
+        last = now;  // played again: it goes on from where it was stopped
       }
-      last = Clock::now();
+      advancing = playing;
       frame_(ScaleToPane(frames->Frame(), show->pane), "");
     } catch (const std::exception& e) {
       frames.reset();

@@ -148,6 +148,46 @@ TEST_F(PreviewFramesTest, TheSameSeedGivesTheSameFrames) {
   EXPECT_EQ(one.NowMs(), 60 * 97);
 }
 
+// A smooth show is the player's own smooth show on the preview's clock: its
+// transition moves at every 40 ms step where the classic one moves at its
+// steps, and Next lands on the picture the classic effect rests on.
+TEST_F(PreviewFramesTest, ASmoothShowMovesAtEveryStepAndRestsWhereTheClassicDoes) {
+  int moved[2] = {};
+  for (const Motion motion : {Motion::kClassic, Motion::kSmooth}) {
+    ShowSettings settings = settings_;
+    settings.motion = motion;
+    PreviewFrames frames(slides_, settings, kScreen);
+    frames.Advance(100);  // the cleared window
+    Image before = frames.Frame();
+    for (int step = 0; step < 500 / 40; ++step) {
+      frames.Advance(40);
+      ASSERT_FALSE(frames.AtRest()) << int(motion) << " at " << frames.NowMs();
+      if (MaxChannelDifference(frames.Frame(), before) != 0) ++moved[motion == Motion::kSmooth];
+      before = frames.Frame();
+    }
+  }
+  EXPECT_EQ(moved[1], 500 / 40);
+  EXPECT_LT(moved[0], moved[1]);
+  EXPECT_GT(moved[0], 1);
+
+  ShowSettings smooth = settings_;
+  smooth.motion = Motion::kSmooth;
+  for (const int effect : {2, 6, 9}) {
+    SCOPED_TRACE(effect);
+    smooth.effect = uint8_t(effect);
+    PreviewFrames frames(slides_, smooth, kScreen);
+    frames.Advance(300);
+    frames.Next();
+    EXPECT_TRUE(frames.AtRest());
+    EXPECT_EQ(frames.SlideNumber(), 1);
+    EXPECT_EQ(MaxChannelDifference(frames.Frame(), RestFrame(slides_[0], smooth, kScreen)), 0);
+    frames.Next();
+    EXPECT_TRUE(frames.AtRest());
+    EXPECT_EQ(frames.SlideNumber(), 2);
+    EXPECT_EQ(MaxChannelDifference(frames.Frame(), RestFrame(slides_[1], smooth, kScreen)), 0);
+  }
+}
+
 TEST_F(PreviewFramesTest, ASlideThePlayerCannotReadIsNamed) {
   slides_.push_back({'n', 'o', 't'});
   try {
@@ -183,6 +223,7 @@ TEST_F(PreviewFramesTest, SlidesArePreparedAsABuildPreparesThem) {
   EXPECT_EQ(show.transition_tenths, 20);
   EXPECT_EQ(show.scaling, 2);
   EXPECT_EQ(show.placement, Placement::kWhole);
+  EXPECT_EQ(show.motion, Motion::kSmooth);
 }
 
 TEST(ScaleToPane, FitsTheFrameCentredAveragingDownAndRepeatingUp) {

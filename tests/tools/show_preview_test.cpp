@@ -148,26 +148,112 @@ TEST_F(ShowPreviewTest, SeveralJobsDrawWhatOneDraws) {
       const std::vector<std::string> written =
           WriteShowPreview(dir_ + "random.exe", out, options_, [&](size_t done, size_t total, const std::string& what) {
             counted.push_back(done);
-            EXPECT_EQ(total, effect == 0 ? 12u : 4u);
+            EXPECT_EQ(total, effect == 0 ? 14u : 4u);
             reported.insert(what);
           });
       for (const std::string& path : written) drawn[jobs > 1].push_back(ReadFileBytes(path));
-      EXPECT_EQ(counted.size(), effect == 0 ? 12u : 4u);
+      EXPECT_EQ(counted.size(), effect == 0 ? 14u : 4u);
       for (size_t i = 0; i < counted.size(); ++i) EXPECT_EQ(counted[i], i + 1);
       EXPECT_EQ(reported.count("slide 3"), 1u);
       EXPECT_EQ(reported.count("effect 8 (zoom)"), effect == 0 ? 1u : 0u);
+      EXPECT_EQ(reported.count("effect 10 (pan-and-zoom)"), effect == 0 ? 1u : 0u);
     }
     ASSERT_EQ(drawn[0].size(), drawn[1].size());
     for (size_t i = 0; i < drawn[0].size(); ++i) EXPECT_TRUE(drawn[0][i] == drawn[1][i]) << "picture " << i;
   }
 }
 
+// A GIF's frames, each 48 pixels high, and how long each shows in ms.
+struct Gif {
+  VImage frames;
+  std::vector<int> delays;
+  VImage Frame(int n) const { return frames.extract_area(0, n * 48, 64, 48); }
+  int Total() const {
+    int total = 0;
+    for (const int delay : delays) total += delay;
+    return total;
+  }
+};
+
+Gif ReadGif(const std::string& path) {
+  const VImage frames = VImage::new_from_file(path.c_str(), VImage::option()->set("n", -1));
+  return Gif{frames, frames.get_array_int("delay")};
+}
+
+bool SameFrame(const VImage& a, const VImage& b) { return (a - b).abs().max() == 0; }
+
+// A smooth show's GIF shows its frames every 40 ms; a classic one the steps.
+TEST_F(ShowPreviewTest, ASmoothSlideMovesEveryFrameAndAClassicOneAtItsSteps) {
+  for (const char* motion : {"smooth", "classic"}) {
+    SCOPED_TRACE(motion);
+    const std::string command = std::string(DIASCOPE_PACKER) + " -q -p " + dir_ + "player.exe -o " + dir_ +
+                                "slide.exe -e slide-left-right -s centered --transition 10 --motion " + motion + " " +
+                                dir_ + "red.bmp";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    WriteShowPreview(dir_ + "slide.exe", dir_, options_);
+    const Gif gif = ReadGif(dir_ + "slide-01.gif");
+    // The frames from the first until the slide is in, at rest.
+    const VImage rest = gif.Frame(int(gif.delays.size()) - 2);  // before the black end
+    int way_in = 1;
+    while (way_in < int(gif.delays.size()) && !SameFrame(gif.Frame(way_in), rest)) ++way_in;
+    ASSERT_LT(way_in, int(gif.delays.size()));
+    if (std::string(motion) == "smooth") {
+      EXPECT_NEAR(way_in, 1000 / 40, 2);
+      for (int f = 1; f < way_in; ++f) EXPECT_EQ(gif.delays[size_t(f)], 40) << f;
+    } else {
+      EXPECT_LE(way_in, 1000 / 40 / 2);
+      EXPECT_GT(way_in, 2);
+    }
+  }
+}
+
+// Cross-fade blends the slide into the next; Pan and Zoom shows a slice of
+// its movement, not the whole sustain.
+TEST_F(ShowPreviewTest, ASmoothShowsCrossFadeBlendsAndPanAndZoomMoves) {
+  Image ramp{64, 48, {}};
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) ramp.pixels.push_back(uint32_t(x * 4) << 16 | uint32_t(y * 5) << 8 | 0x40);
+  WriteFileBytes(dir_ + "ramp.bmp", EncodeBmp(ramp));
+  const std::string command = std::string(DIASCOPE_PACKER) + " -q -p " + dir_ + "player.exe -o " + dir_ +
+                              "smooth.exe -s centered --transition 5 --sustain 8 " + dir_ + "red.bmp " + dir_ +
+                              "green.bmp " + dir_ + "ramp.bmp";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+
+  options_.effect = 9;
+  WriteShowPreview(dir_ + "smooth.exe", dir_, options_);
+  const Gif fade = ReadGif(dir_ + "slide-01.gif");
+  const int last = int(fade.delays.size()) - 1;
+  EXPECT_EQ(PixelAt(fade.Frame(last), 32, 24), kGreen);
+  bool red_seen = false, blend_seen = false;
+  for (int f = 0; f < last; ++f) {
+    const uint32_t p = PixelAt(fade.Frame(f), 32, 24);
+    red_seen = red_seen || p == kRed;
+    blend_seen = blend_seen || (red_seen && (p >> 16) > 0x20 && (p >> 16) < 0xE0 && (p >> 8 & 0xFF) > 0x20);
+  }
+  EXPECT_TRUE(blend_seen);
+
+  options_.effect = 10;
+  WriteShowPreview(dir_ + "smooth.exe", dir_, options_);
+  const Gif pan = ReadGif(dir_ + "slide-03.gif");
+  EXPECT_LT(pan.Total(), 4000);
+  const int n = int(pan.delays.size());
+  EXPECT_FALSE(SameFrame(pan.Frame(n - 1), pan.Frame(n - 1 - 1000 / 40 / 2)));
+}
+
 TEST_F(ShowPreviewTest, EveryEffectOnTheFirstSlideAndClearErrors) {
+  // A classic show's eight effects; a smooth show's ten.
+  const std::string classic = std::string(DIASCOPE_PACKER) + " -q -p " + dir_ + "player.exe -o " + dir_ +
+                              "classic.exe --motion classic " + dir_ + "red.bmp";
+  ASSERT_EQ(std::system(classic.c_str()), 0);
   options_.effect = 0;
-  const std::vector<std::string> written = WriteShowPreview(dir_ + "show.exe", dir_, options_);
-  ASSERT_EQ(written.size(), 9u);
-  EXPECT_EQ(written[8], dir_ + "effect-8-zoom.gif");
-  for (size_t i = 1; i < written.size(); ++i) EXPECT_EQ(::access(written[i].c_str(), R_OK), 0) << written[i];
+  for (const auto& [show, last] : {std::pair{"classic.exe", "effect-8-zoom.gif"},
+                                   std::pair{"show.exe", "effect-10-pan-and-zoom.gif"}}) {
+    SCOPED_TRACE(show);
+    const std::vector<std::string> written = WriteShowPreview(dir_ + show, dir_, options_);
+    EXPECT_EQ(written.back(), dir_ + last);
+    EXPECT_EQ(written.size(), std::string(show) == "show.exe" ? 11u : 9u);
+    for (size_t i = 1; i < written.size(); ++i) EXPECT_EQ(::access(written[i].c_str(), R_OK), 0) << written[i];
+  }
   WriteFileBytes(dir_ + "not-a-show.exe", {'M', 'Z'});
   EXPECT_THROW(WriteShowPreview(dir_ + "not-a-show.exe", dir_, options_), std::runtime_error);
 }

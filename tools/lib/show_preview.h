@@ -2,7 +2,7 @@
 // What a packed screen saver will show, as pictures on any system: a contact
 // sheet of every slide placed on a screen, and an animation of each slide's
 // way in and out, drawn by the player's own placement and effects on the
-// software canvas.
+// software canvas: a classic show's timed steps, a smooth show's frames.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,7 +18,8 @@ struct PreviewOptions {
   // Contact-sheet tiles are 320 pixels wide, or the screen's width when that is
   // less; then they hold the canvas's pixels as drawn.
   // -1: the show's own effect; 0: one animation per effect (of the first
-  // slide); 1..8: that effect.
+  // slide; a smooth show's include Cross-Fade and Pan and Zoom); 1..10: that
+  // effect (a classic show plays 9 and 10 as Cut).
   int effect = -1;
   uint32_t seed = 1;  // for Random effects and random positions
   int jobs = 1;       // pictures drawn at a time

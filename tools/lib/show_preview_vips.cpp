@@ -2,21 +2,26 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
 #include "payload/blob_res.h"
+#include "platform/area_shrink.h"
 #include "platform/exception.h"
 #include "platform/software_canvas.h"
 #include "saver/slide_placement.h"
 #include "saver/shared_frames.h"
 #include "saver/slide_show_source.h"
+#include "saver/smooth_show.h"
 #include "saver/transition_effects.h"
+#include "settings/show_options.h"
 #include "tools/lib/imaging_library.h"
 #include "tools/lib/pack_options.h"
 #include "tools/lib/parallel_jobs.h"
 #include "tools/lib/preview_drawing.h"
 #include "tools/lib/show_preview.h"
+#include "tools/lib/smooth_preview.h"
 
 namespace diascope {
 
@@ -29,10 +34,32 @@ namespace {
 constexpr int kThumbnailWidth = 320;
 constexpr int kFrameMs = 40;   // 25 frames a second
 constexpr int kRestMs = 1000;  // the slide at rest between its way in and out
+constexpr int kSmoothGifEffort = 3;
 
 VImage Scaled(const VImage& image, int width) {
   return image.resize(double(width) / image.width(), VImage::option()->set("kernel", VIPS_KERNEL_LANCZOS3));
 }
+
+// An animation's frames, each shown for its delay.
+class GifFrames {
+ public:
+  void Add(const VImage& frame, int delay_ms) {
+    frames_.push_back(frame);
+    delays_.push_back(delay_ms);
+  }
+  // effort: of the palettes' search, 1..10; 0 the library's own.
+  void Write(const std::string& path, int effort = 0) const {
+    VImage strip = VImage::arrayjoin(frames_, VImage::option()->set("across", 1));
+    strip.set("page-height", frames_.front().height());
+    strip.set("delay", delays_);
+    strip.set("loop", 0);
+    strip.gifsave(path.c_str(), effort > 0 ? VImage::option()->set("effort", effort) : nullptr);
+  }
+
+ private:
+  std::vector<VImage> frames_;
+  std::vector<int> delays_;
+};
 
 // Takes a frame whenever the effect has waited a frame's time; the waits are
 // the effect's own, so the frames are its steps as the player times them.
@@ -49,25 +76,17 @@ class FrameRecorder : public Sleeper {
   // The canvas as it stands, shown for `hold` ms more than waited since the last frame.
   void Take(int hold = 0) {
     VImage frame = ImageToVips(canvas_.Pixels());
-    frames_.push_back(frame.width() == width_ ? frame : Scaled(frame, width_));
-    delays_.push_back(std::max(waited_, kFrameMs) + hold);
+    gif_.Add(frame.width() == width_ ? frame : Scaled(frame, width_), std::max(waited_, kFrameMs) + hold);
     waited_ = 0;
   }
-  void WriteGif(const std::string& path) const {
-    VImage strip = VImage::arrayjoin(frames_, VImage::option()->set("across", 1));
-    strip.set("page-height", frames_.front().height());
-    strip.set("delay", delays_);
-    strip.set("loop", 0);
-    strip.gifsave(path.c_str());
-  }
+  void WriteGif(const std::string& path) const { gif_.Write(path); }
 
  private:
   const SoftwareCanvas& canvas_;
   int width_;
   int64_t now_ = 0;
   int waited_ = 0;
-  std::vector<VImage> frames_;
-  std::vector<int> delays_;
+  GifFrames gif_;
 };
 
 struct Show {
@@ -96,6 +115,48 @@ void Animate(Picture& picture, int effect, const PreviewOptions& options, uint8_
   recorder.WriteGif(path);
 }
 
+// A smooth show's slide as the player's smooth show draws it, a frame every
+// kFrameMs: its way in, a rest, and its way out or the next slide blending
+// in; of Pan and Zoom a rest's time of its movement.
+void AnimateSmooth(Picture& picture, Picture& next, int effect, const PreviewOptions& options,
+                   const ShowSettings& show, RandomSource& random, const std::string& path) {
+  SmoothSlidePreview preview;
+  preview.slide = &picture;
+  preview.next = &next;
+  preview.settings = show;
+  preview.settings.effect = uint8_t(effect);
+  preview.screen = Size{options.screen_width, options.screen_height};
+  preview.frame_ms = kFrameMs;
+  preview.rest_ms = kRestMs;
+  GifFrames gif;
+  // Each frame is kept, at the animation's width, until the next one comes,
+  // to learn how long it shows. The many frames of a smooth animation are
+  // shrunk at once, by the player's area shrink, so that only small ones are kept.
+  const int width = options.animation_width;
+  const auto small = [&](const Image& frame) {
+    if (frame.width <= width) return frame.width == width ? ImageToVips(frame) : Scaled(ImageToVips(frame), width);
+    const int height = std::max(1, int((int64_t{frame.height} * width * 2 + frame.width) / (int64_t{frame.width} * 2)));
+    return ImageToVips(ShrinkImage(frame, width, height));
+  };
+  VImage shown = small(Image{preview.screen.width, preview.screen.height,
+                             std::vector<uint32_t>(size_t(preview.screen.width) * size_t(preview.screen.height),
+                                                   kWindowColor)});
+  // The screen is black for a frame before the slide comes in, as in the
+  // classic animations.
+  int64_t shown_at = 0;
+  const int64_t end = PlaySmoothSlide(preview, random, [&](const Image& put, int64_t at_ms) {
+                        at_ms += kFrameMs;
+                        if (at_ms > shown_at) gif.Add(shown, int(at_ms - shown_at));
+                        shown = small(put);
+                        shown_at = at_ms;
+                      }) +
+                      kFrameMs;
+  gif.Add(shown, int(std::max<int64_t>(end - shown_at, kFrameMs)) + kRestMs / 2);
+  // Several times the classic steps' frames: a lighter search for each one's
+  // palette (a little coarser in colour) writes them in well under half the time.
+  gif.Write(path, kSmoothGifEffort);
+}
+
 // The slide on the whole screen, numbered, for the contact sheet.
 VImage Tile(Picture& picture, int number, const PreviewOptions& options, uint8_t scaling, RandomSource& random) {
   SoftwareCanvas canvas(options.screen_width, options.screen_height, kWindowColor);
@@ -112,6 +173,13 @@ VImage Tile(Picture& picture, int number, const PreviewOptions& options, uint8_t
   tile = tile.insert((box - VImage::bandjoin({ink, ink, ink})).cast(VIPS_FORMAT_UCHAR), 0, 0);
   return tile.embed(6, 6, tile.width() + 12, tile.height() + 12,
                     VImage::option()->set("background", std::vector<double>{40, 40, 40}));
+}
+
+// The effect's name as the packer takes it; the smooth shows' own two by
+// their names until the packer's list holds them.
+std::string EffectName(int effect) {
+  if (size_t(effect) < std::size(kEffectNames)) return kEffectNames[effect];
+  return effect == kEffectCrossFade ? "cross-fade" : "pan-and-zoom";
 }
 
 std::string Number(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
@@ -145,10 +213,20 @@ std::vector<std::string> WriteShowPreview(const std::string& packed, const std::
   // Each job draws through a view of its own onto the slides' shared pixels,
   // so several may draw one slide at once.
   SharedFrames frames;
+  const bool smooth = gShowOptions.motion == Motion::kSmooth;
+  ShowSettings show;
+  show.transition_tenths = d.TransitionTime();
+  show.sustain_seconds = d.SustainTime();
+  show.scaling = scaling;
+  show.placement = gShowOptions.placement;
+  show.motion = gShowOptions.motion;
   const auto animate = [&](int n, int effect, const std::string& path) {
     return [&, n, effect, path](RandomSource& random) {
       FramePicture picture(gSlideList.Slide(n), frames);
-      Animate(picture, effect, options, scaling, duration, random, path);
+      // A classic show plays the smooth shows' own effects as Cut.
+      if (!smooth) return Animate(picture, ChooseEffect(uint8_t(effect), true, 0, random), options, scaling, duration, random, path);
+      FramePicture next(gSlideList.Slide(n % gSlideList.Count() + 1), frames);
+      AnimateSmooth(picture, next, effect, options, show, random, path);
     };
   };
   std::vector<VImage> tiles(size_t(gSlideList.Count()));
@@ -166,7 +244,9 @@ std::vector<std::string> WriteShowPreview(const std::string& packed, const std::
       jobs.push_back({"slide " + std::to_string(n), tile});
       continue;
     }
-    current = options.effect > 0 ? options.effect : ChooseEffect(d.Effect(), true, current, order);
+    current = options.effect > 0 ? options.effect
+              : smooth           ? ChooseSmoothEffect(d.Effect(), current, order)
+                                 : ChooseEffect(d.Effect(), true, current, order);
     written.push_back(dir + "slide-" + Number(n) + ".gif");
     const auto animation = animate(n, current, written.back());
     jobs.push_back({"slide " + std::to_string(n), [tile, animation](RandomSource& random) {
@@ -175,10 +255,10 @@ std::vector<std::string> WriteShowPreview(const std::string& packed, const std::
                     }});
   }
   if (options.effect == 0) {
-    for (int effect = 1; effect <= 8; ++effect) {
-      written.push_back(dir + "effect-" + std::to_string(effect) + "-" + kEffectNames[effect] + ".gif");
-      jobs.push_back({"effect " + std::to_string(effect) + " (" + kEffectNames[effect] + ")",
-                      animate(1, effect, written.back())});
+    for (int effect = 1; effect <= (smooth ? kEffectPanAndZoom : kEffectZoom); ++effect) {
+      const std::string name = EffectName(effect);
+      written.push_back(dir + "effect-" + std::to_string(effect) + "-" + name + ".gif");
+      jobs.push_back({"effect " + std::to_string(effect) + " (" + name + ")", animate(1, effect, written.back())});
     }
   }
   try {
