@@ -483,9 +483,6 @@ int Preview(int argc, char** argv) {
     } else if (arg == "--effect" && has_value) {
       const std::string value = argv[++i];
       options.effect = value == "all" ? 0 : Require(ParseEffect(value), "--effect", value, ValueKind::Effect);
-      if (options.effect > kEffectZoom) {
-        throw UsageError("--effect: preview draws the classic effects, random to zoom (0 to 8); not '" + value + "'");
-      }
       if (options.effect == 0 && value != "all") options.effect = -1;  // "random": the show's own way
     } else if (packed.empty() && !arg.empty() && arg[0] != '-') {
       packed = arg;

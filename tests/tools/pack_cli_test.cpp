@@ -136,11 +136,6 @@ TEST_F(PackCliTest, CrossFadeAndPanAndZoomNeedASmoothShow) {
     const Result listed = RunPacker("inspect " + dir_ + "out.exe");
     EXPECT_NE(listed.output.find(c.output), std::string::npos) << listed.output;
   }
-  // The preview draws the classic effects only.
-  const Result preview = RunPacker("preview " + dir_ + "out.exe --effect cross-fade -o " + dir_ + "view");
-  EXPECT_EQ(preview.status, 2);
-  EXPECT_NE(preview.output.find("--effect: preview draws the classic effects"), std::string::npos) << preview.output;
-
   // A classic show holding 9 all the same (packed elsewhere) is listed as it plays.
   ASSERT_EQ(RunPacker(Pack("-q --motion classic " + dir_ + "a.jpg")).status, 0);
   std::vector<uint8_t> file = ReadFileBytes(dir_ + "out.exe");

@@ -175,12 +175,8 @@ VImage Tile(Picture& picture, int number, const PreviewOptions& options, uint8_t
                     VImage::option()->set("background", std::vector<double>{40, 40, 40}));
 }
 
-// The effect's name as the packer takes it; the smooth shows' own two by
-// their names until the packer's list holds them.
-std::string EffectName(int effect) {
-  if (size_t(effect) < std::size(kEffectNames)) return kEffectNames[effect];
-  return effect == kEffectCrossFade ? "cross-fade" : "pan-and-zoom";
-}
+// The effect's name as the packer takes it.
+std::string EffectName(int effect) { return kEffectNames[effect]; }
 
 std::string Number(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
