@@ -2,6 +2,7 @@
 // Where a smooth show's frames go: each composed whole in memory, put on the
 // canvas in one copy, and kept, so that a repaint shows it again at once.
 // The show's thread composes and presents; the window's thread repaints.
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 
@@ -21,7 +22,9 @@ class FrameScreen {
   FrameScreen(const FrameScreen&) = delete;
   FrameScreen& operator=(const FrameScreen&) = delete;
 
-  // Composes a frame of the canvas's present size; it is not shown yet.
+  // Composes a frame of the canvas's present size; it is not shown yet. A
+  // frame handed over and not yet put is waited for first (a little while at
+  // most), so that the one frame held is never overwritten before it is seen.
   // Throws what ComposeFrame throws.
   void Compose(const FrameDescription& description, const Image* current, const Image* next);
   // Shows the frame last composed. Throws what the canvas throws.
@@ -42,6 +45,8 @@ class FrameScreen {
   std::mutex mutex_;
   Image frame_;
   bool shown_ = false;
+  bool put_pending_ = false;  // handed over, not put yet
+  std::condition_variable put_done_;
 };
 
 }  // namespace diascope

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "platform/software_canvas.h"
 #include "platform/std_threading.h"
@@ -337,6 +339,22 @@ TEST(FrameScreen, HandedOverFramesArePutOnlyByTheRepaintThatTakesThem) {
   EXPECT_EQ(canvas.At(0, 0), 0x111111u);
   EXPECT_TRUE(screen.Repaint());
   EXPECT_EQ(canvas.At(3, 2), 0x00AA00u);
+
+  // The next frame is composed only once the one handed over was put, so
+  // the put shows it and not the one after it.
+  screen.Clear(0x0000BB);
+  FrameDescription red;
+  red.background = 0xCC0000;
+  std::atomic<bool> composed{false};
+  std::thread next([&] {
+    screen.Compose(red, nullptr, nullptr);
+    composed = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(composed.load());
+  EXPECT_TRUE(screen.Repaint());
+  next.join();
+  EXPECT_EQ(canvas.At(0, 0), 0x0000BBu);
 }
 
 TEST(ChooseSmoothEffect, RandomDrawsFromAllTenNeverTheSameTwiceAndUnknownIsCut) {
