@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <utility>
 
 #include "saver/frame_compositor.h"
 
@@ -32,7 +33,8 @@ void FrameScreen::Present() {
     std::lock_guard<std::mutex> lock(mutex_);
     shown_ = true;
     if (!put_elsewhere_) return PutLocked();
-    put_pending_ = true;
+    // One request on its way is enough: its put shows the newest frame.
+    if (std::exchange(put_pending_, true)) return;
   }
   put_elsewhere_();
 }
@@ -55,14 +57,6 @@ bool FrameScreen::Repaint() {
     return false;
   }
   return true;
-}
-
-void FrameScreen::Release() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  frame_ = Image{};
-  shown_ = false;
-  put_pending_ = false;
-  put_done_.notify_all();
 }
 
 void FrameScreen::PutLocked() {

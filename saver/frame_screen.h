@@ -16,7 +16,8 @@ class FrameScreen {
  public:
   // canvas must outlive the screen. With put_elsewhere, Present only asks
   // for the frame to be put (by the window's own thread, through Repaint)
-  // instead of putting it on the calling thread.
+  // instead of putting it on the calling thread, and asks again only once
+  // that put was made.
   explicit FrameScreen(Canvas& canvas, std::function<void()> put_elsewhere = nullptr)
       : canvas_(canvas), put_elsewhere_(std::move(put_elsewhere)) {}
   FrameScreen(const FrameScreen&) = delete;
@@ -34,8 +35,6 @@ class FrameScreen {
   // Shows the kept frame again; nothing before the first. False when the
   // canvas refused it (the window is going).
   bool Repaint();
-  // Lets go of the frame; a repaint then shows nothing until the next one.
-  void Release();
 
  private:
   void PutLocked();

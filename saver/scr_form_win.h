@@ -8,7 +8,6 @@
 //                                          +---- cancelled -----+
 #include <windows.h>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -116,7 +115,6 @@ class TScrForm : public Form {
     std::unique_ptr<AreaCanvas> area_canvas;
     std::unique_ptr<DisplayFrameWait> frame_wait;  // used by the show's thread only
     FramePacing pacing;
-    std::atomic<bool> put_pending{false};  // a frame's put is on its way to the window's thread
     std::unique_ptr<AnimationEngine> engine;  // last: it goes first, waiting for its thread
   };
 

@@ -157,7 +157,7 @@ class SmoothShowTest : public ::testing::Test {
   FakeSource source;
   StdThreadLauncher threads;
   FixedClock clock;
-  FramePacing pacing{&time, &time, kRefresh};
+  FramePacing pacing{&time, &time, kRefresh, nullptr};
   int64_t stop_at_ns = 0;
   std::function<void(int64_t)> on_wait;
   AnimationEngine engine{canvas, source, threads, sleeper, clock, ShowRole{}, &pacing};
@@ -355,6 +355,10 @@ TEST(FrameScreen, HandedOverFramesArePutOnlyByTheRepaintThatTakesThem) {
   EXPECT_TRUE(screen.Repaint());
   next.join();
   EXPECT_EQ(canvas.At(0, 0), 0x0000BBu);
+  // Until that put is made, one request on its way is enough.
+  screen.Present();
+  screen.Present();
+  EXPECT_EQ(asked, 3);
 }
 
 TEST(ChooseSmoothEffect, RandomDrawsFromAllTenNeverTheSameTwiceAndUnknownIsCut) {
