@@ -167,7 +167,6 @@ void SmoothShow::Sustain(int64_t sustain_ms) {
   Animate(left_ms,
           [&](double t) { return DescribePanZoomSustain(held.screen, held.path, t, kWindowColor); },
           held.pixels.get(), nullptr);
-  current_.path.start = current_.path.end;  // at rest where it stopped
 }
 
 void SmoothShow::TakeOut(int32_t duration_ms) {
