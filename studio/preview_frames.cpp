@@ -183,7 +183,7 @@ class PreviewShow : public SlideShowSource, public Sleeper, public FrameClock, p
 
   // The player's own smooth show, its frames on the preview's frame ticks.
   void PlaySmooth(AnimationContext& context) {
-    const FramePacing pacing{this, this, kPreviewFrameNs};
+    const FramePacing pacing{this, this, kPreviewFrameNs, nullptr};
     SmoothShow show(
         context, frames_, pacing, [&] { ChooseSlide(context); }, [] {},
         [&](SlideStage stage) { Mark(context.slide_number, stage == SlideStage::kAtRest); });
