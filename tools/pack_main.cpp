@@ -71,7 +71,8 @@ const char kUsage[] =
     "                            made by diascope-pack\n"
     "      --force               replace an existing output of any kind\n"
     "  -p, --player FILE         the player to build on (default: diascope.exe in\n"
-    "                            ../win64 beside this program)\n"
+    "                            ../win64 beside this program, else in\n"
+    "                            ../lib/diascope, where the package installs it)\n"
     "  -n, --name TEXT           default screen saver name offered by the installer\n"
     "                            (it takes at most 25 characters: letters, digits,\n"
     "                            blanks, - and _, not starting with SS)\n"
@@ -165,7 +166,8 @@ struct PackRequest : SaverRequest {
 };
 
 // The build puts the Windows packer beside the player, the native one in a
-// tree of its own beside the Windows build.
+// tree of its own beside the Windows build; installed, the native one is in
+// bin/ and the player in lib/diascope/ beside it.
 std::string DefaultPlayerPath(const char* argv0) {
   std::string self = ModuleFileNameUtf8();
   if (self.empty()) self = argv0;
@@ -175,7 +177,8 @@ std::string DefaultPlayerPath(const char* argv0) {
 #else
   const size_t slash = self.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : self.substr(0, slash);
-  return dir + "/../win64/diascope.exe";
+  const std::string built = dir + "/../win64/diascope.exe";
+  return KindOf(built) == PathKind::File ? built : dir + "/../lib/diascope/diascope.exe";
 #endif
 }
 
