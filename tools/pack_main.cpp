@@ -70,9 +70,8 @@ const char kUsage[] =
     "                            existing file is replaced only when it is a saver\n"
     "                            made by diascope-pack\n"
     "      --force               replace an existing output of any kind\n"
-    "  -p, --player FILE         the player to build on (default: diascope.exe in\n"
-    "                            ../win64 beside this program, else in\n"
-    "                            ../lib/diascope, where the package installs it)\n"
+    "  -p, --player FILE         the player to build on (default: diascope.exe\n"
+    "                            %s)\n"
     "  -n, --name TEXT           default screen saver name offered by the installer\n"
     "                            (it takes at most 25 characters: letters, digits,\n"
     "                            blanks, - and _, not starting with SS)\n"
@@ -195,6 +194,9 @@ void PrintVersion() {
 void PrintUsage() {
   const char* title_fit = "larger ones are shrunk (warning)";
   const char* code_page_input = kWindowsBuild ? "as Unicode" : "as UTF-8";
+  const char* player_place = kWindowsBuild ? "beside this program"
+                                           : "in ../win64 beside this program, else in\n"
+                                             "                            ../lib/diascope, where the package installs it";
   const std::string conversions =
       std::string(kWindowsBuild
                       ? "Slides and the title may be JPEG, BMP, PNG, GIF (the first frame) or TIFF, or\n"
@@ -208,7 +210,7 @@ void PrintUsage() {
       kFormatRule +
       ".\n"
       "A JPEG or BMP that needs no change is stored byte for byte.\n";
-  Print(stdout, kUsage, conversions.c_str(), title_fit, code_page_input);
+  Print(stdout, kUsage, conversions.c_str(), player_place, title_fit, code_page_input);
 }
 
 template <typename T>

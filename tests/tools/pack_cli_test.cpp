@@ -499,7 +499,9 @@ TEST_F(PackCliTest, VersionAndHelp) {
   EXPECT_EQ(help.status, 0);
   for (const char* piece : {"Slides and the title may be JPEG", "HEIC, AVIF or SVG. ", "600 x 300 pixels; larger ones are shrunk (warning)\n",
                             "Western European); TEXT is read as UTF-8\n",
-                            "slide-top-bottom, zoom, cross-fade, pan-and-zoom,\n"}) {
+                            "slide-top-bottom, zoom, cross-fade, pan-and-zoom,\n",
+                            "diascope.exe\n                            in ../win64 beside this program, else in\n"
+                            "                            ../lib/diascope, where the package installs it)\n"}) {
     EXPECT_NE(help.output.find(piece), std::string::npos) << piece;
   }
 }
