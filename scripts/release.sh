@@ -53,6 +53,8 @@ mkdir -p "$out"
 out=$(realpath "$out")
 rm -f "$out"/Diascope-Studio-*.msi "$out"/diascope-studio-*-portable.zip "$out"/diascope-pack_*_amd64.deb "$out"/SHA256SUMS
 stamp() { find "$@" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +; }
+# A name-based code under the Studio package's own namespace: the same name,
+# the same code.
 uuid() { /usr/bin/python3 -c 'import sys, uuid; print("{%s}" % str(uuid.uuid5(uuid.UUID(sys.argv[1]), sys.argv[2])).upper())' \
            7A6D8CFA-2F51-4615-92E1-82A45E9615F8 "$1"; }
 at_commit_time() { faketime -f "$(date -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')" "$@"; }
