@@ -23,7 +23,8 @@ win64, win64-fuzz and fuzz, then
            MODULE names one module of tests/wine, e.g. `wine test_saver`
   release  scripts/release.sh writes the downloads into build/dist, then
            tests/release checks them: the Studio's package under Wine, the
-           Debian package installed on this machine, a second run's bytes
+           Debian package installed on this machine, a second run's bytes,
+           a signed run
 Each part builds only what it runs. The run ends with `steps: N passed, N failed`.
 EOF
 }
