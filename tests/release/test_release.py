@@ -169,6 +169,9 @@ class StudioPackageTest(unittest.TestCase):
             self.assertEqual(read(session.host_path(folder + "\\" + name)),
                              read(os.path.join(portable, *name.split("\\"))), name)
         self.assertFalse(os.path.exists(session.host_path("C:\\Program Files\\Diascope Studio")))
+        # Its file's properties show the release's version.
+        field = "FileVersion".encode("utf-16-le") + b"(?:\0\0)+" + VERSION.encode("utf-16-le") + b"\0\0"
+        self.assertRegex(read(os.path.join(portable, "diascope-studio.exe")), re.compile(field))
         roaming = session.wine("cmd", "/c", "echo %APPDATA%").strip().splitlines()[-1]
         shortcut = read(session.host_path(roaming + "\\Microsoft\\Windows\\Start Menu\\Programs\\Diascope Studio.lnk"))
         target = (folder + "\\diascope-studio.exe").lower()
