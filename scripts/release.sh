@@ -51,12 +51,15 @@ stage=$(mktemp -d "${TMPDIR:-/tmp}/diascope-release.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 mkdir -p "$out"
 out=$(realpath "$out")
-rm -f "$out"/Diascope-Studio-*.msi "$out"/diascope-studio-*-portable.zip "$out"/diascope-pack_*_amd64.deb "$out"/SHA256SUMS
+rm -f "$out"/Diascope-Studio-*.msi "$out"/diascope-studio-*-portable.zip "$out"/diascope-pack_*_amd64.deb \
+  "$out"/SHA256SUMS
 stamp() { find "$@" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +; }
 # A name-based code under the Studio package's own namespace: the same name,
 # the same code.
-uuid() { /usr/bin/python3 -c 'import sys, uuid; print("{%s}" % str(uuid.uuid5(uuid.UUID(sys.argv[1]), sys.argv[2])).upper())' \
-           7A6D8CFA-2F51-4615-92E1-82A45E9615F8 "$1"; }
+uuid() {
+  /usr/bin/python3 -c 'import sys, uuid; print("{%s}" % str(uuid.uuid5(uuid.UUID(sys.argv[1]), sys.argv[2])).upper())' \
+    7A6D8CFA-2F51-4615-92E1-82A45E9615F8 "$1"
+}
 at_commit_time() { faketime -f "$(date -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')" "$@"; }
 
 sign_file() {  # in, out
@@ -103,8 +106,8 @@ cp packaging/studio.wxs "$msi_stage/"
 msi=$out/Diascope-Studio-$version.msi
 # wixl orders its string pool by where its strings lie in memory: without
 # address randomisation they lie in the same places each run.
-(cd "$msi_stage" && at_commit_time setarch x86_64 -R wixl --arch x64 -D Version="$version" -D ProductCode="$(uuid "product $version")" \
-   -o package.msi studio.wxs)
+(cd "$msi_stage" && at_commit_time setarch x86_64 -R wixl --arch x64 -D Version="$version" \
+   -D ProductCode="$(uuid "product $version")" -o package.msi studio.wxs)
 # wixl gives every package a random package code: it is made from the version
 # and the commit's time, as the package's bytes are.
 at_commit_time msibuild "$msi_stage/package.msi" -s "Diascope Studio" "Diascope" "x64;1033" \
