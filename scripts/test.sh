@@ -78,6 +78,7 @@ step() {  # name, command...
   else
     failed=$((failed + 1))
     failures+=("$name")
+    return 1
   fi
 }
 
@@ -133,9 +134,11 @@ if has wine; then
   fi
 fi
 if has release; then
-  # The downloads from the trees built above, as an author's run makes them.
-  step "release downloads" scripts/release.sh --out build/dist
-  step "release tests" env DIASCOPE_DIST="$root/build/dist" python3 -m unittest discover -s tests/release -v
+  # The downloads from the trees built above, as an author's run makes them;
+  # the tests check only downloads of this run.
+  rm -rf build/dist
+  step "release downloads" scripts/release.sh --out build/dist &&
+    step "release tests" env DIASCOPE_DIST="$root/build/dist" python3 -m unittest discover -s tests/release -v
 fi
 
 echo
