@@ -145,14 +145,16 @@ bool StartProgram(const std::string& path, const std::string& argument) {
                           folder.empty() ? nullptr : folder.c_str(), &startup, &process.info) != 0;
 }
 
-bool OpenFolder(const std::string& folder) {
+bool OpenFolder(const std::string& folder) { return OpenDocument(folder); }
+
+bool OpenDocument(const std::string& path) {
   // https://learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-shellexecuteexw
-  const std::wstring wide_folder = ShownWide(folder);
+  const std::wstring wide_path = ShownWide(path);
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof(info);
   info.fMask = SEE_MASK_NOASYNC;
   info.lpVerb = L"open";
-  info.lpFile = wide_folder.c_str();
+  info.lpFile = wide_path.c_str();
   info.nShow = SW_SHOWNORMAL;
   return ::ShellExecuteExW(&info) != 0;
 }

@@ -33,5 +33,7 @@ bool IsFolder(const std::string& path);
 bool StartProgram(const std::string& path, const std::string& argument);
 // Opens the folder in the file manager.
 bool OpenFolder(const std::string& folder);
+// Opens a document (a page, a picture) in the program the system has for its kind.
+bool OpenDocument(const std::string& path);
 
 }  // namespace diascope

@@ -20,6 +20,10 @@ packages=(
   wine wine64 fonts-wine xvfb xserver-xephyr xdotool x11-utils imagemagick python3
   # The benchmarks' references and measuring tools.
   libvips-tools time bc
+  # The authors' downloads (scripts/release.sh): the manual as a page, the
+  # manual page from --help, the Windows Installer package's times fixed to
+  # the commit's, the zip; the release test checks the Debian package with lintian.
+  python3-markdown help2man faketime zip lintian
 )
 
 missing=()

@@ -10,7 +10,7 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 
 usage() {
   cat <<'EOF'
-usage: scripts/test.sh [native] [fuzz] [wine [MODULE...]]
+usage: scripts/test.sh [native] [fuzz] [wine [MODULE...]] [release]
 
 With no part, every test, as CI runs it: builds native (ASan/UBSan), release,
 win64, win64-fuzz and fuzz, then
@@ -21,6 +21,10 @@ win64, win64-fuzz and fuzz, then
   wine     the Windows program under Wine on a virtual display (tests/wine/),
            including the kept corpus replayed through the Windows fuzz targets;
            MODULE names one module of tests/wine, e.g. `wine test_saver`
+  release  scripts/release.sh writes the downloads into build/dist, then
+           tests/release checks them: the Studio's package under Wine, the
+           Debian package installed on this machine, a second run's bytes,
+           a signed run
 Each part builds only what it runs. The run ends with `steps: N passed, N failed`.
 EOF
 }
@@ -30,7 +34,7 @@ modules=()
 for arg in "$@"; do
   case "$arg" in
     -h|--help) usage; exit 0 ;;
-    native|fuzz|wine) parts+=("$arg") ;;
+    native|fuzz|wine|release) parts+=("$arg") ;;
     test_*) [[ " ${parts[*]} " == *" wine "* ]] || { usage >&2; exit 2; }
             [ -f "tests/wine/${arg%.py}.py" ] || { echo "test.sh: no module tests/wine/${arg%.py}.py" >&2; exit 2; }
             modules+=("${arg%.py}") ;;
@@ -38,7 +42,7 @@ for arg in "$@"; do
   esac
 done
 all=0
-((${#parts[@]})) || { all=1; parts=(native fuzz wine); }
+((${#parts[@]})) || { all=1; parts=(native fuzz wine release); }
 has() { [[ " ${parts[*]} " == *" $1 "* ]]; }
 
 scripts/setup.sh || exit 1
@@ -58,6 +62,8 @@ else
       builds+=(win64-fuzz)
     fi
   fi
+  # The release test drives the installed Studio with the Windows build's probe.
+  has release && builds+=(release win64)
 fi
 scripts/build.sh "${builds[@]}" || exit 1
 
@@ -72,6 +78,7 @@ step() {  # name, command...
   else
     failed=$((failed + 1))
     failures+=("$name")
+    return 1
   fi
 }
 
@@ -125,6 +132,13 @@ if has wine; then
   else
     step "wine tests" python3 -m unittest discover -s tests/wine -p 'test_*.py' -v
   fi
+fi
+if has release; then
+  # The downloads from the trees built above, as an author's run makes them;
+  # the tests check only downloads of this run.
+  rm -rf build/dist
+  step "release downloads" scripts/release.sh --out build/dist &&
+    step "release tests" env DIASCOPE_DIST="$root/build/dist" python3 -m unittest discover -s tests/release -v
 fi
 
 echo

@@ -77,8 +77,9 @@ Place PlaceOf(int id, int w, int h) {
     case C::BuildBtn: return {332, 8, 75, 25};
     case C::TryBtn: return {411, 8, 75, 25};
     case C::FolderBtn: return {490, 8, 80, 25};
-    case C::BuildProgress: return {580, 11, w - 580 - 91, 19};
-    case C::CancelBtn: return {w - 83, 8, 75, 25};
+    case C::BuildProgress: return {580, 11, w - 580 - 170, 19};
+    case C::CancelBtn: return {w - 162, 8, 75, 25};
+    case C::HelpBtn: return {w - 83, 8, 75, 25};
     case C::PictureList: return {8, 41, x - 16, h - 82};
     case C::AddBtn: return {8, h - 33, 75, 25};
     case C::RemoveBtn: return {87, h - 33, 75, 25};
@@ -145,6 +146,7 @@ std::vector<ControlSpec> StudioControls() {
       Spec(C::FolderBtn, K::Button, "FolderBtn", "Open &folder"),
       Spec(C::BuildProgress, K::ProgressBar, "BuildProgress", ""),
       Spec(C::CancelBtn, K::Button, "CancelBtn", "Cancel"),
+      Spec(C::HelpBtn, K::Button, "HelpBtn", "&Help"),
       Spec(C::PictureList, K::ListView, "PictureList", ""),
       Spec(C::AddBtn, K::Button, "AddBtn", "A&dd..."),
       Spec(C::RemoveBtn, K::Button, "RemoveBtn", "&Remove"),
@@ -310,6 +312,7 @@ void StudioForm::FormCreate() {
       {FALT | FVIRTKEY, VK_UP, UpBtn},
       {FALT | FVIRTKEY, VK_DOWN, DownBtn},
       {FVIRTKEY, VK_F5, PlayBtn},
+      {FVIRTKEY, VK_F1, HelpBtn},
   });
   AcceptDroppedFiles(hwnd);
   Recall();
@@ -712,6 +715,12 @@ void StudioForm::OpenBuiltFolder() {
   if (!OpenFolder(FolderOf(built_path_))) ShowError(Handle(), "The folder could not be opened.");
 }
 
+// The README as a page, which the packages install beside the studio.
+void StudioForm::OpenManual() {
+  const std::string manual = FolderOf(ModuleFileNameUtf8()) + "\\README.html";
+  if (!OpenDocument(manual)) ShowError(Handle(), "The manual could not be opened:\n" + manual);
+}
+
 // ---- Preview ----
 
 void StudioForm::PreviewStale() {
@@ -811,6 +820,7 @@ void StudioForm::Click(int id) {
     case BuildBtn: StartBuild(); break;
     case TryBtn: TryBuilt(); break;
     case FolderBtn: OpenBuiltFolder(); break;
+    case HelpBtn: OpenManual(); break;
     case CancelBtn:
       build_cancel_ = true;
       ::EnableWindow(Control(CancelBtn), FALSE);

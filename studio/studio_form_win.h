@@ -66,6 +66,7 @@ class StudioForm : public Form {
     PlayBtn,
     NextBtn,
     ScreenCb,
+    HelpBtn,
   };
 
   StudioForm();
@@ -115,6 +116,7 @@ class StudioForm : public Form {
   void BuildFinished(std::unique_ptr<BuildOutcome> outcome);
   void TryBuilt();
   void OpenBuiltFolder();
+  void OpenManual();
   void StopBuild();
 
   // Preview.

@@ -70,8 +70,8 @@ const char kUsage[] =
     "                            existing file is replaced only when it is a saver\n"
     "                            made by diascope-pack\n"
     "      --force               replace an existing output of any kind\n"
-    "  -p, --player FILE         the player to build on (default: diascope.exe in\n"
-    "                            ../win64 beside this program)\n"
+    "  -p, --player FILE         the player to build on (default: diascope.exe\n"
+    "                            %s)\n"
     "  -n, --name TEXT           default screen saver name offered by the installer\n"
     "                            (it takes at most 25 characters: letters, digits,\n"
     "                            blanks, - and _, not starting with SS)\n"
@@ -165,7 +165,8 @@ struct PackRequest : SaverRequest {
 };
 
 // The build puts the Windows packer beside the player, the native one in a
-// tree of its own beside the Windows build.
+// tree of its own beside the Windows build; installed, the native one is in
+// bin/ and the player in lib/diascope/ beside it.
 std::string DefaultPlayerPath(const char* argv0) {
   std::string self = ModuleFileNameUtf8();
   if (self.empty()) self = argv0;
@@ -175,7 +176,8 @@ std::string DefaultPlayerPath(const char* argv0) {
 #else
   const size_t slash = self.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : self.substr(0, slash);
-  return dir + "/../win64/diascope.exe";
+  const std::string built = dir + "/../win64/diascope.exe";
+  return KindOf(built) == PathKind::File ? built : dir + "/../lib/diascope/diascope.exe";
 #endif
 }
 
@@ -192,6 +194,9 @@ void PrintVersion() {
 void PrintUsage() {
   const char* title_fit = "larger ones are shrunk (warning)";
   const char* code_page_input = kWindowsBuild ? "as Unicode" : "as UTF-8";
+  const char* player_place = kWindowsBuild ? "beside this program"
+                                           : "in ../win64 beside this program, else in\n"
+                                             "                            ../lib/diascope, where the package installs it";
   const std::string conversions =
       std::string(kWindowsBuild
                       ? "Slides and the title may be JPEG, BMP, PNG, GIF (the first frame) or TIFF, or\n"
@@ -205,7 +210,7 @@ void PrintUsage() {
       kFormatRule +
       ".\n"
       "A JPEG or BMP that needs no change is stored byte for byte.\n";
-  Print(stdout, kUsage, conversions.c_str(), title_fit, code_page_input);
+  Print(stdout, kUsage, conversions.c_str(), player_place, title_fit, code_page_input);
 }
 
 template <typename T>

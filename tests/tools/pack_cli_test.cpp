@@ -454,6 +454,42 @@ TEST_F(PackCliTest, PreviewAndInspectNameDamageAlike) {
   }
 }
 
+// Without -p the packer takes the player of the build tree it lies in, else
+// the one its package installs beside it, from whatever folder it runs.
+TEST_F(PackCliTest, FindsThePlayerOfItsBuildTreeOrOfItsPackage) {
+  struct Case {
+    const char* packer;
+    const char* player;  // empty: there is none
+    const char* decoy;   // a folder whose diascope.exe is no player, or empty
+  };
+  const Case cases[] = {
+      {"usr/bin/", "usr/lib/diascope/", ""},
+      {"build/release/", "build/win64/", "build/lib/diascope/"},
+      {"usr/bin/", "", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string root = dir_ + "tree/";
+    ASSERT_EQ(std::system(("rm -rf " + root + " && mkdir -p " + root + c.packer + " && cp " + DIASCOPE_PACKER +
+                           " " + root + c.packer).c_str()), 0);
+    if (*c.player) {
+      ASSERT_EQ(std::system(("mkdir -p " + root + c.player).c_str()), 0);
+      WriteFileBytes(root + c.player + "diascope.exe", test::StandInPlayer());
+    }
+    if (*c.decoy) {
+      ASSERT_EQ(std::system(("mkdir -p " + root + c.decoy).c_str()), 0);
+      WriteFileBytes(root + c.decoy + "diascope.exe", jpeg_);
+    }
+    const Result packed = test::RunCommand("cd / && env -u LSAN_OPTIONS " + root + c.packer +
+                                           "diascope-pack -q -o " + dir_ + "found.exe " + dir_ + "a.jpg");
+    if (*c.player) {
+      EXPECT_EQ(packed.status, 0) << c.packer << ": " << packed.output;
+    } else {
+      EXPECT_EQ(packed.status, 1);
+      EXPECT_NE(packed.output.find("lib/diascope/diascope.exe"), std::string::npos) << packed.output;
+    }
+  }
+}
+
 // The help text is put together from pieces: each lands in its place.
 TEST_F(PackCliTest, VersionAndHelp) {
   const Result version = RunPacker("--version");
@@ -463,7 +499,9 @@ TEST_F(PackCliTest, VersionAndHelp) {
   EXPECT_EQ(help.status, 0);
   for (const char* piece : {"Slides and the title may be JPEG", "HEIC, AVIF or SVG. ", "600 x 300 pixels; larger ones are shrunk (warning)\n",
                             "Western European); TEXT is read as UTF-8\n",
-                            "slide-top-bottom, zoom, cross-fade, pan-and-zoom,\n"}) {
+                            "slide-top-bottom, zoom, cross-fade, pan-and-zoom,\n",
+                            "diascope.exe\n                            in ../win64 beside this program, else in\n"
+                            "                            ../lib/diascope, where the package installs it)\n"}) {
     EXPECT_NE(help.output.find(piece), std::string::npos) << piece;
   }
 }
