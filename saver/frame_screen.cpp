@@ -6,7 +6,8 @@
 
 namespace diascope {
 
-void FrameScreen::Compose(const FrameDescription& description, const Image* current, const Image* next) {
+void FrameScreen::Compose(const FrameDescription& description, const std::shared_ptr<const Image>& current,
+                          const std::shared_ptr<const Image>& next) {
   const Size size = canvas_.ClientSize();
   std::lock_guard<std::mutex> lock(mutex_);
   if (frame_.width != size.width || frame_.height != size.height) {
@@ -15,7 +16,7 @@ void FrameScreen::Compose(const FrameDescription& description, const Image* curr
     frame_.height = size.height;
     frame_.pixels.assign(size_t(size.width) * size_t(size.height), description.background);
   }
-  ComposeFrame(description, current, next, frame_);
+  ComposeFrame(description, current.get(), next.get(), frame_);
 }
 
 void FrameScreen::Present() {

@@ -8,10 +8,11 @@
 #include "platform/canvas.h"
 #include "platform/picture.h"
 #include "saver/frame_description.h"
+#include "saver/frame_sink.h"
 
 namespace diascope {
 
-class FrameScreen {
+class FrameScreen : public FrameSink {
  public:
   // canvas must outlive the screen. With put_elsewhere, Present only asks
   // for the frame to be put (by the window's own thread, through Repaint)
@@ -23,14 +24,15 @@ class FrameScreen {
 
   // Composes a frame of the canvas's present size; it is not shown yet.
   // Throws what ComposeFrame throws.
-  void Compose(const FrameDescription& description, const Image* current, const Image* next);
+  void Compose(const FrameDescription& description, const std::shared_ptr<const Image>& current,
+               const std::shared_ptr<const Image>& next) override;
   // Shows the frame last composed. Throws what the canvas throws.
-  void Present();
+  void Present() override;
   // Composes and shows a frame of one colour.
-  void Clear(Color color);
+  void Clear(Color color) override;
   // Shows the kept frame again; nothing before the first. False when the
   // canvas refused it (the window is going).
-  bool Repaint();
+  bool Repaint() override;
   // Lets go of the frame; a repaint then shows nothing until the next one.
   void Release();
 

@@ -18,6 +18,7 @@
 #include "platform/gdi_canvas_win.h"
 #include "platform/win_threading_win.h"
 #include "saver/animation_engine.h"
+#include "saver/d3d_frame_screen_win.h"
 #include "saver/display_timing_win.h"
 #include "saver/monitor_slide_source.h"
 #include "saver/shared_frames.h"
@@ -92,6 +93,8 @@ class TScrForm : public Form {
   void AddShow(const RECT& area, const SlideShowSource& source, ShowRole role,
                std::unique_ptr<SlideShowSource> own_source = nullptr);
   void ClearShows();
+  // The card's frames for a show in `area`, or none and a trace saying why.
+  std::unique_ptr<D3dFrameScreen> CardFrames(const RECT& area, const SlideShowSource& source);
 
   uint32_t ShowTime = 0;
   POINT MouseOrigin{0, 0};
@@ -117,6 +120,7 @@ class TScrForm : public Form {
     std::unique_ptr<DisplayFrameWait> frame_wait;  // used by the show's thread only
     FramePacing pacing;
     std::atomic<bool> put_pending{false};  // a frame's put is on its way to the window's thread
+    std::unique_ptr<D3dFrameScreen> card;  // the card's frames; none: software frames on the canvas
     std::unique_ptr<AnimationEngine> engine;  // last: it goes first, waiting for its thread
   };
 
