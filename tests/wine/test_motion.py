@@ -11,6 +11,30 @@ from payload_files import fixture_path, make_picture, pack
 
 # A slide that stays this long is at rest: a classic step lasts 200 ms.
 REST_MS = 1000
+CARD_TRACE = "Diascope: smooth frames through Direct3D 11"
+FORCED_TRACE = "Diascope: smooth frames in software (forced by Software Frames)"
+SETTINGS_KEY = r"HKCU\Software\Kelvane Software\Lumorra 2"
+# Every 16th pixel of every 16th row is enough to see a blend or a shift.
+GRID = 16
+
+
+def grid_of(screen):
+    """The screen's pixels on the grid, as one bytes of RGB triples."""
+    row_bytes = screen.width * 3
+    out = bytearray()
+    for y in range(0, screen.height, GRID):
+        row = screen.raw[y * row_bytes:(y + 1) * row_bytes]
+        for x in range(0, screen.width, GRID):
+            out += row[x * 3:x * 3 + 3]
+    return bytes(out)
+
+
+def blend_misfit(mixed, first, second):
+    """How far a frame is from the best blend of two others: the blend's
+    share of the second and the largest difference, in levels, left."""
+    moved = [(b - a, m - a) for a, b, m in zip(first, second, mixed) if abs(b - a) > 16]
+    share = sum(d * m for d, m in moved) / sum(d * d for d, m in moved)
+    return share, max(abs(a + share * (b - a) - m) for a, b, m in zip(first, second, mixed))
 
 
 def first_way_in(frames):
@@ -58,6 +82,8 @@ class MotionTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = WineSession("motion", width=1920, height=1080).__enter__()
+        # The saver's trace says which way its smooth frames are drawn.
+        cls.session.env["WINEDEBUG"] += ",+debugstr"
         # 16:9, so a slide at rest covers the screen: a black frame can only be
         # the effect's own.
         cls.slides = [make_picture("motion-warm.bmp", "gradient:yellow-white", "640x360"),
@@ -100,6 +126,48 @@ class MotionTest(unittest.TestCase):
         floor = 0.8 * min(first.mean, second.mean)
         darkest = min(frames[rests[0]:rests[1] + 1], key=lambda frame: frame.mean)
         self.assertGreaterEqual(darkest.mean, floor, darkest)
+
+    def cross_fade_pictures(self, name):
+        """The first slide at rest, the pictures of the fade and the second at
+        rest, read back from the screen, and the saver's output."""
+        saver = self.session.install_saver(show(name, "cross-fade", "smooth", self.slides))
+        self.session.mouse_to(960, 540)
+        run = self.session.start(saver, "/s")
+        rests, fade = [], []
+        deadline = time.monotonic() + 30
+        previous = None
+        try:
+            while len(rests) < 2 and time.monotonic() < deadline and run.running():
+                grid = grid_of(self.session.screen())
+                if grid == previous and any(grid) and (not rests or grid != rests[-1]):
+                    rests.append(grid)
+                elif rests and grid != rests[-1] and grid != previous:
+                    fade.append(grid)
+                previous = grid
+            self.assertTrue(run.running(), "the saver ended early:\n" + run.output())
+        finally:
+            self.session.key("x")
+            self.assertTrue(wait_until(lambda: not run.running(), 10), "the saver did not end on a key")
+        self.assertEqual(len(rests), 2, "no two slides at rest were seen")
+        return rests, fade, run.output()
+
+    def test_the_cards_frames_reach_the_screen_and_equal_the_software_paths(self):
+        card_rests, card_fade, card_output = self.cross_fade_pictures("motion-card-fade.exe")
+        self.assertIn(CARD_TRACE, card_output)
+        self.session.reg_add(SETTINGS_KEY, "Software Frames", "REG_DWORD", "1")
+        try:
+            soft_rests, _, soft_output = self.cross_fade_pictures("motion-software-fade.exe")
+        finally:
+            self.session.wine("reg", "delete", SETTINGS_KEY, "/v", "Software Frames", "/f")
+        self.assertIn(FORCED_TRACE, soft_output)
+        for card, soft in zip(card_rests, soft_rests):
+            self.assertLessEqual(max(abs(a - b) for a, b in zip(card, soft)), 3)
+        # Each picture of the fade is the software path's blend of the two
+        # slides at its moment, within a few levels.
+        between = [grid for grid in card_fade if 0.2 < blend_misfit(grid, *soft_rests)[0] < 0.8]
+        self.assertTrue(between, "no picture between the two slides was read back")
+        for grid in between:
+            self.assertLessEqual(blend_misfit(grid, *soft_rests)[1], 4)
 
 
 if __name__ == "__main__":
