@@ -13,6 +13,7 @@ from payload_files import fixture_path, make_picture, pack
 REST_MS = 1000
 CARD_TRACE = "Diascope: smooth frames through Direct3D 11"
 FORCED_TRACE = "Diascope: smooth frames in software (forced by Software Frames)"
+NO_CARD_TRACE = "Diascope: smooth frames in software (no d3d11.dll)"
 SETTINGS_KEY = r"HKCU\Software\Kelvane Software\Lumorra 2"
 # Every 16th pixel of every 16th row is enough to see a blend or a shift.
 GRID = 16
@@ -168,6 +169,16 @@ class MotionTest(unittest.TestCase):
         self.assertTrue(between, "no picture between the two slides was read back")
         for grid in between:
             self.assertLessEqual(blend_misfit(grid, *soft_rests)[1], 4)
+
+    def test_without_a_card_the_show_plays_its_fade_in_software(self):
+        overrides = self.session.env["WINEDLLOVERRIDES"]
+        self.session.env["WINEDLLOVERRIDES"] = overrides + ";d3d11=d"  # as if the system had none
+        try:
+            rests, fade, output = self.cross_fade_pictures("motion-no-card-fade.exe")
+        finally:
+            self.session.env["WINEDLLOVERRIDES"] = overrides
+        self.assertIn(NO_CARD_TRACE, output)
+        self.assertGreaterEqual(len(fade), 2, "the fade between the slides was not seen")
 
 
 if __name__ == "__main__":
