@@ -160,22 +160,22 @@ const char* D3dFrameScreen::MakePipeline() {
   return nullptr;
 }
 
-const D3dFrameScreen::Slide* D3dFrameScreen::SlideFor(const std::shared_ptr<const Image>& image, Slide (&kept)[2]) {
+int D3dFrameScreen::SlideFor(const std::shared_ptr<const Image>& image, Slide (&kept)[2]) {
   if (!image || image->width <= 0 || image->height <= 0 ||
       image->pixels.size() != size_t(image->width) * size_t(image->height)) {
-    return nullptr;
+    return -1;
   }
   const auto same = [&](const Slide& slide) {
     return !slide.image.owner_before(image) && !image.owner_before(slide.image) && !slide.image.expired();
   };
-  for (Slide& slide : kept) {
-    if (same(slide)) return &slide;
+  for (int k = 0; k < 2; ++k) {
+    if (same(kept[k])) return k;
   }
+  const int place = kept[0].view ? 1 : 0;
   for (Slide& held : slides_) {
     if (!same(held)) continue;
-    Slide& place = kept[0].view ? kept[1] : kept[0];
-    place = std::move(held);
-    return &place;
+    kept[place] = std::move(held);
+    return place;
   }
   // https://learn.microsoft.com/windows/win32/api/d3d11/nf-d3d11-id3d11device-createtexture2d
   D3D11_TEXTURE2D_DESC desc{};
@@ -197,9 +197,8 @@ const D3dFrameScreen::Slide* D3dFrameScreen::SlideFor(const std::shared_ptr<cons
   slide.image = image;
   slide.width = image->width;
   slide.height = image->height;
-  Slide& place = kept[0].view ? kept[1] : kept[0];
-  place = std::move(slide);
-  return &place;
+  kept[place] = std::move(slide);
+  return place;
 }
 
 void D3dFrameScreen::DrawLayer(const FrameLayer& layer, const Slide* slide, Color background) {
@@ -242,10 +241,17 @@ void D3dFrameScreen::Compose(const FrameDescription& description, const std::sha
   // Only the slides of this frame stay uploaded: one that is no longer drawn
   // goes, so at most two textures are held.
   Slide kept[2];
-  const Slide* pictures[2] = {SlideFor(current, kept), SlideFor(next, kept)};
+  last_slides_[0] = SlideFor(current, kept);
+  last_slides_[1] = SlideFor(next, kept);
   std::swap(slides_, kept);
+  last_ = description;
+  drawn_ = true;
+  DrawLocked();
+}
+
+void D3dFrameScreen::DrawLocked() {
   float clear[4];
-  ColourOf(description.background, 1.0f, clear);
+  ColourOf(last_.background, 1.0f, clear);
   ID3D11RenderTargetView* target = target_.Get();
   context_->OMSetRenderTargets(1, &target, nullptr);
   context_->ClearRenderTargetView(target, clear);
@@ -262,12 +268,19 @@ void D3dFrameScreen::Compose(const FrameDescription& description, const std::sha
   context_->PSSetShader(pixel_shader_.Get(), nullptr, 0);
   ID3D11SamplerState* sampler = sampler_.Get();
   context_->PSSetSamplers(0, 1, &sampler);
-  for (const FrameLayer& layer : description.layers) {
-    const Slide* slide = layer.picture == LayerPicture::kCurrent ? pictures[0]
-                         : layer.picture == LayerPicture::kNext  ? pictures[1]
-                                                                 : nullptr;
-    DrawLayer(layer, slide, description.background);
+  for (const FrameLayer& layer : last_.layers) {
+    const int k = layer.picture == LayerPicture::kCurrent ? last_slides_[0]
+                  : layer.picture == LayerPicture::kNext  ? last_slides_[1]
+                                                          : -1;
+    DrawLayer(layer, k < 0 ? nullptr : &slides_[k], last_.background);
   }
+}
+
+bool D3dFrameScreen::Repaint() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!drawn_) return true;
+  DrawLocked();
+  return SUCCEEDED(swap_chain_->Present(0, 0));
 }
 
 void D3dFrameScreen::Present() {

@@ -28,8 +28,9 @@ class D3dFrameScreen : public FrameSink {
   // Throws when the device is lost.
   void Present() override;
   void Clear(Color color) override;
-  // The compositor keeps a flip-model swap chain's last frame on the window.
-  bool Repaint() override { return true; }
+  // Draws the last frame again from the textures it was drawn from: under
+  // Wine a window that covered the show leaves its picture behind otherwise.
+  bool Repaint() override;
 
  private:
   template <typename T>
@@ -45,8 +46,11 @@ class D3dFrameScreen : public FrameSink {
   D3dFrameScreen() : d3d11_("d3d11.dll"), compiler_("d3dcompiler_47.dll") {}
   const char* Prepare(HWND window, CardAnswer& answer);
   const char* MakePipeline();
-  // The slide's texture, uploaded when it is not one of those held.
-  const Slide* SlideFor(const std::shared_ptr<const Image>& image, Slide (&kept)[2]);
+  // Where in `kept` the slide's texture is, uploaded when it is not one of
+  // those held; -1 for no picture.
+  int SlideFor(const std::shared_ptr<const Image>& image, Slide (&kept)[2]);
+  // Draws the last description from slides_.
+  void DrawLocked();
   void DrawLayer(const FrameLayer& layer, const Slide* slide, Color background);
 
   // The libraries outlive every object made from them.
@@ -67,6 +71,11 @@ class D3dFrameScreen : public FrameSink {
   int32_t height_ = 0;
   // The current and next slides' textures; one no longer drawn is let go.
   Slide slides_[2];
+  // The last frame drawn, for a repaint: its description and which of
+  // slides_ its current and next pictures are (-1: none).
+  FrameDescription last_;
+  int last_slides_[2] = {-1, -1};
+  bool drawn_ = false;
 };
 
 }  // namespace diascope

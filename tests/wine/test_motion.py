@@ -180,6 +180,34 @@ class MotionTest(unittest.TestCase):
         self.assertIn(NO_CARD_TRACE, output)
         self.assertGreaterEqual(len(fade), 2, "the fade between the slides was not seen")
 
+    def test_a_window_that_covered_the_card_s_slide_at_rest_goes_and_uncovers_it(self):
+        saver = self.session.install_saver(pack("motion-card-covered.exe", self.slides, "--motion", "smooth", "-e",
+                                                "cross-fade", "-s", "scale-to-fit", "--sustain", "10"))
+        self.session.mouse_to(960, 540)
+        run = self.session.start(saver, "/s")
+        cover = None
+        try:
+            shots = []
+            self.assertTrue(wait_until(lambda: shots.append(grid_of(self.session.screen())) or
+                                       len(shots) > 1 and shots[-1] == shots[-2] and any(shots[-1]), 20),
+                            "the slide did not come to rest")
+            at_rest = self.session.screen()
+            red = make_picture("motion-cover.png", "xc:red", "400x300")
+            # An X window of another program, which takes no input from the saver.
+            cover = subprocess.Popen(["display", "-geometry", "+100+100", red], env=self.session.env)
+            self.assertTrue(wait_until(lambda: self.session.screen()[300, 250] == (255, 0, 0), 10))
+            cover.kill()
+            cover.wait()
+            self.assertTrue(wait_until(lambda: self.session.screen()[300, 250] == at_rest[300, 250], 1),
+                            "the covered part stayed as the window left it")
+            self.assertIn(CARD_TRACE, run.output())
+        finally:
+            if cover:
+                cover.kill()
+                cover.wait()
+            self.session.key("x")
+            self.assertTrue(wait_until(lambda: not run.running(), 10), "the saver did not end on a key")
+
 
 if __name__ == "__main__":
     unittest.main()
