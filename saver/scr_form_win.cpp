@@ -145,8 +145,14 @@ void TScrForm::AddShow(const RECT& area, const SlideShowSource& source, ShowRole
                                if (!pending.exchange(true)) ::PostMessageA(window, kPutFrame, WPARAM(index), 0);
                              }};
   show->card = CardFrames(area, source);
+  if (show->card) {
+    show->software = std::make_unique<FrameScreen>(*show->area_canvas, show->pacing.put_elsewhere);
+    show->frames = std::make_unique<FallbackFrames>(*show->card, *show->software, [](const std::string& why) {
+      ::OutputDebugStringA((FramePathTrace(why) + "\n").c_str());
+    });
+  }
   show->engine = std::make_unique<AnimationEngine>(*show->area_canvas, source, threads_, sleeper_, clock_, role,
-                                                   &show->pacing, show->card.get());
+                                                   &show->pacing, show->frames.get());
   shows_.push_back(std::move(show));
 }
 

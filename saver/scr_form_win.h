@@ -19,6 +19,8 @@
 #include "platform/win_threading_win.h"
 #include "saver/animation_engine.h"
 #include "saver/d3d_frame_screen_win.h"
+#include "saver/fallback_frames.h"
+#include "saver/frame_screen.h"
 #include "saver/display_timing_win.h"
 #include "saver/monitor_slide_source.h"
 #include "saver/shared_frames.h"
@@ -121,6 +123,9 @@ class TScrForm : public Form {
     FramePacing pacing;
     std::atomic<bool> put_pending{false};  // a frame's put is on its way to the window's thread
     std::unique_ptr<D3dFrameScreen> card;  // the card's frames; none: software frames on the canvas
+    // With the card: the software frames it gives way to when it fails.
+    std::unique_ptr<FrameScreen> software;
+    std::unique_ptr<FallbackFrames> frames;
     std::unique_ptr<AnimationEngine> engine;  // last: it goes first, waiting for its thread
   };
 
