@@ -290,11 +290,4 @@ void D3dFrameScreen::Present() {
   if (FAILED(swap_chain_->Present(1, 0))) throw Exception("The graphics card stopped presenting frames");
 }
 
-void D3dFrameScreen::Clear(Color color) {
-  FrameDescription plain;
-  plain.background = color;
-  Compose(plain, nullptr, nullptr);
-  Present();
-}
-
 }  // namespace diascope

@@ -27,7 +27,6 @@ class D3dFrameScreen : public FrameSink {
                const std::shared_ptr<const Image>& next) override;
   // Throws when the device is lost.
   void Present() override;
-  void Clear(Color color) override;
   // Draws the last frame again from the textures it was drawn from: under
   // Wine a window that covered the show leaves its picture behind otherwise.
   bool Repaint() override;

@@ -38,13 +38,6 @@ void FallbackFrames::Present() {
   fallback_.Present();
 }
 
-void FallbackFrames::Clear(Color color) {
-  FrameDescription plain;
-  plain.background = color;
-  Compose(plain, nullptr, nullptr);
-  Present();
-}
-
 void FallbackFrames::FallBack(const char* why) {
   fallen_ = true;
   if (fell_back_) fell_back_(why);

@@ -22,7 +22,6 @@ class FallbackFrames : public FrameSink {
   void Compose(const FrameDescription& description, const std::shared_ptr<const Image>& current,
                const std::shared_ptr<const Image>& next) override;
   void Present() override;
-  void Clear(Color color) override;
   bool Repaint() override { return (fallen_ ? fallback_ : preferred_).Repaint(); }
 
  private:

@@ -28,13 +28,6 @@ void FrameScreen::Present() {
   put_elsewhere_();
 }
 
-void FrameScreen::Clear(Color color) {
-  FrameDescription plain;
-  plain.background = color;
-  Compose(plain, nullptr, nullptr);
-  Present();
-}
-
 bool FrameScreen::Repaint() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!shown_) return true;

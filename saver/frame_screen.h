@@ -28,8 +28,6 @@ class FrameScreen : public FrameSink {
                const std::shared_ptr<const Image>& next) override;
   // Shows the frame last composed. Throws what the canvas throws.
   void Present() override;
-  // Composes and shows a frame of one colour.
-  void Clear(Color color) override;
   // Shows the kept frame again; nothing before the first. False when the
   // canvas refused it (the window is going).
   bool Repaint() override;

@@ -20,7 +20,12 @@ class FrameSink {
   // Shows the frame last drawn.
   virtual void Present() = 0;
   // Draws and shows a frame of one colour.
-  virtual void Clear(Color color) = 0;
+  void Clear(Color color) {
+    FrameDescription plain;
+    plain.background = color;
+    Compose(plain, nullptr, nullptr);
+    Present();
+  }
   // Shows the last frame again, for a window that must be repainted; nothing
   // before the first. False when it could not (the window is going).
   virtual bool Repaint() = 0;

@@ -18,7 +18,6 @@ class RecordingSink : public FrameSink {
     Call("compose " + std::to_string(description.background) + (current ? " c" : "") + (next ? " n" : ""));
   }
   void Present() override { Call("present"); }
-  void Clear(Color color) override { Call("clear " + std::to_string(color)); }
   bool Repaint() override {
     calls.push_back("repaint");
     return true;
