@@ -18,15 +18,6 @@ int32_t SustainMs(int32_t seconds) {
   return int32_t(ms);
 }
 
-constexpr int32_t kAfterSlideMs = 100;
-
-// Places the slide that comes next without taking numbers from the show's
-// generator; only the random position draws any, and it keeps the size.
-class NoRandom : public RandomSource {
- public:
-  int32_t Below(int32_t) override { return 0; }
-};
-
 // The sustain: the next slide is decoded ahead in sequential order, and the
 // wait is whatever of the time is left.
 void Sustain(AnimationContext& context, int32_t milliseconds) {

@@ -18,6 +18,8 @@ namespace diascope {
 
 constexpr int32_t kStopWaitMs = 5000;
 constexpr int32_t kClearPauseMs = 100;
+// The black between a slide's way out and the next one's way in.
+constexpr int32_t kAfterSlideMs = 100;
 
 // Fills the whole window with its colour, then sleeps pause_ms (none for 0)
 // without a flag check.

@@ -44,6 +44,13 @@ class RandomSource {
   virtual int32_t Below(int32_t n) = 0;
 };
 
+// For placing a slide ahead of its turn without taking numbers from the
+// show's generator: only the random position draws any, and it keeps the size.
+class NoRandom : public RandomSource {
+ public:
+  int32_t Below(int32_t) override { return 0; }
+};
+
 // The animation thread's generator, seeded from the clock at each thread start.
 class ClockSeededRandom : public RandomSource {
  public:

@@ -1,15 +1,25 @@
 #include "saver/frame_screen.h"
 
+#include <chrono>
 #include <exception>
+#include <utility>
 
 #include "saver/frame_compositor.h"
 
 namespace diascope {
+namespace {
+
+// Longer than the window's thread takes to put a frame, short next to how
+// fast a stop must be seen: that thread waits for the show's to end.
+constexpr auto kPutWait = std::chrono::milliseconds(100);
+
+}  // namespace
 
 void FrameScreen::Compose(const FrameDescription& description, const std::shared_ptr<const Image>& current,
                           const std::shared_ptr<const Image>& next) {
   const Size size = canvas_.ClientSize();
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  put_done_.wait_for(lock, kPutWait, [this] { return !put_pending_; });
   if (frame_.width != size.width || frame_.height != size.height) {
     frame_ = Image{};  // the old size goes before the new one is made
     frame_.width = size.width;
@@ -24,6 +34,8 @@ void FrameScreen::Present() {
     std::lock_guard<std::mutex> lock(mutex_);
     shown_ = true;
     if (!put_elsewhere_) return PutLocked();
+    // One request on its way is enough: its put shows the newest frame.
+    if (std::exchange(put_pending_, true)) return;
   }
   put_elsewhere_();
 }
@@ -31,18 +43,14 @@ void FrameScreen::Present() {
 bool FrameScreen::Repaint() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!shown_) return true;
+  put_pending_ = false;
+  put_done_.notify_all();
   try {
     PutLocked();
   } catch (const std::exception&) {
     return false;
   }
   return true;
-}
-
-void FrameScreen::Release() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  frame_ = Image{};
-  shown_ = false;
 }
 
 void FrameScreen::PutLocked() {

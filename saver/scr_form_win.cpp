@@ -140,10 +140,8 @@ void TScrForm::AddShow(const RECT& area, const SlideShowSource& source, ShowRole
   show->frame_wait = std::make_unique<DisplayFrameWait>(frame_clock_, refresh_ns);
   const size_t index = shows_.size();
   const HWND window = Handle();
-  std::atomic<bool>& pending = show->put_pending;
-  show->pacing = FramePacing{&frame_clock_, show->frame_wait.get(), refresh_ns, [window, index, &pending] {
-                               if (!pending.exchange(true)) ::PostMessageA(window, kPutFrame, WPARAM(index), 0);
-                             }};
+  show->pacing = FramePacing{&frame_clock_, show->frame_wait.get(), refresh_ns,
+                             [window, index] { ::PostMessageA(window, kPutFrame, WPARAM(index), 0); }};
   show->card = CardFrames(area, source);
   if (show->card) {
     show->software = std::make_unique<FrameScreen>(*show->area_canvas, show->pacing.put_elsewhere);
@@ -321,10 +319,7 @@ void TScrForm::RepaintShows() {
 void TScrForm::PutShowFrame(size_t index) {
   // A message from a layout that has gone since finds no show or another one,
   // which shows its own newest frame: nothing is lost.
-  if (index >= shows_.size()) return;
-  Show& show = *shows_[index];
-  show.put_pending = false;
-  show.engine->RepaintFrame();
+  if (index < shows_.size()) shows_[index]->engine->RepaintFrame();
 }
 
 void TScrForm::StartAnimation() {

@@ -8,7 +8,6 @@
 //                                          +---- cancelled -----+
 #include <windows.h>
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -121,7 +120,6 @@ class TScrForm : public Form {
     std::unique_ptr<AreaCanvas> area_canvas;
     std::unique_ptr<DisplayFrameWait> frame_wait;  // used by the show's thread only
     FramePacing pacing;
-    std::atomic<bool> put_pending{false};  // a frame's put is on its way to the window's thread
     std::unique_ptr<D3dFrameScreen> card;  // the card's frames; none: software frames on the canvas
     // With the card: the software frames it gives way to when it fails.
     std::unique_ptr<FrameScreen> software;

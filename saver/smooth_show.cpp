@@ -16,15 +16,7 @@ constexpr int64_t kNsPerMs = 1'000'000;
 // How often a wait looks at the flags: well inside the classic steps' slice,
 // so a key ends a smooth show at least as fast.
 constexpr int64_t kFlagCheckNs = 50 * kNsPerMs;
-constexpr int32_t kAfterSlideMs = 100;
 constexpr int32_t kSmoothEffects = 10;
-
-// Places the slide that comes next without taking numbers from the show's
-// generator; only the random position draws any, and it keeps the size.
-class NoRandom : public RandomSource {
- public:
-  int32_t Below(int32_t) override { return 0; }
-};
 
 Size SizeOf(const Rect& r) { return Size{r.right - r.left, r.bottom - r.top}; }
 
@@ -175,7 +167,6 @@ void SmoothShow::Sustain(int64_t sustain_ms) {
   Animate(left_ms,
           [&](double t) { return DescribePanZoomSustain(held.screen, held.path, t, kWindowColor); },
           held.pixels, nullptr);
-  current_.path.start = current_.path.end;  // at rest where it stopped
 }
 
 void SmoothShow::TakeOut(int32_t duration_ms) {

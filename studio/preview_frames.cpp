@@ -30,7 +30,6 @@ namespace {
 constexpr int64_t kForever = std::numeric_limits<int64_t>::max();
 constexpr int64_t kNsPerMs = 1'000'000;
 constexpr int64_t kRunOnLateNs = 1000 * kNsPerMs;
-constexpr int32_t kAfterSlideMs = 100;  // the player's pause between a slide's way out and the next's way in
 
 std::unique_ptr<Picture> ReadSlide(const std::vector<uint8_t>& bytes, size_t number) {
   try {
@@ -184,7 +183,7 @@ class PreviewShow : public SlideShowSource, public Sleeper, public FrameClock, p
 
   // The player's own smooth show, its frames on the preview's frame ticks.
   void PlaySmooth(AnimationContext& context) {
-    const FramePacing pacing{this, this, kPreviewFrameNs};
+    const FramePacing pacing{this, this, kPreviewFrameNs, nullptr};
     SmoothShow show(
         context, frames_, pacing, [&] { ChooseSlide(context); }, [] {},
         [&](SlideStage stage) { Mark(context.slide_number, stage == SlideStage::kAtRest); });

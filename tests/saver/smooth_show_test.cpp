@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "platform/software_canvas.h"
 #include "platform/std_threading.h"
@@ -155,7 +157,7 @@ class SmoothShowTest : public ::testing::Test {
   FakeSource source;
   StdThreadLauncher threads;
   FixedClock clock;
-  FramePacing pacing{&time, &time, kRefresh};
+  FramePacing pacing{&time, &time, kRefresh, nullptr};
   int64_t stop_at_ns = 0;
   std::function<void(int64_t)> on_wait;
   AnimationEngine engine{canvas, source, threads, sleeper, clock, ShowRole{}, &pacing};
@@ -337,6 +339,26 @@ TEST(FrameScreen, HandedOverFramesArePutOnlyByTheRepaintThatTakesThem) {
   EXPECT_EQ(canvas.At(0, 0), 0x111111u);
   EXPECT_TRUE(screen.Repaint());
   EXPECT_EQ(canvas.At(3, 2), 0x00AA00u);
+
+  // The next frame is composed only once the one handed over was put, so
+  // the put shows it and not the one after it.
+  screen.Clear(0x0000BB);
+  FrameDescription red;
+  red.background = 0xCC0000;
+  std::atomic<bool> composed{false};
+  std::thread next([&] {
+    screen.Compose(red, nullptr, nullptr);
+    composed = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(composed.load());
+  EXPECT_TRUE(screen.Repaint());
+  next.join();
+  EXPECT_EQ(canvas.At(0, 0), 0x0000BBu);
+  // Until that put is made, one request on its way is enough.
+  screen.Present();
+  screen.Present();
+  EXPECT_EQ(asked, 3);
 }
 
 TEST(ChooseSmoothEffect, RandomDrawsFromAllTenNeverTheSameTwiceAndUnknownIsCut) {

@@ -82,7 +82,7 @@ int64_t PlaySmoothSlide(const SmoothSlidePreview& preview, RandomSource& random,
   context.source = &source;
   context.random = &random;
   context.screen = &screen;
-  const FramePacing pacing{&display, &display, int64_t{preview.frame_ms} * kNsPerMs};
+  const FramePacing pacing{&display, &display, int64_t{preview.frame_ms} * kNsPerMs, nullptr};
   int64_t end_ns = 0;
   const auto end_now = [&] {
     end_ns = display.NowNs();
