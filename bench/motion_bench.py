@@ -47,7 +47,6 @@ SIZES = [(1920, 1080), (3840, 2160)]
 CPU_GOAL = {(1920, 1080): 0.25, (3840, 2160): 0.6}
 # A picture that stays this long is at rest; a classic step lasts 200 ms.
 REST_MS = 1000
-SETTINGS_KEY = r"HKCU\Software\Kelvane Software\Lumorra 2"
 TRACE = re.compile(r"Diascope: smooth frames ([^\\\"]*)")
 
 
@@ -191,15 +190,10 @@ def bench_size(work, width, height, sustain):
             if failed:
                 print("%s not measured: the packer refused --effect %s (%s)" % (label, effect, failed))
                 continue
-            if path == "software":
-                session.reg_add(SETTINGS_KEY, "Software Frames", "REG_DWORD", "1")
-            try:
-                # Start, the way in, a sustain, the second slide's way in and its rest.
-                play = Play(session, show, 4 + 2 * (sustain + 2.5))
-                frames, cpu, peak = play.result()
-            finally:
-                if path == "software":
-                    session.wine("reg", "delete", SETTINGS_KEY, "/v", "Software Frames", "/f")
+            session.software_frames(path == "software")
+            # Start, the way in, a sustain, the second slide's way in and its rest.
+            play = Play(session, show, 4 + 2 * (sustain + 2.5))
+            frames, cpu, peak = play.result()
             sampler = "sampler %.0f grabs/s, %s" % (frames.grabs / frames.seconds, play.path())
             window = motion_window(frames, case)
             if window is None or window[1] - window[0] < 2:

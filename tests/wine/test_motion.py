@@ -14,7 +14,6 @@ REST_MS = 1000
 CARD_TRACE = "Diascope: smooth frames through Direct3D 11"
 FORCED_TRACE = "Diascope: smooth frames in software (forced by Software Frames)"
 NO_CARD_TRACE = "Diascope: smooth frames in software (no d3d11.dll)"
-SETTINGS_KEY = r"HKCU\Software\Kelvane Software\Lumorra 2"
 # Every 16th pixel of every 16th row is enough to see a blend or a shift.
 GRID = 16
 
@@ -153,13 +152,10 @@ class MotionTest(unittest.TestCase):
         return rests, fade, run.output()
 
     def test_the_cards_frames_reach_the_screen_and_equal_the_software_paths(self):
-        card_rests, card_fade, card_output = self.cross_fade_pictures("motion-card-fade.exe")
+        with self.session.card_frames():
+            card_rests, card_fade, card_output = self.cross_fade_pictures("motion-card-fade.exe")
         self.assertIn(CARD_TRACE, card_output)
-        self.session.reg_add(SETTINGS_KEY, "Software Frames", "REG_DWORD", "1")
-        try:
-            soft_rests, _, soft_output = self.cross_fade_pictures("motion-software-fade.exe")
-        finally:
-            self.session.wine("reg", "delete", SETTINGS_KEY, "/v", "Software Frames", "/f")
+        soft_rests, _, soft_output = self.cross_fade_pictures("motion-software-fade.exe")
         self.assertIn(FORCED_TRACE, soft_output)
         for card, soft in zip(card_rests, soft_rests):
             self.assertLessEqual(max(abs(a - b) for a, b in zip(card, soft)), 3)
@@ -174,39 +170,41 @@ class MotionTest(unittest.TestCase):
         overrides = self.session.env["WINEDLLOVERRIDES"]
         self.session.env["WINEDLLOVERRIDES"] = overrides + ";d3d11=d"  # as if the system had none
         try:
-            rests, fade, output = self.cross_fade_pictures("motion-no-card-fade.exe")
+            with self.session.card_frames():
+                rests, fade, output = self.cross_fade_pictures("motion-no-card-fade.exe")
         finally:
             self.session.env["WINEDLLOVERRIDES"] = overrides
         self.assertIn(NO_CARD_TRACE, output)
         self.assertGreaterEqual(len(fade), 2, "the fade between the slides was not seen")
 
     def test_a_window_that_covered_the_card_s_slide_at_rest_goes_and_uncovers_it(self):
-        saver = self.session.install_saver(pack("motion-card-covered.exe", self.slides, "--motion", "smooth", "-e",
-                                                "cross-fade", "-s", "scale-to-fit", "--sustain", "10"))
-        self.session.mouse_to(960, 540)
-        run = self.session.start(saver, "/s")
-        cover = None
-        try:
-            shots = []
-            self.assertTrue(wait_until(lambda: shots.append(grid_of(self.session.screen())) or
-                                       len(shots) > 1 and shots[-1] == shots[-2] and any(shots[-1]), 20),
-                            "the slide did not come to rest")
-            at_rest = self.session.screen()
-            red = make_picture("motion-cover.png", "xc:red", "400x300")
-            # An X window of another program, which takes no input from the saver.
-            cover = subprocess.Popen(["display", "-geometry", "+100+100", red], env=self.session.env)
-            self.assertTrue(wait_until(lambda: self.session.screen()[300, 250] == (255, 0, 0), 10))
-            cover.kill()
-            cover.wait()
-            self.assertTrue(wait_until(lambda: self.session.screen()[300, 250] == at_rest[300, 250], 1),
-                            "the covered part stayed as the window left it")
-            self.assertIn(CARD_TRACE, run.output())
-        finally:
-            if cover:
+        with self.session.card_frames():
+            saver = self.session.install_saver(pack("motion-card-covered.exe", self.slides, "--motion", "smooth", "-e",
+                                                    "cross-fade", "-s", "scale-to-fit", "--sustain", "10"))
+            self.session.mouse_to(960, 540)
+            run = self.session.start(saver, "/s")
+            cover = None
+            try:
+                shots = []
+                self.assertTrue(wait_until(lambda: shots.append(grid_of(self.session.screen())) or
+                                           len(shots) > 1 and shots[-1] == shots[-2] and any(shots[-1]), 20),
+                                "the slide did not come to rest")
+                at_rest = self.session.screen()
+                red = make_picture("motion-cover.png", "xc:red", "400x300")
+                # An X window of another program, which takes no input from the saver.
+                cover = subprocess.Popen(["display", "-geometry", "+100+100", red], env=self.session.env)
+                self.assertTrue(wait_until(lambda: self.session.screen()[300, 250] == (255, 0, 0), 10))
                 cover.kill()
                 cover.wait()
-            self.session.key("x")
-            self.assertTrue(wait_until(lambda: not run.running(), 10), "the saver did not end on a key")
+                self.assertTrue(wait_until(lambda: self.session.screen()[300, 250] == at_rest[300, 250], 1),
+                                "the covered part stayed as the window left it")
+                self.assertIn(CARD_TRACE, run.output())
+            finally:
+                if cover:
+                    cover.kill()
+                    cover.wait()
+                self.session.key("x")
+                self.assertTrue(wait_until(lambda: not run.running(), 10), "the saver did not end on a key")
 
 
 if __name__ == "__main__":
