@@ -61,8 +61,9 @@ bool Compile(pD3DCompile compile, const char* entry, const char* target, Com<ID3
 
 }  // namespace
 
-std::unique_ptr<D3dFrameScreen> D3dFrameScreen::Create(HWND window, CardAnswer& answer) {
+std::unique_ptr<D3dFrameScreen> D3dFrameScreen::Create(HWND window, CardAnswer& answer, uint32_t lost_at) {
   std::unique_ptr<D3dFrameScreen> screen(new D3dFrameScreen());
+  screen->lost_at_ = lost_at;
   if (const char* failed = screen->Prepare(window, answer)) answer.failed = failed;
   if (!SoftwareAfterCard(answer).empty()) return nullptr;
   return screen;
@@ -287,7 +288,8 @@ void D3dFrameScreen::Present() {
   std::lock_guard<std::mutex> lock(mutex_);
   // https://learn.microsoft.com/windows/win32/api/dxgi/nf-dxgi-idxgiswapchain-present
   // Shown at the next refresh: the pacer has already waited for the tick.
-  if (FAILED(swap_chain_->Present(1, 0))) throw Exception("The graphics card stopped presenting frames");
+  const HRESULT shown = ++presented_ == lost_at_ ? DXGI_ERROR_DEVICE_REMOVED : swap_chain_->Present(1, 0);
+  if (FAILED(shown)) throw Exception("The graphics card stopped presenting frames");
 }
 
 }  // namespace diascope

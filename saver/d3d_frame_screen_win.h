@@ -18,7 +18,8 @@ class D3dFrameScreen : public FrameSink {
  public:
   // Null, with `answer` saying which step failed, when the card cannot draw
   // on the window; the answer holds the device's feature level either way.
-  static std::unique_ptr<D3dFrameScreen> Create(HWND window, CardAnswer& answer);
+  // lost_at, not 0, takes that frame's present as a device lost.
+  static std::unique_ptr<D3dFrameScreen> Create(HWND window, CardAnswer& answer, uint32_t lost_at = 0);
   D3dFrameScreen(const D3dFrameScreen&) = delete;
   D3dFrameScreen& operator=(const D3dFrameScreen&) = delete;
 
@@ -75,6 +76,8 @@ class D3dFrameScreen : public FrameSink {
   FrameDescription last_;
   int last_slides_[2] = {-1, -1};
   bool drawn_ = false;
+  uint32_t lost_at_ = 0;
+  uint32_t presented_ = 0;
 };
 
 }  // namespace diascope

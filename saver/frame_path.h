@@ -9,6 +9,10 @@ namespace diascope {
 // The per-user value under the settings key that, set to anything but 0,
 // keeps every show on the software path (a driver that misbehaves).
 constexpr char kSoftwareFramesValue[] = "Software Frames";
+// A test's per-user value: N, not 0, makes the card's path take its Nth frame
+// as a device lost, so that the software path's taking over can be seen
+// through the real program. No user sets it by chance.
+constexpr char kCardLostAtValue[] = "Card Lost At Frame";
 
 // The lowest feature level the card's shaders need (D3D_FEATURE_LEVEL_10_0).
 constexpr uint32_t kLowestFeatureLevel = 0xa000;

@@ -163,15 +163,19 @@ std::unique_ptr<D3dFrameScreen> TScrForm::CardFrames(const RECT& area, const Sli
   surface.smooth = source.Settings().motion == Motion::kSmooth;
   surface.whole_window = ::EqualRect(&area, &client) != FALSE;
   surface.preview = preview_area_ != nullptr || !FullScreenMode;
-  uint32_t forced = 0;
-  const RegistryRead read = WindowsRegistry().ReadValue(kSettingsKey, kSoftwareFramesValue,
-                                                        reinterpret_cast<uint8_t*>(&forced), sizeof(forced));
-  surface.software_forced = read.succeeded && read.type == REG_DWORD && forced != 0;
+  // A per-user REG_DWORD under the settings key; 0 when missing or of another type.
+  const auto number = [](const char* name) {
+    uint32_t value = 0;
+    const RegistryRead read =
+        WindowsRegistry().ReadValue(kSettingsKey, name, reinterpret_cast<uint8_t*>(&value), sizeof(value));
+    return read.succeeded && read.type == REG_DWORD ? value : 0;
+  };
+  surface.software_forced = number(kSoftwareFramesValue) != 0;
   std::string why_not = SoftwareBeforeCard(surface);
   std::unique_ptr<D3dFrameScreen> card;
   if (why_not.empty()) {
     CardAnswer answer;
-    card = D3dFrameScreen::Create(Handle(), answer);
+    card = D3dFrameScreen::Create(Handle(), answer, number(kCardLostAtValue));
     why_not = SoftwareAfterCard(answer);
   }
   // https://learn.microsoft.com/windows/win32/api/debugapi/nf-debugapi-outputdebugstringa

@@ -6,7 +6,7 @@ import subprocess
 import time
 import unittest
 
-from harness import FrameSampling, WineSession, Xvfb, wait_until
+from harness import SETTINGS_KEY, FrameSampling, WineSession, Xvfb, wait_until
 from payload_files import fixture_path, make_picture, pack
 
 # A slide that stays this long is at rest: a classic step lasts 200 ms.
@@ -14,6 +14,7 @@ REST_MS = 1000
 CARD_TRACE = "Diascope: smooth frames through Direct3D 11"
 FORCED_TRACE = "Diascope: smooth frames in software (forced by Software Frames)"
 NO_CARD_TRACE = "Diascope: smooth frames in software (no d3d11.dll)"
+LOST_TRACE = "Diascope: smooth frames in software (The graphics card stopped presenting frames)"
 # Every 16th pixel of every 16th row is enough to see a blend or a shift.
 GRID = 16
 
@@ -176,6 +177,40 @@ class MotionTest(unittest.TestCase):
             self.session.env["WINEDLLOVERRIDES"] = overrides
         self.assertIn(NO_CARD_TRACE, output)
         self.assertGreaterEqual(len(fade), 2, "the fade between the slides was not seen")
+
+    def test_a_card_lost_in_a_cross_fade_gives_way_to_the_software_path_which_goes_on_without_black(self):
+        saver = self.session.install_saver(show("motion-card-lost.exe", "cross-fade", "smooth", self.slides))
+        # Past the first slide's way in (at most 121 frames at 60 Hz): a fade
+        # between two bright slides, where any black would show.
+        self.session.reg_add(SETTINGS_KEY, "Card Lost At Frame", "REG_DWORD", "130")
+        try:
+            with self.session.card_frames():
+                self.session.mouse_to(960, 540)
+                sampling = self.session.start_sampling(20)
+                run = self.session.start(saver, "/s")
+                lost_at = wait_until(lambda: LOST_TRACE in run.output() and time.monotonic(), 20, step=0.02)
+                frames = sampling.frames()
+                self.assertTrue(run.running(), "the saver ended early:\n" + run.output())
+                self.session.key("x")
+                self.assertTrue(wait_until(lambda: not run.running(), 10), "the saver did not end on a key")
+        finally:
+            self.session.wine("reg", "delete", SETTINGS_KEY, "/v", "Card Lost At Frame", "/f")
+        output = run.output()
+        self.assertIn(CARD_TRACE, output)
+        self.assertTrue(lost_at, "the card's path was not given up:\n" + output)
+        lost_ms = (lost_at - frames.start) * 1000
+        rests = frames.at_rest(REST_MS, 1)
+        self.assertTrue(rests and frames[rests[0]].ms < lost_ms, "no slide at rest before the loss: %s" % rests)
+        # The fade goes on in software from where it was and comes to rest.
+        later = [i for i in rests if frames[i].ms > lost_ms]
+        self.assertTrue(later, "no slide came to rest after the loss")
+        fading = {frame.hash for frame in frames[:later[0]] if frame.ms > lost_ms}
+        self.assertGreaterEqual(len(fading), 2, "the fade did not go on after the loss")
+        # Never darker than a blend of the two slides for longer than a frame.
+        floor = 0.8 * min(frames[i].mean for i in rests)
+        for i in range(rests[0], later[0]):
+            if frames[i].mean < floor:
+                self.assertLessEqual(frames[i + 1].ms - frames[i].ms, 20, frames[i])
 
     def test_a_window_that_covered_the_card_s_slide_at_rest_goes_and_uncovers_it(self):
         with self.session.card_frames():
