@@ -215,11 +215,11 @@ def message_boxes(text):
 class Run:
     """A Windows program started in the background."""
 
-    def __init__(self, session, args, log_path):
+    def __init__(self, session, args, log_path, env=None):
         self.session = session
         self.log_path = log_path
         self._log = open(log_path, "wb")
-        self.process = subprocess.Popen(["wine"] + list(args), env=session.env, cwd=session.prefix,
+        self.process = subprocess.Popen(["wine"] + list(args), env=env or session.env, cwd=session.prefix,
                                         stdout=self._log, stderr=subprocess.STDOUT)
 
     def output(self):
@@ -421,9 +421,11 @@ class WineSession:
         return self.install(packed, "C:\\savers\\%s.scr" % name)
 
     # Programs ----------------------------------------------------------
-    def start(self, *args):
+    def start(self, *args, traced=False):
+        """traced: the program's debug trace lines (OutputDebugString) are in its output too."""
         log = os.path.join(self.prefix, f"run-{len(self._runs)}.log")
-        run = Run(self, args, log)
+        env = dict(self.env, WINEDEBUG=self.env["WINEDEBUG"] + ",+debugstr") if traced else None
+        run = Run(self, args, log, env)
         self._runs.append(run)
         return run
 

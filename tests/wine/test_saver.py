@@ -103,9 +103,9 @@ class SaverSession:
         self.session = session
         self.saver = saver
 
-    def start(self, first=RED):
+    def start(self, first=RED, traced=False):
         self.session.mouse_to(*ORIGIN)
-        run = self.session.start(self.saver, "/s")
+        run = self.session.start(self.saver, "/s", traced=traced)
         self.session.find_window("Screen Saver Window")
         shown = wait_until(lambda: self.session.screen()[ORIGIN] == first, 20)
         if not shown:
@@ -329,12 +329,7 @@ class PasswordTest(unittest.TestCase):
 
     def prompt_over_pan_and_zoom(self, saver, trace):
         self.session.mouse_to(*ORIGIN)
-        env = self.session.env
-        self.session.env = dict(env, WINEDEBUG=env["WINEDEBUG"] + ",+debugstr")  # the trace of the frames' path
-        try:
-            run = self.session.start(saver.saver, "/s")
-        finally:
-            self.session.env = env
+        run = self.session.start(saver.saver, "/s", traced=True)
         try:
             self.session.find_window("Screen Saver Window")
             self.assertTrue(wait_until(lambda: sum(self.session.screen()[ORIGIN]) > 100, 20), run.output())
