@@ -2,7 +2,10 @@
 """Smooth motion on the screen: the real saver under Wine on an Xvfb of
 1920x1080 and of 3840x2160, its pictures counted from outside
 (tests/wine/frame_sampler.c) during a cross-fade, a Slide Left->Right and
-pan and zoom (its sustain), as ratios:
+pan and zoom (its sustain), each drawn by the graphics card's path
+(Direct3D 11; here Mesa's software renderer does the card's work, inside the
+saver's process) and by the software path (forced by the per-user value
+Software Frames) side by side, as ratios:
 
   fps/refresh     changes of the screen per second against the refresh rate.
                   Xvfb has none; the player paces at 60 Hz when the system
@@ -12,7 +15,8 @@ pan and zoom (its sustain), as ratios:
   CPU s/s         the saver process's CPU seconds (utime + stime of its
                   /proc/PID/stat) per second of motion (goal: at most 0.25 at
                   1920x1080, 0.6 at 3840x2160); the X server's share of
-                  putting the pictures on the screen is not in it
+                  putting the pictures on the screen is not in it; on the
+                  card's path, Mesa's rendering threads are
   memory          its peak (VmHWM) less that of a one-pixel show on the same
                   screen (its window included), in frames of the screen
                   (width x height x 4 bytes), and less the payload too
@@ -26,6 +30,7 @@ of the screen (a whole 3840x2160 screen takes it too long to grab), a grab
 every 2 ms, so a change is timed within about 2 ms. A case that cannot run (a
 packer without the effect) is named and the others run."""
 import os
+import re
 import subprocess
 import sys
 import threading
@@ -42,6 +47,7 @@ SIZES = [(1920, 1080), (3840, 2160)]
 CPU_GOAL = {(1920, 1080): 0.25, (3840, 2160): 0.6}
 # A picture that stays this long is at rest; a classic step lasts 200 ms.
 REST_MS = 1000
+TRACE = re.compile(r"Diascope: smooth frames ([^\\\"]*)")
 
 
 def motion_window(frames, case):
@@ -134,6 +140,11 @@ class Play:
                 self.run.kill()
         return frames, self.cpu, peak
 
+    def path(self):
+        """The way the saver's trace says its frames were drawn."""
+        said = TRACE.search(self.run.output())
+        return said.group(1) if said else "not traced"
+
 
 def pack(path, slides, *options):
     """None when packed, else why not."""
@@ -159,6 +170,7 @@ def bench_size(work, width, height, sustain):
     player_bytes = os.path.getsize(PLAYER)
     slides = photos(work, width, height)
     with WineSession("motion-bench", width=width, height=height) as session:
+        session.env["WINEDEBUG"] += ",+debugstr"
         # The baseline: the saver of a one-pixel slide on the same screen.
         tiny = os.path.join(work, "tiny.exe")
         pixel = os.path.join(work, "pixel.bmp")
@@ -167,19 +179,23 @@ def bench_size(work, width, height, sustain):
         baseline = None if failed else Play(session, tiny, 3).result()[2]
         if baseline is None:
             print("%dx%d: no baseline (%s), so no memory figures" % (width, height, failed or "the saver ended"))
-        for case, effect in [("cross-fade", "cross-fade"), ("slide", "slide-left-right"),
-                             ("pan and zoom", "pan-and-zoom")]:
-            label = "%dx%d %-12s" % (width, height, case)
+        cases = [(case, effect, path) for case, effect in [("cross-fade", "cross-fade"), ("slide", "slide-left-right"),
+                                                            ("pan and zoom", "pan-and-zoom")]
+                 for path in ("card", "software")]
+        for case, effect, path in cases:
+            label = "%dx%d %-12s %-8s" % (width, height, case, path)
             show = os.path.join(work, "%s-%d.exe" % (effect, width))
             failed = pack(show, slides, "--motion", "smooth", "-e", effect, "-s", "scale-to-fit",
                           "--transition", "20", "--sustain", str(sustain))
             if failed:
                 print("%s not measured: the packer refused --effect %s (%s)" % (label, effect, failed))
                 continue
+            session.software_frames(path == "software")
             # Start, the way in, a sustain, the second slide's way in and its rest.
-            frames, cpu, peak = Play(session, show, 4 + 2 * (sustain + 2.5)).result()
+            play = Play(session, show, 4 + 2 * (sustain + 2.5))
+            frames, cpu, peak = play.result()
+            sampler = "sampler %.0f grabs/s, %s" % (frames.grabs / frames.seconds, play.path())
             window = motion_window(frames, case)
-            sampler = "sampler %.0f grabs/s" % (frames.grabs / frames.seconds)
             if window is None or window[1] - window[0] < 2:
                 print("%s no motion seen (%d changes; %s)" % (label, len(frames), sampler))
                 continue

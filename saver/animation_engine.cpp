@@ -73,9 +73,10 @@ int32_t ChooseNextSlide(int32_t current, int32_t count, uint8_t order, RandomSou
 }
 
 AnimationEngine::AnimationEngine(Canvas& canvas, const SlideShowSource& source, ThreadLauncher& threads,
-                                 Sleeper& sleeper, Clock& clock, ShowRole role, const FramePacing* pacing)
+                                 Sleeper& sleeper, Clock& clock, ShowRole role, const FramePacing* pacing,
+                                 FrameSink* frames)
     : canvas_(canvas), source_(source), threads_(threads), sleeper_(sleeper), clock_(clock), role_(role),
-      pacing_(pacing), screen_(canvas, pacing ? pacing->put_elsewhere : nullptr) {}
+      pacing_(pacing), screen_(canvas, pacing ? pacing->put_elsewhere : nullptr), frames_(frames ? frames : &screen_) {}
 
 AnimationEngine::~AnimationEngine() {
   StopAnimation();
@@ -134,7 +135,7 @@ void AnimationEngine::AnimationThread() {
     context.sleeper = &sleeper_;
     context.random = &random;
     context.decoded = &decoded_;
-    if (Smooth()) context.screen = &screen_;
+    if (Smooth()) context.screen = frames_;
     if (!role_.lockstep) context.slide_number = role_.index % source_.SlideCount();
     // The window has just been shown in its colour, so the first slide need
     // not wait for the pause that lets a cleared window be seen.
@@ -178,7 +179,7 @@ bool AnimationEngine::Smooth() const {
 }
 
 void AnimationEngine::PlaySmoothSlides(AnimationContext& context) {
-  SmoothShow show(context, screen_, *pacing_, [&] { ChooseSlide(context); }, [&] { WaitForShowsInStep(); });
+  SmoothShow show(context, *frames_, *pacing_, [&] { ChooseSlide(context); }, [&] { WaitForShowsInStep(); });
   show.PlaySlides();
 }
 

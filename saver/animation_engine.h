@@ -48,9 +48,11 @@ struct ShowRole {
 class AnimationEngine {
  public:
   // Everything passed in must outlive the engine. A smooth show plays its
-  // frames paced by `pacing`; without one it plays the classic steps.
+  // frames paced by `pacing`; without one it plays the classic steps. Its
+  // frames go to `frames` when given, else are composed in software onto the canvas.
   AnimationEngine(Canvas& canvas, const SlideShowSource& source, ThreadLauncher& threads, Sleeper& sleeper,
-                  Clock& clock, ShowRole role = {}, const FramePacing* pacing = nullptr);
+                  Clock& clock, ShowRole role = {}, const FramePacing* pacing = nullptr,
+                  FrameSink* frames = nullptr);
   AnimationEngine(const AnimationEngine&) = delete;
   AnimationEngine& operator=(const AnimationEngine&) = delete;
   // Waits until the thread has really ended: it uses the engine and the pictures.
@@ -69,7 +71,7 @@ class AnimationEngine {
   bool ThreadRunning();
   // Shows the smooth show's last frame again, for a window that must be
   // repainted; nothing for a classic show. False when the canvas refused it.
-  bool RepaintFrame() { return screen_.Repaint(); }
+  bool RepaintFrame() { return frames_->Repaint(); }
 
  private:
   void AnimationThread();
@@ -89,6 +91,7 @@ class AnimationEngine {
   const ShowRole role_;
   const FramePacing* const pacing_;
   FrameScreen screen_;
+  FrameSink* const frames_;  // screen_ or the one given
   std::unique_ptr<ThreadHandle> thread_;
   DecodedSlides decoded_;  // touched by the animation thread only
 

@@ -65,7 +65,7 @@ class ClockSeededRandom : public RandomSource {
 
 class SlideShowSource;
 class DecodedSlides;
-class FrameScreen;
+class FrameSink;
 
 // The animation thread's working record for one run of the thread.
 struct AnimationContext {
@@ -82,7 +82,7 @@ struct AnimationContext {
   RandomSource* random = nullptr;
   DecodedSlides* decoded = nullptr;
   // Set for a smooth show: its frames, which clears go through too.
-  FrameScreen* screen = nullptr;
+  FrameSink* screen = nullptr;
 };
 
 }  // namespace diascope

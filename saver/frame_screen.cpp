@@ -15,7 +15,8 @@ constexpr auto kPutWait = std::chrono::milliseconds(100);
 
 }  // namespace
 
-void FrameScreen::Compose(const FrameDescription& description, const Image* current, const Image* next) {
+void FrameScreen::Compose(const FrameDescription& description, const std::shared_ptr<const Image>& current,
+                          const std::shared_ptr<const Image>& next) {
   const Size size = canvas_.ClientSize();
   std::unique_lock<std::mutex> lock(mutex_);
   put_done_.wait_for(lock, kPutWait, [this] { return !put_pending_; });
@@ -25,7 +26,7 @@ void FrameScreen::Compose(const FrameDescription& description, const Image* curr
     frame_.height = size.height;
     frame_.pixels.assign(size_t(size.width) * size_t(size.height), description.background);
   }
-  ComposeFrame(description, current, next, frame_);
+  ComposeFrame(description, current.get(), next.get(), frame_);
 }
 
 void FrameScreen::Present() {
@@ -37,13 +38,6 @@ void FrameScreen::Present() {
     if (std::exchange(put_pending_, true)) return;
   }
   put_elsewhere_();
-}
-
-void FrameScreen::Clear(Color color) {
-  FrameDescription plain;
-  plain.background = color;
-  Compose(plain, nullptr, nullptr);
-  Present();
 }
 
 bool FrameScreen::Repaint() {

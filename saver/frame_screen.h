@@ -9,10 +9,11 @@
 #include "platform/canvas.h"
 #include "platform/picture.h"
 #include "saver/frame_description.h"
+#include "saver/frame_sink.h"
 
 namespace diascope {
 
-class FrameScreen {
+class FrameScreen : public FrameSink {
  public:
   // canvas must outlive the screen. With put_elsewhere, Present only asks
   // for the frame to be put (by the window's own thread, through Repaint)
@@ -27,14 +28,13 @@ class FrameScreen {
   // frame handed over and not yet put is waited for first (a little while at
   // most), so that the one frame held is never overwritten before it is seen.
   // Throws what ComposeFrame throws.
-  void Compose(const FrameDescription& description, const Image* current, const Image* next);
+  void Compose(const FrameDescription& description, const std::shared_ptr<const Image>& current,
+               const std::shared_ptr<const Image>& next) override;
   // Shows the frame last composed. Throws what the canvas throws.
-  void Present();
-  // Composes and shows a frame of one colour.
-  void Clear(Color color);
+  void Present() override;
   // Shows the kept frame again; nothing before the first. False when the
   // canvas refused it (the window is going).
-  bool Repaint();
+  bool Repaint() override;
 
  private:
   void PutLocked();

@@ -15,6 +15,7 @@
 #include "saver/password_rule.h"
 #include "settings/prompt_passwd_form_win.h"
 #include "settings/saver_settings.h"
+#include "settings/settings_store.h"
 #include "webjump/web_jump_win.h"
 
 namespace diascope {
@@ -141,9 +142,45 @@ void TScrForm::AddShow(const RECT& area, const SlideShowSource& source, ShowRole
   const HWND window = Handle();
   show->pacing = FramePacing{&frame_clock_, show->frame_wait.get(), refresh_ns,
                              [window, index] { ::PostMessageA(window, kPutFrame, WPARAM(index), 0); }};
+  show->card = CardFrames(area, source);
+  if (show->card) {
+    show->software = std::make_unique<FrameScreen>(*show->area_canvas, show->pacing.put_elsewhere);
+    show->frames = std::make_unique<FallbackFrames>(*show->card, *show->software, [](const std::string& why) {
+      ::OutputDebugStringA((FramePathTrace(why) + "\n").c_str());
+    });
+  }
   show->engine = std::make_unique<AnimationEngine>(*show->area_canvas, source, threads_, sleeper_, clock_, role,
-                                                   &show->pacing);
+                                                   &show->pacing, show->frames.get());
   shows_.push_back(std::move(show));
+}
+
+std::unique_ptr<D3dFrameScreen> TScrForm::CardFrames(const RECT& area, const SlideShowSource& source) {
+  // The first show, made before the window has its size, is laid out again at once.
+  if (::IsRectEmpty(&area)) return nullptr;
+  RECT client{};
+  ::GetClientRect(Handle(), &client);
+  ShowSurface surface;
+  surface.smooth = source.Settings().motion == Motion::kSmooth;
+  surface.whole_window = ::EqualRect(&area, &client) != FALSE;
+  surface.preview = preview_area_ != nullptr || !FullScreenMode;
+  // A per-user REG_DWORD under the settings key; 0 when missing or of another type.
+  const auto number = [](const char* name) {
+    uint32_t value = 0;
+    const RegistryRead read =
+        WindowsRegistry().ReadValue(kSettingsKey, name, reinterpret_cast<uint8_t*>(&value), sizeof(value));
+    return read.succeeded && read.type == REG_DWORD ? value : 0;
+  };
+  surface.software_forced = number(kSoftwareFramesValue) != 0;
+  std::string why_not = SoftwareBeforeCard(surface);
+  std::unique_ptr<D3dFrameScreen> card;
+  if (why_not.empty()) {
+    CardAnswer answer;
+    card = D3dFrameScreen::Create(Handle(), answer, number(kCardLostAtValue));
+    why_not = SoftwareAfterCard(answer);
+  }
+  // https://learn.microsoft.com/windows/win32/api/debugapi/nf-debugapi-outputdebugstringa
+  ::OutputDebugStringA((FramePathTrace(why_not) + "\n").c_str());
+  return card;
 }
 
 void TScrForm::ClearShows() {

@@ -17,6 +17,9 @@
 #include "platform/gdi_canvas_win.h"
 #include "platform/win_threading_win.h"
 #include "saver/animation_engine.h"
+#include "saver/d3d_frame_screen_win.h"
+#include "saver/fallback_frames.h"
+#include "saver/frame_screen.h"
 #include "saver/display_timing_win.h"
 #include "saver/monitor_slide_source.h"
 #include "saver/shared_frames.h"
@@ -91,6 +94,8 @@ class TScrForm : public Form {
   void AddShow(const RECT& area, const SlideShowSource& source, ShowRole role,
                std::unique_ptr<SlideShowSource> own_source = nullptr);
   void ClearShows();
+  // The card's frames for a show in `area`, or none and a trace saying why.
+  std::unique_ptr<D3dFrameScreen> CardFrames(const RECT& area, const SlideShowSource& source);
 
   uint32_t ShowTime = 0;
   POINT MouseOrigin{0, 0};
@@ -115,6 +120,10 @@ class TScrForm : public Form {
     std::unique_ptr<AreaCanvas> area_canvas;
     std::unique_ptr<DisplayFrameWait> frame_wait;  // used by the show's thread only
     FramePacing pacing;
+    std::unique_ptr<D3dFrameScreen> card;  // the card's frames; none: software frames on the canvas
+    // With the card: the software frames it gives way to when it fails.
+    std::unique_ptr<FrameScreen> software;
+    std::unique_ptr<FallbackFrames> frames;
     std::unique_ptr<AnimationEngine> engine;  // last: it goes first, waiting for its thread
   };
 

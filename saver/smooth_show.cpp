@@ -50,7 +50,7 @@ SlideView SmoothShow::HeldSlide::ViewAt(double t) const {
   return SlideView{screen, pans ? PanZoomView(path, t) : WholePicture(Size{pixels->width, pixels->height})};
 }
 
-SmoothShow::SmoothShow(AnimationContext& context, FrameScreen& screen, const FramePacing& pacing,
+SmoothShow::SmoothShow(AnimationContext& context, FrameSink& screen, const FramePacing& pacing,
                        std::function<void()> choose_slide, std::function<void()> in_step,
                        std::function<void(SlideStage)> stage)
     : context_(context), screen_(screen), pacing_(pacing), choose_slide_(std::move(choose_slide)),
@@ -143,12 +143,12 @@ void SmoothShow::BringIn(const HeldSlide& next, int32_t duration_ms) {
     fade.effect = kEffectCrossFade;
     fade.current = current_.ViewAt(1);
     fade.next = SlideView{};
-    Animate(duration_ms, [&](double t) { return DescribeTransition(fade, t); }, current_.pixels.get(), nullptr);
+    Animate(duration_ms, [&](double t) { return DescribeTransition(fade, t); }, current_.pixels, nullptr);
   }
   // What the blend starts from is held until it ends; anything else goes now.
   const std::shared_ptr<const Image> from = BlendsIntoNext(next.effect) ? current_.pixels : nullptr;
   current_ = HeldSlide{};
-  Animate(length, [&](double t) { return DescribeTransition(scene, t); }, from.get(), next.pixels.get());
+  Animate(length, [&](double t) { return DescribeTransition(scene, t); }, from, next.pixels);
 }
 
 void SmoothShow::Sustain(int64_t sustain_ms) {
@@ -166,7 +166,7 @@ void SmoothShow::Sustain(int64_t sustain_ms) {
   const HeldSlide& held = current_;
   Animate(left_ms,
           [&](double t) { return DescribePanZoomSustain(held.screen, held.path, t, kWindowColor); },
-          held.pixels.get(), nullptr);
+          held.pixels, nullptr);
 }
 
 void SmoothShow::TakeOut(int32_t duration_ms) {
@@ -180,12 +180,12 @@ void SmoothShow::TakeOut(int32_t duration_ms) {
   scene.background = kWindowColor;
   scene.seed = Seed(*context_.random);
   Animate(SmoothTransitionMs(effect, false, duration_ms), [&](double t) { return DescribeTransition(scene, t); },
-          current_.pixels.get(), nullptr);
+          current_.pixels, nullptr);
   current_ = HeldSlide{};
 }
 
 void SmoothShow::Animate(int64_t length_ms, const std::function<FrameDescription(double)>& describe,
-                         const Image* current, const Image* next) {
+                         const std::shared_ptr<const Image>& current, const std::shared_ptr<const Image>& next) {
   FramePacer pacer(*pacing_.clock, pacing_.refresh_ns, std::max<int64_t>(length_ms, 0) * kNsPerMs);
   do {
     const int64_t at = pacer.NextFrameAt();

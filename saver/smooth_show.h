@@ -10,7 +10,7 @@
 #include "platform/picture.h"
 #include "saver/animator_core.h"
 #include "saver/frame_pacer.h"
-#include "saver/frame_screen.h"
+#include "saver/frame_sink.h"
 #include "saver/pan_and_zoom.h"
 #include "saver/smooth_effects.h"
 
@@ -38,7 +38,7 @@ class SmoothShow {
   // shows, its effect); in_step returns when the other shows are ready to
   // bring theirs in too; stage, when given, is told as each slide comes in,
   // is in and goes. Everything passed in must outlive the show.
-  SmoothShow(AnimationContext& context, FrameScreen& screen, const FramePacing& pacing,
+  SmoothShow(AnimationContext& context, FrameSink& screen, const FramePacing& pacing,
              std::function<void()> choose_slide, std::function<void()> in_step,
              std::function<void(SlideStage)> stage = nullptr);
 
@@ -72,8 +72,8 @@ class SmoothShow {
   void Sustain(int64_t sustain_ms);
   void TakeOut(int32_t duration_ms);
   // Frames of describe(t) for length_ms, t from 0 to 1 by the clock.
-  void Animate(int64_t length_ms, const std::function<FrameDescription(double)>& describe, const Image* current,
-               const Image* next);
+  void Animate(int64_t length_ms, const std::function<FrameDescription(double)>& describe,
+               const std::shared_ptr<const Image>& current, const std::shared_ptr<const Image>& next);
   // Waits until at_ns (put later by any pause) and returns how long pauses held it.
   int64_t WaitUntil(int64_t at_ns);
   // Holds while paused; how long it held.
@@ -84,7 +84,7 @@ class SmoothShow {
   }
 
   AnimationContext& context_;
-  FrameScreen& screen_;
+  FrameSink& screen_;
   const FramePacing pacing_;
   std::function<void()> choose_slide_;
   std::function<void()> in_step_;

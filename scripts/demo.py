@@ -156,6 +156,8 @@ def main():
     shutil.rmtree(SHOTS, ignore_errors=True)
     os.makedirs(SHOTS, exist_ok=True)
     with WineSession("demo", display=display, prefix=prefix) as session:
+        # As a user's system runs it: the tests' prefixes keep smooth frames off the card.
+        session.software_frames(False)
         install(session, session.install(INSTALLER, "C:\\demo\\Diascope Demo.exe"))
         for label, args, title_text in [("configuration", [SAVER, "/c"], "Configuration"),
                                         ("change-password", [SAVER, "/a", "0"], "Change Password")]:

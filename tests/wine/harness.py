@@ -3,6 +3,7 @@
 Each WineSession has its own Wine prefix (a copy of a template made once) and its
 own Xvfb display under build/wine/, and stops everything it started on exit.
 """
+import contextlib
 import os
 import re
 import shutil
@@ -98,7 +99,11 @@ class SideBySideMonitors:
 
 # What the template holds, kept in its marker: a template of another recipe is
 # made anew.
-TEMPLATE_RECIPE = "3 wineboot, sserife.fon, unmanaged windows"
+TEMPLATE_RECIPE = "4 wineboot, sserife.fon, unmanaged windows, software frames"
+# The player's settings key, and its per-user value that keeps smooth shows
+# off the graphics card's path.
+SETTINGS_KEY = r"HKCU\Software\Kelvane Software\Lumorra 2"
+SOFTWARE_FRAMES = "Software Frames"
 # Wine's own "MS Sans Serif" (Debian's fonts-wine) has the metrics the dialogs
 # were laid out for. Wine does not put it into a new prefix, and the face it
 # picks instead is wider and cuts the dialogs' texts.
@@ -134,6 +139,12 @@ def ensure_template():
         # (about 2 s) each time a managed window, such as a full-screen one, is
         # hidden. Unmanaged, it places its windows itself.
         subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/d", "N",
+                        "/f"], env=env, check=True, timeout=120,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Here the card's path runs on Mesa's software renderer inside the
+        # saver, at several processor seconds a second: the tests that are
+        # about that path take it back (WineSession.card_frames).
+        subprocess.run(["wine", "reg", "add", SETTINGS_KEY, "/v", SOFTWARE_FRAMES, "/t", "REG_DWORD", "/d", "1",
                         "/f"], env=env, check=True, timeout=120,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "-w"], env=env, timeout=120)
@@ -204,11 +215,11 @@ def message_boxes(text):
 class Run:
     """A Windows program started in the background."""
 
-    def __init__(self, session, args, log_path):
+    def __init__(self, session, args, log_path, env=None):
         self.session = session
         self.log_path = log_path
         self._log = open(log_path, "wb")
-        self.process = subprocess.Popen(["wine"] + list(args), env=session.env, cwd=session.prefix,
+        self.process = subprocess.Popen(["wine"] + list(args), env=env or session.env, cwd=session.prefix,
                                         stdout=self._log, stderr=subprocess.STDOUT)
 
     def output(self):
@@ -410,9 +421,11 @@ class WineSession:
         return self.install(packed, "C:\\savers\\%s.scr" % name)
 
     # Programs ----------------------------------------------------------
-    def start(self, *args):
+    def start(self, *args, traced=False):
+        """traced: the program's debug trace lines (OutputDebugString) are in its output too."""
         log = os.path.join(self.prefix, f"run-{len(self._runs)}.log")
-        run = Run(self, args, log)
+        env = dict(self.env, WINEDEBUG=self.env["WINEDEBUG"] + ",+debugstr") if traced else None
+        run = Run(self, args, log, env)
         self._runs.append(run)
         return run
 
@@ -447,6 +460,23 @@ class WineSession:
                 break
             time.sleep(1)
         raise RuntimeError("reg add failed: " + out)
+
+    def software_frames(self, forced):
+        """Sets (the prefix's default) or clears the value that keeps smooth
+        shows on the software path."""
+        if forced:
+            self.reg_add(SETTINGS_KEY, SOFTWARE_FRAMES, "REG_DWORD", "1")
+        else:
+            self.wine("reg", "delete", SETTINGS_KEY, "/v", SOFTWARE_FRAMES, "/f")
+
+    @contextlib.contextmanager
+    def card_frames(self):
+        """Smooth shows started inside draw through the graphics card's path."""
+        self.software_frames(False)
+        try:
+            yield
+        finally:
+            self.software_frames(True)
 
     # Display -----------------------------------------------------------
     def xdotool(self, *args):

@@ -44,8 +44,8 @@ class TwoMonitorTest(unittest.TestCase):
         self.session.install(show, saver)
         return saver
 
-    def start(self, show, first=RED):
-        return SaverSession(self.session, self.install(show)).start(first)
+    def start(self, show, first=RED, traced=False):
+        return SaverSession(self.session, self.install(show)).start(first, traced)
 
     def test_primary_mode_shows_on_the_primary_and_black_on_the_other(self):
         before = self.session.screen()
@@ -66,8 +66,12 @@ class TwoMonitorTest(unittest.TestCase):
                 self.check_same_mode(motion)
 
     def check_same_mode(self, motion):
-        run = self.start(wide_show("same", sustain=3, motion=motion))
+        # Not forced: the card is not tried for a show on one monitor of two.
+        with self.session.card_frames():
+            run = self.start(wide_show("same", sustain=3, motion=motion), traced=True)
         try:
+            if motion == "smooth":
+                self.assertIn("Diascope: smooth frames in software (show in part of the window)", run.output())
             # Both red, then both green: the same slide at the same moment.
             for colour in (RED, GREEN):
                 def both():

@@ -6,11 +6,36 @@ import subprocess
 import time
 import unittest
 
-from harness import FrameSampling, WineSession, Xvfb, wait_until
+from harness import SETTINGS_KEY, FrameSampling, WineSession, Xvfb, wait_until
 from payload_files import fixture_path, make_picture, pack
 
 # A slide that stays this long is at rest: a classic step lasts 200 ms.
 REST_MS = 1000
+CARD_TRACE = "Diascope: smooth frames through Direct3D 11"
+FORCED_TRACE = "Diascope: smooth frames in software (forced by Software Frames)"
+NO_CARD_TRACE = "Diascope: smooth frames in software (no d3d11.dll)"
+LOST_TRACE = "Diascope: smooth frames in software (The graphics card stopped presenting frames)"
+# Every 16th pixel of every 16th row is enough to see a blend or a shift.
+GRID = 16
+
+
+def grid_of(screen):
+    """The screen's pixels on the grid, as one bytes of RGB triples."""
+    row_bytes = screen.width * 3
+    out = bytearray()
+    for y in range(0, screen.height, GRID):
+        row = screen.raw[y * row_bytes:(y + 1) * row_bytes]
+        for x in range(0, screen.width, GRID):
+            out += row[x * 3:x * 3 + 3]
+    return bytes(out)
+
+
+def blend_misfit(mixed, first, second):
+    """How far a frame is from the best blend of two others: the blend's
+    share of the second and the largest difference, in levels, left."""
+    moved = [(b - a, m - a) for a, b, m in zip(first, second, mixed) if abs(b - a) > 16]
+    share = sum(d * m for d, m in moved) / sum(d * d for d, m in moved)
+    return share, max(abs(a + share * (b - a) - m) for a, b, m in zip(first, second, mixed))
 
 
 def first_way_in(frames):
@@ -58,6 +83,8 @@ class MotionTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = WineSession("motion", width=1920, height=1080).__enter__()
+        # The saver's trace says which way its smooth frames are drawn.
+        cls.session.env["WINEDEBUG"] += ",+debugstr"
         # 16:9, so a slide at rest covers the screen: a black frame can only be
         # the effect's own.
         cls.slides = [make_picture("motion-warm.bmp", "gradient:yellow-white", "640x360"),
@@ -100,6 +127,119 @@ class MotionTest(unittest.TestCase):
         floor = 0.8 * min(first.mean, second.mean)
         darkest = min(frames[rests[0]:rests[1] + 1], key=lambda frame: frame.mean)
         self.assertGreaterEqual(darkest.mean, floor, darkest)
+
+    def cross_fade_pictures(self, name):
+        """The first slide at rest, the pictures of the fade and the second at
+        rest, read back from the screen, and the saver's output."""
+        saver = self.session.install_saver(show(name, "cross-fade", "smooth", self.slides))
+        self.session.mouse_to(960, 540)
+        run = self.session.start(saver, "/s")
+        rests, fade = [], []
+        deadline = time.monotonic() + 30
+        previous = None
+        try:
+            while len(rests) < 2 and time.monotonic() < deadline and run.running():
+                grid = grid_of(self.session.screen())
+                if grid == previous and any(grid) and (not rests or grid != rests[-1]):
+                    rests.append(grid)
+                elif rests and grid != rests[-1] and grid != previous:
+                    fade.append(grid)
+                previous = grid
+            self.assertTrue(run.running(), "the saver ended early:\n" + run.output())
+        finally:
+            self.session.key("x")
+            self.assertTrue(wait_until(lambda: not run.running(), 10), "the saver did not end on a key")
+        self.assertEqual(len(rests), 2, "no two slides at rest were seen")
+        return rests, fade, run.output()
+
+    def test_the_cards_frames_reach_the_screen_and_equal_the_software_paths(self):
+        with self.session.card_frames():
+            card_rests, card_fade, card_output = self.cross_fade_pictures("motion-card-fade.exe")
+        self.assertIn(CARD_TRACE, card_output)
+        soft_rests, _, soft_output = self.cross_fade_pictures("motion-software-fade.exe")
+        self.assertIn(FORCED_TRACE, soft_output)
+        for card, soft in zip(card_rests, soft_rests):
+            self.assertLessEqual(max(abs(a - b) for a, b in zip(card, soft)), 3)
+        # Each picture of the fade is the software path's blend of the two
+        # slides at its moment, within a few levels.
+        between = [grid for grid in card_fade if 0.2 < blend_misfit(grid, *soft_rests)[0] < 0.8]
+        self.assertTrue(between, "no picture between the two slides was read back")
+        for grid in between:
+            self.assertLessEqual(blend_misfit(grid, *soft_rests)[1], 4)
+
+    def test_without_a_card_the_show_plays_its_fade_in_software(self):
+        overrides = self.session.env["WINEDLLOVERRIDES"]
+        self.session.env["WINEDLLOVERRIDES"] = overrides + ";d3d11=d"  # as if the system had none
+        try:
+            with self.session.card_frames():
+                rests, fade, output = self.cross_fade_pictures("motion-no-card-fade.exe")
+        finally:
+            self.session.env["WINEDLLOVERRIDES"] = overrides
+        self.assertIn(NO_CARD_TRACE, output)
+        self.assertGreaterEqual(len(fade), 2, "the fade between the slides was not seen")
+
+    def test_a_card_lost_in_a_cross_fade_gives_way_to_the_software_path_which_goes_on_without_black(self):
+        saver = self.session.install_saver(show("motion-card-lost.exe", "cross-fade", "smooth", self.slides))
+        # Past the first slide's way in (at most 121 frames at 60 Hz): a fade
+        # between two bright slides, where any black would show.
+        self.session.reg_add(SETTINGS_KEY, "Card Lost At Frame", "REG_DWORD", "130")
+        try:
+            with self.session.card_frames():
+                self.session.mouse_to(960, 540)
+                sampling = self.session.start_sampling(20)
+                run = self.session.start(saver, "/s")
+                lost_at = wait_until(lambda: LOST_TRACE in run.output() and time.monotonic(), 20, step=0.02)
+                frames = sampling.frames()
+                self.assertTrue(run.running(), "the saver ended early:\n" + run.output())
+                self.session.key("x")
+                self.assertTrue(wait_until(lambda: not run.running(), 10), "the saver did not end on a key")
+        finally:
+            self.session.wine("reg", "delete", SETTINGS_KEY, "/v", "Card Lost At Frame", "/f")
+        output = run.output()
+        self.assertIn(CARD_TRACE, output)
+        self.assertTrue(lost_at, "the card's path was not given up:\n" + output)
+        lost_ms = (lost_at - frames.start) * 1000
+        rests = frames.at_rest(REST_MS, 1)
+        self.assertTrue(rests and frames[rests[0]].ms < lost_ms, "no slide at rest before the loss: %s" % rests)
+        # The fade goes on in software from where it was and comes to rest.
+        later = [i for i in rests if frames[i].ms > lost_ms]
+        self.assertTrue(later, "no slide came to rest after the loss")
+        fading = {frame.hash for frame in frames[:later[0]] if frame.ms > lost_ms}
+        self.assertGreaterEqual(len(fading), 2, "the fade did not go on after the loss")
+        # Never darker than a blend of the two slides for longer than a frame.
+        floor = 0.8 * min(frames[i].mean for i in rests)
+        for i in range(rests[0], later[0]):
+            if frames[i].mean < floor:
+                self.assertLessEqual(frames[i + 1].ms - frames[i].ms, 20, frames[i])
+
+    def test_a_window_that_covered_the_card_s_slide_at_rest_goes_and_uncovers_it(self):
+        with self.session.card_frames():
+            saver = self.session.install_saver(pack("motion-card-covered.exe", self.slides, "--motion", "smooth", "-e",
+                                                    "cross-fade", "-s", "scale-to-fit", "--sustain", "10"))
+            self.session.mouse_to(960, 540)
+            run = self.session.start(saver, "/s")
+            cover = None
+            try:
+                shots = []
+                self.assertTrue(wait_until(lambda: shots.append(grid_of(self.session.screen())) or
+                                           len(shots) > 1 and shots[-1] == shots[-2] and any(shots[-1]), 20),
+                                "the slide did not come to rest")
+                at_rest = self.session.screen()
+                red = make_picture("motion-cover.png", "xc:red", "400x300")
+                # An X window of another program, which takes no input from the saver.
+                cover = subprocess.Popen(["display", "-geometry", "+100+100", red], env=self.session.env)
+                self.assertTrue(wait_until(lambda: self.session.screen()[300, 250] == (255, 0, 0), 10))
+                cover.kill()
+                cover.wait()
+                self.assertTrue(wait_until(lambda: self.session.screen()[300, 250] == at_rest[300, 250], 1),
+                                "the covered part stayed as the window left it")
+                self.assertIn(CARD_TRACE, run.output())
+            finally:
+                if cover:
+                    cover.kill()
+                    cover.wait()
+                self.session.key("x")
+                self.assertTrue(wait_until(lambda: not run.running(), 10), "the saver did not end on a key")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 """The running screen saver under Wine: the full-screen window, its exit rules,
 the system's running flag, the password prompt and the preview in a host window.
 Input comes from xdotool; what shows is read from screenshots."""
+import contextlib
 import os
 import re
 import shutil
@@ -102,9 +103,9 @@ class SaverSession:
         self.session = session
         self.saver = saver
 
-    def start(self, first=RED):
+    def start(self, first=RED, traced=False):
         self.session.mouse_to(*ORIGIN)
-        run = self.session.start(self.saver, "/s")
+        run = self.session.start(self.saver, "/s", traced=traced)
         self.session.find_window("Screen Saver Window")
         shown = wait_until(lambda: self.session.screen()[ORIGIN] == first, 20)
         if not shown:
@@ -315,12 +316,24 @@ class PasswordTest(unittest.TestCase):
         # Pan and Zoom (10), in over a second, a minute's movement.
         self.session.reg_add(SETTINGS_KEY, "PANNING", "REG_BINARY",
                              settings_record(PASSWORD_DIGEST, effect=10, transition=10, sustain=60))
-        saver = SaverSession(self.session, smooth)
+        try:
+            # The card's swap chain gives way to the prompt and comes back.
+            for path, trace in [("software", "in software (forced by Software Frames)"),
+                                ("card", "through Direct3D 11")]:
+                frames = self.session.card_frames() if path == "card" else contextlib.nullcontext()
+                with self.subTest(path), frames:
+                    self.prompt_over_pan_and_zoom(SaverSession(self.session, smooth),
+                                                  "Diascope: smooth frames " + trace)
+        finally:
+            self.session.wine("reg", "delete", SETTINGS_KEY, "/v", "PANNING", "/f")
+
+    def prompt_over_pan_and_zoom(self, saver, trace):
         self.session.mouse_to(*ORIGIN)
-        run = self.session.start(smooth, "/s")
+        run = self.session.start(saver.saver, "/s", traced=True)
         try:
             self.session.find_window("Screen Saver Window")
             self.assertTrue(wait_until(lambda: sum(self.session.screen()[ORIGIN]) > 100, 20), run.output())
+            self.assertIn(trace, run.output())
             saver.shown_at = time.monotonic()
             self.after_grace(saver)
             moving = self.session.screen()
@@ -330,6 +343,12 @@ class PasswordTest(unittest.TestCase):
             self.assertTrue(wait_until(saver.prompt_open, 10), run.output())
             time.sleep(0.5)
             held = self.session.screen()
+            # The prompt's own face is on the screen, not the show drawn over it.
+            prompt = dict(re.findall(r"^(\w+)=(-?\d+)", self.session.xdotool(
+                "getwindowgeometry", "--shell", self.session.find_window("Enter Your Password")), re.M))
+            inside = (int(prompt["X"]) + 8, int(prompt["Y"]) + int(prompt["HEIGHT"]) - 8)
+            face = held[inside]
+            self.assertTrue(face[0] == face[1] == face[2] > 150, face)
             time.sleep(1)
             self.assertEqual(band(self.session.screen(), 0, 120), band(held, 0, 120))
             self.session.key("Escape")
@@ -338,11 +357,11 @@ class PasswordTest(unittest.TestCase):
             # From where it stood, not a new slide or black, and moving again.
             self.assertLess(mean_difference(band(going_on, 0, 120), band(held, 0, 120)), 8)
             self.assertGreater(sum(going_on[ORIGIN]), 100)
+            self.assertNotEqual(going_on[inside], face, "the prompt's place was not drawn again")
             time.sleep(0.5)
             self.assertNotEqual(band(self.session.screen(), 0, 120), band(going_on, 0, 120))
         finally:
             run.kill()
-            self.session.wine("reg", "delete", SETTINGS_KEY, "/v", "PANNING", "/f")
 
     def test_close_request_and_lost_activation_ask_for_the_password(self):
         run = self.saver.start()

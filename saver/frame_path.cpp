@@ -1,0 +1,32 @@
+#include "saver/frame_path.h"
+
+#include <cstdio>
+
+namespace diascope {
+
+std::string SoftwareBeforeCard(const ShowSurface& surface) {
+  if (!surface.smooth) return "classic motion";
+  if (surface.preview) return "preview";
+  if (surface.software_forced) return std::string("forced by ") + kSoftwareFramesValue;
+  // One swap chain on the window holds one show; a show in a part of the
+  // window (several monitors) would need its own.
+  if (!surface.whole_window) return "show in part of the window";
+  return {};
+}
+
+std::string SoftwareAfterCard(const CardAnswer& answer) {
+  if (!answer.failed.empty()) return answer.failed;
+  if (answer.feature_level < kLowestFeatureLevel) {
+    char text[48];
+    std::snprintf(text, sizeof(text), "feature level %x", unsigned(answer.feature_level));
+    return text;
+  }
+  return {};
+}
+
+std::string FramePathTrace(const std::string& software_reason) {
+  if (software_reason.empty()) return "Diascope: smooth frames through Direct3D 11";
+  return "Diascope: smooth frames in software (" + software_reason + ")";
+}
+
+}  // namespace diascope
