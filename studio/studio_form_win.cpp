@@ -19,6 +19,7 @@
 #include "studio/studio_memory_win.h"
 #include "tools/lib/code_page.h"
 #include "tools/lib/pack_options.h"
+#include "tools/lib/pack_paths.h"
 
 namespace diascope {
 
@@ -64,11 +65,16 @@ struct Place {
   int left, top, width, height;
 };
 
+constexpr int kProblemsHeight = 72;  // five lines
+
 // Where each control goes in a client area of w x h designed pixels: the
-// list takes what the fixed column on the right leaves.
+// list takes what the fixed column on the right leaves above the problems,
+// and the status line runs under both.
 Place PlaceOf(int id, int w, int h) {
   const int x = w - 8 - kColumnWidth;
   const int field = x + 96;
+  const int problems = h - 21 - kProblemsHeight;  // the pane's top
+  const int buttons = problems - 16 - 31;         // the list's buttons' top
   switch (id) {
     case C::NewBtn: return {8, 8, 75, 25};
     case C::OpenBtn: return {87, 8, 75, 25};
@@ -79,12 +85,14 @@ Place PlaceOf(int id, int w, int h) {
     case C::FolderBtn: return {490, 8, 80, 25};
     case C::BuildProgress: return {580, 11, w - 580 - 91, 19};
     case C::CancelBtn: return {w - 83, 8, 75, 25};
-    case C::PictureList: return {8, 41, x - 16, h - 82};
-    case C::AddBtn: return {8, h - 33, 75, 25};
-    case C::RemoveBtn: return {87, h - 33, 75, 25};
-    case C::UpBtn: return {166, h - 33, 75, 25};
-    case C::DownBtn: return {245, h - 33, 75, 25};
-    case C::StatusLabel: return {330, h - 27, x - 338, 13};
+    case C::PictureList: return {8, 41, x - 16, buttons - 6 - 41};
+    case C::AddBtn: return {8, buttons, 75, 25};
+    case C::RemoveBtn: return {87, buttons, 75, 25};
+    case C::UpBtn: return {166, buttons, 75, 25};
+    case C::DownBtn: return {245, buttons, 75, 25};
+    case C::ProblemsLabel: return {8, problems - 16, x - 16, 13};
+    case C::ProblemsPane: return {8, problems, x - 16, kProblemsHeight};
+    case C::StatusLabel: return {8, h - 17, w - 16, 13};
     case C::NameLabel: return {x, 44, 92, 13};
     case C::NameEdit: return {field, 41, 234, 21};
     case C::NameRuleLabel: return {field, 64, 234, 13};
@@ -183,6 +191,8 @@ std::vector<ControlSpec> StudioControls() {
       Spec(C::PlayBtn, K::Button, "PlayBtn", "&Play"),
       Spec(C::NextBtn, K::Button, "NextBtn", "Ne&xt"),
       Spec(C::ScreenCb, K::DropDownList, "ScreenCb", "", R::None, 7),
+      Spec(C::ProblemsLabel, K::Label, "ProblemsLabel", "Problems:"),
+      Spec(C::ProblemsPane, K::Note, "ProblemsPane", ""),
   };
   for (ControlSpec& spec : specs) {
     if (spec.id == C::NameRuleLabel) spec.text_color = RGB(192, 0, 0);
@@ -337,6 +347,7 @@ void StudioForm::NewShow() {
   ShowSettings();
   UpdateTitle();
   SetStatus("");
+  ShowChanged();
   PreviewStale();
 }
 
@@ -363,6 +374,7 @@ bool StudioForm::OpenFile(const std::string& path) {
   ShowSettings();
   UpdateTitle();
   SetStatus("");
+  ShowChanged();
   PreviewStale();
   return true;
 }
@@ -434,10 +446,13 @@ void StudioForm::AddPaths(const std::vector<std::string>& paths) {
   for (size_t i = before; i < document_.Pictures().size(); ++i) looker_->Queue(document_.Pictures()[i].path);
   ShowPictures(added > 0 ? int(before) : SelectedRow(Control(PictureList)));
   UpdateTitle();
+  const size_t skipped = files.size() - added;
   std::string status = std::to_string(added) + (added == 1 ? " picture added" : " pictures added");
-  if (document_.Pictures().size() > kMostSlides) status += "; the saver shows only the first 100";
+  if (skipped > 0) status += "; " + std::to_string(skipped) + (skipped == 1 ? " was" : " were") + " in the show already";
   SetStatus(status);
-  if (added > 0) PreviewStale();
+  if (added == 0) return;
+  ShowChanged();
+  PreviewStale();
 }
 
 void StudioForm::RemovePicture() {
@@ -446,6 +461,7 @@ void StudioForm::RemovePicture() {
   const int count = int(document_.Pictures().size());
   ShowPictures(std::min(row, count - 1));
   UpdateTitle();
+  ShowChanged();
   PreviewStale();
 }
 
@@ -456,6 +472,7 @@ void StudioForm::MovePicture(bool up) {
   if (!moved) return;
   ShowPictures(up ? row - 1 : row + 1);
   UpdateTitle();
+  ShowChanged();
   PreviewStale();
 }
 
@@ -477,6 +494,7 @@ void StudioForm::PictureLooked(std::unique_ptr<PictureLook> look) {
   for (size_t i = 0; i < pictures.size(); ++i) {
     if (pictures[i].path == look->path) SetListRow(Control(PictureList), int(i), RowOf(pictures[i]));
   }
+  UpdateProblems();
 }
 
 ListRow StudioForm::RowOf(const DocumentPicture& picture) const {
@@ -485,7 +503,7 @@ ListRow StudioForm::RowOf(const DocumentPicture& picture) const {
   if (picture.facts) {
     const PictureFacts& facts = *picture.facts;
     const auto& fit = document_.Settings().fit;
-    std::string warning = facts.warning;
+    std::string warning = facts.problem.empty() ? facts.warning : facts.problem;
     if (warning.empty() && fit && (facts.width > fit->first || facts.height > fit->second)) {
       warning = "larger than the fit size: shrunk when built";
     }
@@ -516,8 +534,9 @@ void StudioForm::UpdateButtons() {
   ::EnableWindow(Control(UpBtn), row > 0);
   ::EnableWindow(Control(DownBtn), row >= 0 && row + 1 < count);
   ::EnableWindow(Control(BuildBtn), !building_ && count > 0);
-  ::EnableWindow(Control(TryBtn), !building_ && !built_path_.empty());
-  ::EnableWindow(Control(FolderBtn), !building_ && !built_path_.empty());
+  const bool built = !building_ && !built_path_.empty() && built_revision_ == revision_;
+  ::EnableWindow(Control(TryBtn), built);
+  ::EnableWindow(Control(FolderBtn), built);
   ::EnableWindow(Control(PlayBtn), count > 0);
   ::EnableWindow(Control(NextBtn), count > 0);
 }
@@ -566,15 +585,40 @@ void StudioForm::CheckName() {
   // Judged as the installer will: in the code page the name is stored in,
   // counting that code page's two-byte characters whole.
   const int code_page = document_.ToShowFile().code_page.value_or(kDefaultCodePage);
-  std::string message;
-  try {
-    const std::string stored = Utf8ToCodePage(Text(NameEdit), code_page, "The name");
-    const std::string trimmed = TrimSaverName(stored);
-    if (!trimmed.empty()) ValidateSaverName(trimmed, message, LeadBytesOf(code_page));
-  } catch (const std::exception& e) {
-    message = e.what();
+  SetText(NameRuleLabel, NameRuleMessage(Text(NameEdit), code_page));
+}
+
+TypedSettings StudioForm::Typed() {
+  const std::string title = document_.Settings().title;
+  if (title != title_checked_) {
+    title_checked_ = title;
+    title_problem_ = title.empty() ? "" : InputProblem(title);
+    if (!title.empty() && title_problem_.empty()) title_problem_ = PictureKindProblem(title);
   }
-  SetText(NameRuleLabel, message);
+  return TypedSettings{Text(FitCombo), Text(KeyCombo), title_problem_};
+}
+
+void StudioForm::UpdateProblems() {
+  problems_ = ShowProblems(document_, Typed());
+  std::vector<ShowProblem> shown = problems_;
+  if (notes_revision_ == revision_) shown.insert(shown.end(), build_notes_.begin(), build_notes_.end());
+  std::string text;
+  for (const ShowProblem& problem : shown) {
+    std::string line = (problem.error ? "Error: " : "Warning: ") + problem.text;
+    // The box breaks lines only at a carriage return and line feed.
+    for (size_t at = 0; (at = line.find('\n', at)) != std::string::npos; at += 2) line.insert(at, "\r");
+    text += line + "\r\n";
+  }
+  if (text.empty() && !document_.Pictures().empty()) text = "Nothing stands in the way of a build.";
+  if (text == problems_text_) return;  // the box keeps its scrolling
+  problems_text_ = text;
+  SetText(ProblemsPane, text);
+}
+
+void StudioForm::ShowChanged() {
+  ++revision_;
+  UpdateButtons();
+  UpdateProblems();
 }
 
 void StudioForm::ReadSettings() {
@@ -611,8 +655,12 @@ void StudioForm::ReadSettings() {
   }
   SetStatus(problem);
   UpdateTitle();
-  if (document_.Settings() == before) return;
+  if (document_.Settings() == before) {
+    UpdateProblems();  // a box may have been typed wrong
+    return;
+  }
   if (before.fit != document_.Settings().fit) ShowPictures(SelectedRow(Control(PictureList)));
+  ShowChanged();
   PreviewStale();
 }
 
@@ -620,6 +668,21 @@ void StudioForm::ReadSettings() {
 
 void StudioForm::StartBuild() {
   if (building_ || document_.Pictures().empty()) return;
+  UpdateProblems();
+  if (HasError(problems_)) {
+    const size_t errors = size_t(std::count_if(problems_.begin(), problems_.end(),
+                                               [](const ShowProblem& p) { return p.error; }));
+    SetStatus("Not built: " + std::to_string(errors) + (errors == 1 ? " problem stands" : " problems stand") +
+              ", listed under Problems.");
+    for (size_t i = 0; i < document_.Pictures().size(); ++i) {
+      const auto& facts = document_.Pictures()[i].facts;
+      if (facts && !facts->problem.empty()) {
+        SelectRow(Control(PictureList), int(i));
+        break;
+      }
+    }
+    return;
+  }
   const std::string base = document_.Path().empty() ? "Show" : StemOf(document_.Path());
   const std::string suggested = (document_.Path().empty() ? StartFolder() : FolderOf(document_.Path())) + "\\" +
                                 (document_.Settings().name.empty() ? base : document_.Settings().name) + ".exe";
@@ -629,6 +692,7 @@ void StudioForm::StartBuild() {
   KeepFolderOf(*output);
   building_ = true;
   building_path_ = *output;
+  building_revision_ = revision_;
   built_path_.clear();
   build_cancel_ = false;
   ::SendMessageA(Control(BuildProgress), PBM_SETRANGE32, 0, 1);
@@ -660,12 +724,21 @@ void StudioForm::BuildFinished(std::unique_ptr<BuildOutcome> outcome) {
   building_ = false;
   SetControlVisible(BuildProgress, false);
   SetControlVisible(CancelBtn, false);
+  // The notes are of the show as it was when the build began.
+  build_notes_.clear();
+  notes_revision_ = building_revision_;
   switch (outcome->status) {
     case BuildOutcome::Status::Built: {
       built_path_ = building_path_;
+      built_revision_ = building_revision_;
+      for (const std::string& warning : outcome->warnings) build_notes_.push_back({false, "Built: " + warning, ""});
+      const size_t warnings = outcome->warnings.size();
       std::string status = "Built " + built_path_ + " (" + std::to_string((outcome->bytes + 1023) / 1024) + " KB)";
-      if (!outcome->warnings.empty()) status += "; " + outcome->warnings.front();
-      SetStatus(status);
+      if (warnings > 0) {
+        status += "; " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings") +
+                  ", listed under Problems";
+      }
+      SetStatus(status + ".");
       break;
     }
     case BuildOutcome::Status::Cancelled:
@@ -673,6 +746,7 @@ void StudioForm::BuildFinished(std::unique_ptr<BuildOutcome> outcome) {
       break;
     case BuildOutcome::Status::Failed: {
       SetStatus("The build failed; nothing was written.");
+      build_notes_.push_back({true, "The build failed: " + outcome->message, outcome->failed_picture});
       const std::vector<DocumentPicture>& pictures = document_.Pictures();
       for (size_t i = 0; i < pictures.size(); ++i) {
         if (!outcome->failed_picture.empty() && pictures[i].path == outcome->failed_picture) {
@@ -680,11 +754,13 @@ void StudioForm::BuildFinished(std::unique_ptr<BuildOutcome> outcome) {
         }
       }
       UpdateButtons();
+      UpdateProblems();
       ShowError(Handle(), "The saver was not built.\n\n" + outcome->message);
       break;
     }
   }
   UpdateButtons();
+  UpdateProblems();
 }
 
 void StudioForm::StopBuild() {

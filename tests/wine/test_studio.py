@@ -27,7 +27,8 @@ _IDS = ("NewBtn OpenBtn SaveBtn SaveAsBtn BuildBtn TryBtn FolderBtn StatusLabel 
         "PictureList AddBtn RemoveBtn UpBtn DownBtn NameLabel NameEdit NameRuleLabel TitleLabel TitleEdit "
         "TitleBrowseBtn UrlLabel UrlEdit KeyLabel KeyCombo EffectLabel EffectCb ScalingLabel ScalingCb OrderLabel "
         "SeqRadio RndRadio TransLabel TransTrack TransValue SustainLabel SustainTrack SustainValue FitLabel "
-        "FitCombo QualityLabel QualityTrack QualityValue PreviewPane PlayBtn NextBtn ScreenCb").split()
+        "FitCombo QualityLabel QualityTrack QualityValue PreviewPane PlayBtn NextBtn ScreenCb ProblemsLabel "
+        "ProblemsPane").split()
 ID = {name: 100 + i for i, name in enumerate(_IDS)}
 
 COLOURS = {"red": (255, 0, 0), "lime": (0, 255, 0), "blue": (0, 0, 255)}
@@ -84,12 +85,16 @@ class Studio:
     def text(self, name):
         return self.controls[ID[name]]["text"]
 
+    def problems(self):
+        """The problems pane's lines."""
+        return [line for line in self.text("ProblemsPane").split("\x1f") if line]
+
     def wait(self, condition, timeout=30, cells=False):
         """The first description for which condition holds; fails after the time."""
         found = wait_until(lambda: condition(self.describe(cells)) and self, timeout, step=0.1)
         if not found:
-            raise AssertionError("the window never got there: title %r, status %r, rows %d\n%s" % (
-                self.title, self.text("StatusLabel"), self.rows, self.run.output()))
+            raise AssertionError("the window never got there: title %r, status %r, rows %d, problems %r\n%s" % (
+                self.title, self.text("StatusLabel"), self.rows, self.problems(), self.run.output()))
         return found
 
     def click_at(self, x, y):
@@ -201,8 +206,10 @@ class StudioTest(unittest.TestCase):
         with open(self.session.host_path(self.show), encoding="utf-8") as f:
             self.assertIn('effect = "pan-and-zoom"\n', f.read())
 
-    def test_a_build_writes_the_packers_bytes_and_its_saver_runs(self):
-        show = self.write_show("build.toml", show_text(["red.jpg", "lime.bmp", "blue.jpg"]))
+    def test_a_build_writes_the_packers_bytes_and_try_it_starts_the_open_shows_saver(self):
+        # A title larger than the installer's area: the build warns, in full.
+        self.session.install(make_picture("studio-big-title.png", "xc:orange", "800x600"), "C:\\show\\big.png")
+        show = self.write_show("build.toml", show_text(["red.jpg", "lime.bmp", "blue.jpg"], extra='title = "big.png"\n'))
         studio = Studio(self.session, show)
         studio.wait(lambda w: w.rows == 3)
         self.session.key("ctrl+b")
@@ -214,28 +221,56 @@ class StudioTest(unittest.TestCase):
             built = f.read()
         self.assertTrue(built == self.native_pack(show, "studio-built.exe"),
                         "the studio and the native packer wrote different bytes")
-        # Try it: the saver runs full screen on its first slide.
+        # Three plain slides and a plain title, and the title's size.
+        self.assertEqual(studio.text("StatusLabel"), "Built C:\\out\\built.exe (%d KB); 5 warnings, listed under "
+                         "Problems." % ((len(built) + 1023) // 1024))
+        self.assertIn("Warning: Built: C:\\show\\big.png: larger than the installer's title area of 600 x 300; "
+                      "shrunk to 400 x 300", studio.problems())
+
+        # Another show opened: what was built is not it, until it is built.
+        other = self.write_show("other.toml", show_text(["blue.jpg", "red.jpg"]))
+        self.session.key("ctrl+o")
+        studio.choose_file(other)
+        studio.wait(lambda w: w.rows == 2 and w.title == "other.toml - Diascope Studio")
+        self.assertFalse(studio.controls[ID["TryBtn"]]["enabled"])
+        self.assertFalse(studio.controls[ID["FolderBtn"]]["enabled"])
+        self.assertFalse(any("Built:" in line for line in studio.problems()), studio.problems())
+        self.session.key("ctrl+b")
+        studio.choose_file("C:\\out\\other.exe")
+        studio.wait(lambda w: w.text("StatusLabel").startswith("Built C:\\out\\other.exe") and
+                    w.controls[ID["TryBtn"]]["enabled"], 60)
+        # Try it: the saver of the show now open runs full screen on its first slide.
         studio.click("TryBtn")
         centre = (self.session.width // 2, self.session.height // 2)
-        self.assertTrue(wait_until(lambda: near(self.session.screen()[centre], COLOURS["red"]), 30),
+        self.assertTrue(wait_until(lambda: near(self.session.screen()[centre], COLOURS["blue"]), 30),
                         "the built saver did not show its first slide")
         self.session.mouse_to(10, 10)
         self.session.key("x")
 
-    def test_a_picture_that_cannot_be_read_is_named_and_nothing_is_written(self):
-        notes = self.session.install(__file__, "C:\\show\\notes.jpg")
-        show = self.write_show("bad.toml", show_text(["red.jpg", "notes.jpg", "blue.jpg"]))
+    def test_every_problem_is_listed_at_once_and_build_refuses_while_one_stands(self):
+        # Opened from another folder than its pictures': their paths tidy.
+        self.session.install(__file__, "C:\\show\\notes.jpg")
+        folder = "C:\\elsewhere"
+        os.makedirs(self.session.host_path(folder), exist_ok=True)
+        show = folder + "\\bad.toml"
+        with open(self.session.host_path(show), "w") as f:
+            f.write(show_text(["../show/red.jpg", "../show/gone1.jpg", "../show/notes.jpg", "../show/gone2.jpg",
+                               "../show/gone3.jpg"]))
         studio = Studio(self.session, show)
-        studio.wait(lambda w: w.rows == 3)
+        problems = ["Error: C:\\show\\gone1.jpg: no such file",
+                    "Error: C:\\show\\notes.jpg: not a picture this packer reads",
+                    "Error: C:\\show\\gone2.jpg: no such file",
+                    "Error: C:\\show\\gone3.jpg: no such file"]
+        studio.wait(lambda w: [line[:len(p)] for line, p in zip(w.problems(), problems)] == problems)
         self.session.key("ctrl+b")
-        studio.choose_file("C:\\out\\bad.exe")
-        self.assertTrue(wait_until(lambda: studio.run.message_boxes(), 60), studio.run.output())
-        box = studio.run.message_boxes()[-1]
-        self.assertIn("notes.jpg", box)
-        studio.press(IDOK)
+        studio.wait(lambda w: w.text("StatusLabel") == "Not built: 4 problems stand, listed under Problems.")
+        # The same picture, however written, is not taken twice.
+        self.session.key("Insert")
+        studio.choose_file("C:\\show\\RED.jpg")
+        studio.wait(lambda w: w.text("StatusLabel") == "0 pictures added; 1 was in the show already")
+        self.assertEqual(studio.rows, 5)
         self.assertFalse(os.path.exists(self.session.host_path("C:\\out\\bad.exe")))
         self.assertFalse(os.path.exists(self.session.host_path("C:\\out\\bad.exe.part")))
-        self.assertTrue(notes)
 
     def test_cancel_stops_a_long_build_at_once_and_leaves_no_file(self):
         photo = make_picture("studio-photo.jpg", "plasma:fractal", "4000x3000")
@@ -269,10 +304,14 @@ class StudioTest(unittest.TestCase):
         self.session.xdotool("type", "--delay", "30", "a.b/c")
         studio.wait(lambda w: w.text("NameEdit") == "a.b/c")
         self.assertEqual(studio.text("NameRuleLabel"), 'Name cannot contain a "/".')
+        self.assertEqual(studio.problems(), ['Error: The installer refuses the name "a.b/c": Name cannot contain a "/".'])
+        self.session.key("ctrl+b")
+        studio.wait(lambda w: w.text("StatusLabel") == "Not built: 1 problem stands, listed under Problems.")
         self.clear_box()
         self.session.xdotool("type", "--delay", "30", "Harbour")
         studio.wait(lambda w: w.text("NameEdit") == "Harbour")
         self.assertEqual(studio.text("NameRuleLabel"), "")
+        self.assertEqual(studio.problems(), ["Nothing stands in the way of a build."])
 
     def test_closing_with_changes_asks_and_the_window_is_remembered(self):
         studio = Studio(self.session, self.show)
