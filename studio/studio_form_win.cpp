@@ -227,6 +227,16 @@ bool IsPictureName(const std::string& path) {
   return std::any_of(std::begin(kKnown), std::end(kKnown), [&](const char* known) { return ext == known; });
 }
 
+// The name, title, web address and key play no part in the preview: typing
+// them leaves it where it is.
+bool SamePreview(DocumentSettings a, const DocumentSettings& b) {
+  a.name = b.name;
+  a.title = b.title;
+  a.url = b.url;
+  a.web_jump_key = b.web_jump_key;
+  return a == b;
+}
+
 std::string FitText(const std::optional<std::pair<int32_t, int32_t>>& fit) {
   if (!fit) return "None";
   return std::to_string(fit->first) + "x" + std::to_string(fit->second);
@@ -661,7 +671,7 @@ void StudioForm::ReadSettings() {
   }
   if (before.fit != document_.Settings().fit) ShowPictures(SelectedRow(Control(PictureList)));
   ShowChanged();
-  PreviewStale();
+  if (!SamePreview(before, document_.Settings())) PreviewStale();
 }
 
 // ---- Build ----

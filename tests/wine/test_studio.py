@@ -357,6 +357,22 @@ class StudioTest(unittest.TestCase):
         wait_until(lambda: differences() == 0, 30)
         self.assertEqual(differences(), 0, "pixels of the pane differ from the canvas's frame")
 
+    def test_typing_the_web_address_leaves_the_preview_where_it_is(self):
+        studio = Studio(self.session, self.write_show("typing.toml", show_text(["red.jpg", "lime.bmp"])))
+        studio.wait(lambda w: w.rows == 2)
+
+        def centre():
+            screen, left, top, width, height = studio.control_pixels("PreviewPane")
+            return screen[left + width // 2, top + height // 2]
+        self.assertTrue(wait_until(lambda: near(centre(), COLOURS["red"]), 30), centre())
+        studio.click("NextBtn")
+        self.assertTrue(wait_until(lambda: near(centre(), COLOURS["lime"]), 30), centre())
+        studio.click("UrlEdit")
+        self.session.key("End", "a")
+        studio.wait(lambda w: w.title.endswith("* - Diascope Studio"))
+        time.sleep(1.5)  # past the preview's wait for a burst of changes
+        self.assertTrue(near(centre(), COLOURS["lime"]), centre())
+
     def test_pictures_of_other_kinds_are_converted_and_shown_upright(self):
         # Each 1200 x 800 upright: red in the top-left quarter, its own colour
         # in the bottom-right one (black where the PNG is transparent).
