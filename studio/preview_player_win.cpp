@@ -98,7 +98,7 @@ void PreviewPlayer::Run() {
           std::lock_guard<std::mutex> lock(mutex_);
           if (stopping_ || generation != load_generation_) return false;
         }
-        slides.push_back(PreparedSlideBytes(show->show, i));
+        slides.push_back(PreparedSlideBytes(show->show, (show->first + i) % show->slides));
       }
       return true;
     };
@@ -117,6 +117,12 @@ void PreviewPlayer::Run() {
         }
         nexts = 0;
       } else if (!show || (!playing && nexts == 0)) {
+        // Stopped: never half of one slide and half of the next.
+        if (advancing && frames && !frames->AtRest()) {
+          frames->Next();
+          last = Clock::now();
+          frame_(ScaleToPane(frames->Frame(), show->pane), "");
+        }
         advancing = false;
         continue;
       }

@@ -44,6 +44,7 @@ constexpr UINT kPreviewFrameMessage = WM_APP + 4;   // wparam an Image*, lparam 
 
 constexpr UINT_PTR kPreviewTimer = 1;
 constexpr UINT kPreviewDelayMs = 400;  // a burst of changes loads the preview once
+constexpr UINT kSelectionDelayMs = 100;  // arrowing down the list shows where it stops
 
 constexpr size_t kMostSlides = 100;
 
@@ -800,6 +801,17 @@ void StudioForm::OpenBuiltFolder() {
 
 // ---- Preview ----
 
+void StudioForm::SelectionChanged(const NMLISTVIEW& change) {
+  // https://learn.microsoft.com/windows/win32/controls/lvn-itemchanged
+  const bool chosen = (change.uChanged & LVIF_STATE) && (change.uNewState & LVIS_SELECTED) &&
+                      !(change.uOldState & LVIS_SELECTED);
+  if (!chosen || preview_playing_ || document_.Settings().order != 0 || change.iItem < 0 ||
+      size_t(change.iItem) == preview_first_ || size_t(change.iItem) >= kMostSlides) {
+    return;
+  }
+  StartTimer(kPreviewTimer, kSelectionDelayMs);
+}
+
 void StudioForm::PreviewStale() {
   preview_playing_ = false;
   SetText(PlayBtn, "&Play");
@@ -816,6 +828,11 @@ void StudioForm::LoadPreview() {
   PreviewRequest request;
   request.show = document_;
   request.slides = std::min(pictures.size(), kMostSlides);
+  // In show order the preview starts from the chosen picture; at random any
+  // may come first.
+  const int row = SelectedRow(Control(PictureList));
+  if (document_.Settings().order == 0 && row >= 0 && size_t(row) < request.slides) request.first = size_t(row);
+  preview_first_ = request.first;
   const int screen = std::max(0, ListIndex(ScreenCb));
   request.screen = kScreens[std::min(size_t(screen), std::size(kScreens) - 1)];
   const SIZE pane = PaneSize(Control(PreviewPane));
@@ -912,11 +929,13 @@ void StudioForm::Click(int id) {
     case PlayBtn:
       if (document_.Pictures().empty()) break;
       preview_playing_ = !preview_playing_;
+      preview_first_ = kMostSlides;  // moved on: a picture chosen again is shown again
       SetText(PlayBtn, preview_playing_ ? "Sto&p" : "&Play");
       preview_->SetPlaying(preview_playing_);
       break;
     case NextBtn:
       if (document_.Pictures().empty()) break;
+      preview_first_ = kMostSlides;
       preview_->Next();
       break;
     default: break;
@@ -979,7 +998,10 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lparam);
       if (header->idFrom != UINT_PTR(PictureList)) return false;
-      if (header->code == LVN_ITEMCHANGED) UpdateButtons();
+      if (header->code == LVN_ITEMCHANGED) {
+        UpdateButtons();
+        SelectionChanged(*reinterpret_cast<const NMLISTVIEW*>(lparam));
+      }
       if (header->code == LVN_KEYDOWN && reinterpret_cast<const NMLVKEYDOWN*>(lparam)->wVKey == VK_DELETE) {
         RemovePicture();
       }

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "platform/form_win.h"
+
+#include <commctrl.h>
+
 #include "platform/list_view_win.h"
 #include "studio/build_job.h"
 #include "studio/picture_look_win.h"
@@ -131,6 +134,8 @@ class StudioForm : public Form {
 
   // Preview.
   void PreviewStale();
+  // A picture chosen in the list is shown in the preview while it is stopped.
+  void SelectionChanged(const NMLISTVIEW& change);
   void LoadPreview();
   void PreviewFrame(std::unique_ptr<Image> frame, std::unique_ptr<std::string> error);
 
@@ -171,6 +176,7 @@ class StudioForm : public Form {
 
   std::unique_ptr<PreviewPlayer> preview_;
   bool preview_playing_ = false;
+  size_t preview_first_ = 0;  // the picture the preview's show starts from
 };
 
 }  // namespace diascope
