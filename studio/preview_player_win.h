@@ -41,6 +41,9 @@ class PreviewPlayer {
   // a slide comes or goes, it runs on until the next slide is at rest.
   void Load(PreviewRequest request);
   void SetPlaying(bool playing);
+  // The pane's new size: the frame shown is drawn again for it, and the
+  // show goes on as it was.
+  void SetPane(Size pane);
   // The next slide, at rest.
   void Next();
 
@@ -55,6 +58,8 @@ class PreviewPlayer {
   int load_generation_ = 0;
   bool playing_ = false;
   int next_asked_ = 0;
+  Size pane_;
+  bool pane_changed_ = false;
   bool stopping_ = false;
   std::thread worker_;
 };

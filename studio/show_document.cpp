@@ -102,7 +102,9 @@ void ShowDocument::Load(const std::string& path) {
   s.monitors = show.monitors.value_or(s.monitors);
   s.motion = show.motion.value_or(s.motion);
   std::vector<DocumentPicture> pictures;
-  for (ShowFile::Slide& slide : show.slides) pictures.push_back(DocumentPicture{TidyPath(slide.path), slide.convert, std::nullopt});
+  for (ShowFile::Slide& slide : show.slides) {
+    pictures.push_back(DocumentPicture{TidyPath(slide.path), slide.convert, std::nullopt});
+  }
 
   // The keys the window has no control for travel as they came.
   ShowFile extras;

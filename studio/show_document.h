@@ -94,7 +94,8 @@ class ShowDocument {
 
   // Replaces the whole show by the file's; throws as LoadShowFile does, and
   // then the document stays as it was. A relative path is taken from the
-  // current folder, and the file's path and its pictures' are held absolute and tidied. Keys the window has no control for
+  // current folder, and the file's path and its pictures' are held absolute
+  // and tidied. Keys the window has no control for
   // (output, player, code page, allow_extra, format) are kept and saved back.
   void Load(const std::string& path);
   // Writes the show to `path` (SaveShowFile), which becomes its file. Throws

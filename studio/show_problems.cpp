@@ -16,8 +16,8 @@ namespace {
 std::string BrokenRule(const std::string& name, int code_page) {
   const std::string trimmed = TrimSaverName(Utf8ToCodePage(name, code_page, "The saver's name"));
   std::string rule;
-  if (!trimmed.empty() && ValidateSaverName(trimmed, rule, LeadBytesOf(code_page))) return FromCodePage(rule, code_page);
-  return "";
+  if (trimmed.empty() || !ValidateSaverName(trimmed, rule, LeadBytesOf(code_page))) return "";
+  return FromCodePage(rule, code_page);
 }
 
 }  // namespace
@@ -64,7 +64,8 @@ std::vector<ShowProblem> ShowProblems(const ShowDocument& document, const TypedS
       problems.push_back({false, many + "the saver shows only the first " + std::to_string(kMaxSlides) + ".", ""});
     } else {
       const size_t over = count - kMaxSlides;
-      error(many + "a saver holds at most " + std::to_string(kMaxSlides) + ": remove " + std::to_string(over) + " of them.");
+      error(many + "a saver holds at most " + std::to_string(kMaxSlides) + ": remove " + std::to_string(over) +
+            " of them.");
     }
   }
   for (const DocumentPicture& picture : document.Pictures()) {

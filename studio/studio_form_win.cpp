@@ -33,8 +33,8 @@ using C = StudioForm;
 constexpr int kDesignWidth = 860;
 constexpr int kDesignHeight = 600;
 constexpr int kColumnWidth = 330;  // the settings and the preview, on the right
-constexpr int kThumbWidth = 40;
-constexpr int kThumbHeight = 30;
+constexpr int kThumbWidth = 64;
+constexpr int kThumbHeight = 48;
 
 // Messages the worker threads post to the window.
 constexpr UINT kBuildProgressMessage = WM_APP + 1;  // wparam done, lparam total
@@ -67,15 +67,22 @@ struct Place {
 };
 
 constexpr int kProblemsHeight = 72;  // five lines
+constexpr int kLabelWidth = 100;     // "Transition effect:" and a gap before its box
+constexpr int kListWidth = 150;      // every drop-down list of the settings
 
-// Where each control goes in a client area of w x h designed pixels: the
-// list takes what the fixed column on the right leaves above the problems,
-// and the status line runs under both.
+// Where each control goes in a client area of w x h designed pixels. The
+// column on the right (the settings and the preview) takes half of what the
+// window has grown by, the preview the height the settings leave; the list
+// takes the rest above the problems, and the status line runs under both.
 Place PlaceOf(int id, int w, int h) {
-  const int x = w - 8 - kColumnWidth;
-  const int field = x + 96;
+  const int column = kColumnWidth + std::max(0, w - kDesignWidth) / 2;
+  const int x = w - 8 - column;
+  const int field = x + kLabelWidth + 4;
+  const int boxes = column - kLabelWidth - 4;  // a box's width, to the column's edge
+  const int values = x + column - 50;          // the sliders' values, at the edge
   const int problems = h - 21 - kProblemsHeight;  // the pane's top
   const int buttons = problems - 16 - 31;         // the list's buttons' top
+  const int preview_bottom = h - 50;
   switch (id) {
     case C::NewBtn: return {8, 8, 75, 25};
     case C::OpenBtn: return {87, 8, 75, 25};
@@ -94,38 +101,38 @@ Place PlaceOf(int id, int w, int h) {
     case C::ProblemsLabel: return {8, problems - 16, x - 16, 13};
     case C::ProblemsPane: return {8, problems, x - 16, kProblemsHeight};
     case C::StatusLabel: return {8, h - 17, w - 16, 13};
-    case C::NameLabel: return {x, 44, 92, 13};
-    case C::NameEdit: return {field, 41, 234, 21};
-    case C::NameRuleLabel: return {field, 64, 234, 13};
-    case C::TitleLabel: return {x, 85, 92, 13};
-    case C::TitleEdit: return {field, 82, 154, 21};
-    case C::TitleBrowseBtn: return {x + 255, 81, 75, 23};
-    case C::UrlLabel: return {x, 111, 92, 13};
-    case C::UrlEdit: return {field, 108, 234, 21};
-    case C::KeyLabel: return {x, 137, 92, 13};
-    case C::KeyCombo: return {field, 134, 100, 21};
-    case C::EffectLabel: return {x, 163, 92, 13};
-    case C::EffectCb: return {field, 160, 145, 21};
-    case C::ScalingLabel: return {x, 189, 92, 13};
-    case C::ScalingCb: return {field, 186, 145, 21};
-    case C::OrderLabel: return {x, 213, 92, 13};
-    case C::SeqRadio: return {field, 212, 80, 17};
-    case C::RndRadio: return {field + 84, 212, 80, 17};
-    case C::TransLabel: return {x, 240, 92, 13};
-    case C::TransTrack: return {field, 234, 180, 30};
-    case C::TransValue: return {field + 184, 240, 50, 13};
-    case C::SustainLabel: return {x, 272, 92, 13};
-    case C::SustainTrack: return {field, 266, 180, 30};
-    case C::SustainValue: return {field + 184, 272, 50, 13};
-    case C::FitLabel: return {x, 305, 92, 13};
-    case C::FitCombo: return {field, 302, 120, 21};
-    case C::QualityLabel: return {x, 334, 92, 13};
-    case C::QualityTrack: return {field, 328, 180, 30};
-    case C::QualityValue: return {field + 184, 334, 50, 13};
-    case C::PreviewPane: return {x, 364, kColumnWidth, 186};
-    case C::PlayBtn: return {x, 556, 75, 25};
-    case C::NextBtn: return {x + 80, 556, 75, 25};
-    case C::ScreenCb: return {x + 160, 558, 170, 21};
+    case C::NameLabel: return {x, 44, kLabelWidth, 13};
+    case C::NameEdit: return {field, 41, boxes, 21};
+    case C::NameRuleLabel: return {field, 64, boxes, 13};
+    case C::TitleLabel: return {x, 85, kLabelWidth, 13};
+    case C::TitleEdit: return {field, 82, boxes - 80, 21};
+    case C::TitleBrowseBtn: return {x + column - 75, 81, 75, 23};
+    case C::UrlLabel: return {x, 111, kLabelWidth, 13};
+    case C::UrlEdit: return {field, 108, boxes, 21};
+    case C::KeyLabel: return {x, 137, kLabelWidth, 13};
+    case C::KeyCombo: return {field, 134, kListWidth, 21};
+    case C::EffectLabel: return {x, 163, kLabelWidth, 13};
+    case C::EffectCb: return {field, 160, kListWidth, 21};
+    case C::ScalingLabel: return {x, 189, kLabelWidth, 13};
+    case C::ScalingCb: return {field, 186, kListWidth, 21};
+    case C::OrderLabel: return {x, 213, kLabelWidth, 13};
+    case C::SeqRadio: return {field, 212, 90, 17};
+    case C::RndRadio: return {field + 94, 212, 90, 17};
+    case C::TransLabel: return {x, 240, kLabelWidth, 13};
+    case C::TransTrack: return {field, 234, values - 4 - field, 30};
+    case C::TransValue: return {values, 240, 50, 13};
+    case C::SustainLabel: return {x, 272, kLabelWidth, 13};
+    case C::SustainTrack: return {field, 266, values - 4 - field, 30};
+    case C::SustainValue: return {values, 272, 50, 13};
+    case C::FitLabel: return {x, 305, kLabelWidth, 13};
+    case C::FitCombo: return {field, 302, kListWidth, 21};
+    case C::QualityLabel: return {x, 334, kLabelWidth, 13};
+    case C::QualityTrack: return {field, 328, values - 4 - field, 30};
+    case C::QualityValue: return {values, 334, 50, 13};
+    case C::PreviewPane: return {x, 364, column, preview_bottom - 364};
+    case C::PlayBtn: return {x, preview_bottom + 6, 75, 25};
+    case C::NextBtn: return {x + 80, preview_bottom + 6, 75, 25};
+    case C::ScreenCb: return {x + column - 170, preview_bottom + 8, 170, 21};
     default: return {0, 0, 0, 0};
   }
 }
@@ -170,17 +177,17 @@ std::vector<ControlSpec> StudioControls() {
       Spec(C::UrlEdit, K::Edit, "UrlEdit", ""),
       Spec(C::KeyLabel, K::Label, "KeyLabel", "Web-jump key:"),
       Spec(C::KeyCombo, K::ComboEdit, "KeyCombo", "", R::None, 8),
-      Spec(C::EffectLabel, K::Label, "EffectLabel", "Transition Effect:"),
+      Spec(C::EffectLabel, K::Label, "EffectLabel", "Transition effect:"),
       Spec(C::EffectCb, K::DropDownList, "EffectCb", "", R::None, 9),
-      Spec(C::ScalingLabel, K::Label, "ScalingLabel", "Image Scaling:"),
+      Spec(C::ScalingLabel, K::Label, "ScalingLabel", "Image scaling:"),
       Spec(C::ScalingCb, K::DropDownList, "ScalingCb", "", R::None, 4),
-      Spec(C::OrderLabel, K::Label, "OrderLabel", "Display Order:"),
-      Spec(C::SeqRadio, K::RadioButton, "SeqRadio", "sequential"),
-      Spec(C::RndRadio, K::RadioButton, "RndRadio", "random"),
-      Spec(C::TransLabel, K::Label, "TransLabel", "Transition Time:"),
+      Spec(C::OrderLabel, K::Label, "OrderLabel", "Display order:"),
+      Spec(C::SeqRadio, K::RadioButton, "SeqRadio", "Sequential"),
+      Spec(C::RndRadio, K::RadioButton, "RndRadio", "Random"),
+      Spec(C::TransLabel, K::Label, "TransLabel", "Transition time:"),
       Spec(C::TransTrack, K::TrackBar, "TransTrack", ""),
       Spec(C::TransValue, K::Label, "TransValue", ""),
-      Spec(C::SustainLabel, K::Label, "SustainLabel", "Sustain Time:"),
+      Spec(C::SustainLabel, K::Label, "SustainLabel", "Sustain time:"),
       Spec(C::SustainTrack, K::TrackBar, "SustainTrack", ""),
       Spec(C::SustainValue, K::Label, "SustainValue", ""),
       Spec(C::FitLabel, K::Label, "FitLabel", "Fit size:"),
@@ -299,10 +306,11 @@ void StudioForm::FormCreate() {
   SetListIndex(ScreenCb, 0);
   SetControlVisible(BuildProgress, false);
   SetControlVisible(CancelBtn, false);
-  SetListColumns(Control(PictureList), {{"Picture", Scaled(170)},
-                                        {"Size", Scaled(72)},
-                                        {"Format", Scaled(48)},
-                                        {"Warning", Scaled(200)}});
+  // Wide enough for a thumbnail and a name, "10000 x 10000" and "Format".
+  SetListColumns(Control(PictureList), {{"Picture", Scaled(190)},
+                                        {"Size", Scaled(84)},
+                                        {"Format", Scaled(60)},
+                                        {"Warning", Scaled(150)}});
   thumb_width_ = Scaled(kThumbWidth);
   thumb_height_ = Scaled(kThumbHeight);
   ResetThumbnails(Control(PictureList), thumb_width_, thumb_height_);
@@ -459,7 +467,9 @@ void StudioForm::AddPaths(const std::vector<std::string>& paths) {
   UpdateTitle();
   const size_t skipped = files.size() - added;
   std::string status = std::to_string(added) + (added == 1 ? " picture added" : " pictures added");
-  if (skipped > 0) status += "; " + std::to_string(skipped) + (skipped == 1 ? " was" : " were") + " in the show already";
+  if (skipped > 0) {
+    status += "; " + std::to_string(skipped) + (skipped == 1 ? " was" : " were") + " in the show already";
+  }
   SetStatus(status);
   if (added == 0) return;
   ShowChanged();
@@ -837,6 +847,7 @@ void StudioForm::LoadPreview() {
   request.screen = kScreens[std::min(size_t(screen), std::size(kScreens) - 1)];
   const SIZE pane = PaneSize(Control(PreviewPane));
   request.pane = Size{pane.cx, pane.cy};
+  preview_pane_ = request.pane;
   preview_->Load(std::move(request));
 }
 
@@ -861,7 +872,16 @@ void StudioForm::Layout() {
     const Place p = PlaceOf(spec.id, w, h);
     SetControlBounds(spec.id, p.left, p.top, p.width, p.height);
   }
-  ::InvalidateRect(Handle(), nullptr, TRUE);
+  // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-redrawwindow
+  // The window clips its controls, and a maximised window's moved controls
+  // were seen left unpainted: each is painted again with the window.
+  ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  if (!preview_) return;
+  const SIZE pane = PaneSize(Control(PreviewPane));
+  if (pane.cx != preview_pane_.width || pane.cy != preview_pane_.height) {
+    preview_pane_ = Size{pane.cx, pane.cy};
+    preview_->SetPane(preview_pane_);
+  }
 }
 
 void StudioForm::UpdateTitle() { SetCaption(document_.WindowTitle()); }

@@ -177,6 +177,7 @@ class StudioForm : public Form {
   std::unique_ptr<PreviewPlayer> preview_;
   bool preview_playing_ = false;
   size_t preview_first_ = 0;  // the picture the preview's show starts from
+  Size preview_pane_;         // the pane's size the preview draws for
 };
 
 }  // namespace diascope

@@ -47,7 +47,7 @@ TEST(ShowDocument, EditsKeepOrderAndMarkTheShowChanged) {
       {"move the last up", [](ShowDocument& d) { return d.MoveUp(2); }, true, {"a", "c", "b"}},
       {"move the first down", [](ShowDocument& d) { return d.MoveDown(0); }, true, {"b", "a", "c"}},
       {"remove the middle", [](ShowDocument& d) { return d.Remove(1); }, true, {"a", "c"}},
-      {"facts are no change", [](ShowDocument& d) { d.SetFacts(0, PictureFacts{640, 480, "JPEG", ""}); return false; },
+      {"facts are no change", [](ShowDocument& d) { d.SetFacts(0, PictureFacts{640, 480, "JPEG", "", ""}); return false; },
        false, {"a", "b", "c"}},
   };
   for (const auto& e : edits) {

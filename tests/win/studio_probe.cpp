@@ -16,6 +16,10 @@
 //     BUTTON and prints ELAPSED ms once its control LABEL reads TEXT (looked
 //     at every 5 ms from here, so no process start is timed), or TIMEOUT
 //     after 30 s
+//   studio_probe maximize   asks the window to maximise itself, as its
+//     caption's button does (WM_SYSCOMMAND SC_MAXIMIZE): MAXIMIZED
+//   studio_probe repaint   paints the window and every control of it again
+//     at once (RedrawWindow): REPAINTED
 //   studio_probe responsive SECONDS   asks the window a message (WM_NULL) every
 //     10 ms for that long (or until it closes) and prints LONGEST ms, the
 //     longest it took to answer
@@ -237,6 +241,21 @@ int main(int argc, char** argv) {
     return ClickUntil(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
   }
   if (argc == 3 && std::strcmp(argv[1], "responsive") == 0) return Responsive(std::atof(argv[2]));
+  if (argc == 2 && std::strcmp(argv[1], "repaint") == 0) {
+    HWND form = WaitFor(&FindStudio);
+    if (!form || !::RedrawWindow(form, nullptr, nullptr,
+                                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW)) {
+      return 1;
+    }
+    Say("REPAINTED\n");
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "maximize") == 0) {
+    HWND form = WaitFor(&FindStudio);
+    if (!form || !::PostMessageA(form, WM_SYSCOMMAND, SC_MAXIMIZE, 0)) return 1;
+    Say("MAXIMIZED\n");
+    return 0;
+  }
   const bool cells = argc == 2 && std::strcmp(argv[1], "cells") == 0;
   HWND form = WaitFor(&FindStudio);
   if (!form) {
