@@ -94,7 +94,8 @@ void PreviewPlayer::Run() {
         // Counted from the last frame's time, so that making it does not slow the show's pace.
         wake_.wait_until(lock, last + FramePeriod(*show), ready);
       } else {
-        wake_.wait(lock, [&] { return ready() || (playing_ && show); });
+        // Stopped while a frame was made: on at once, to end on a slide at rest.
+        wake_.wait(lock, [&] { return ready() || (playing_ && show) || advancing; });
       }
       if (stopping_) return;
       request = std::move(pending_);

@@ -815,10 +815,14 @@ void StudioForm::SelectionChanged(const NMLISTVIEW& change) {
   // https://learn.microsoft.com/windows/win32/controls/lvn-itemchanged
   const bool chosen = (change.uChanged & LVIF_STATE) && (change.uNewState & LVIS_SELECTED) &&
                       !(change.uOldState & LVIS_SELECTED);
-  if (!chosen || preview_playing_ || document_.Settings().order != 0 || change.iItem < 0 ||
-      size_t(change.iItem) == preview_first_ || size_t(change.iItem) >= kMostSlides) {
+  const size_t row = size_t(change.iItem);
+  if (!chosen || preview_playing_ || document_.Settings().order != 0 || change.iItem < 0 || row == preview_first_ ||
+      row >= std::min(kMostSlides, document_.Pictures().size())) {
     return;
   }
+  // One that cannot be shown is named under Problems already.
+  const auto& facts = document_.Pictures()[row].facts;
+  if (facts && !facts->problem.empty()) return;
   StartTimer(kPreviewTimer, kSelectionDelayMs);
 }
 

@@ -377,6 +377,52 @@ class StudioTest(unittest.TestCase):
         wait_until(lambda: differences(frame) == 0, 30)
         self.assertEqual(differences(frame), 0, "the grown pane does not hold the frame drawn for it")
 
+    def preview_centre(self, studio):
+        screen, left, top, width, height = studio.control_pixels("PreviewPane")
+        return screen[left + width // 2, top + height // 2]
+
+    def showing(self, studio, colour, timeout=30):
+        return wait_until(lambda: near(self.preview_centre(studio), COLOURS[colour]), timeout)
+
+    def test_the_preview_shows_the_chosen_picture_and_typing_the_address_leaves_it(self):
+        studio = Studio(self.session, self.write_show("typing.toml", show_text(["red.jpg", "lime.bmp", "blue.jpg"])))
+        studio.wait(lambda w: w.rows == 3)
+        self.assertTrue(self.showing(studio, "red"), self.preview_centre(studio))
+        # The list has the focus: its last picture, then the show goes round.
+        self.session.key("End")
+        self.assertTrue(self.showing(studio, "blue", 5), self.preview_centre(studio))
+        studio.click("NextBtn")
+        self.assertTrue(self.showing(studio, "red"), self.preview_centre(studio))
+        studio.click("NextBtn")
+        self.assertTrue(self.showing(studio, "lime"), self.preview_centre(studio))
+        studio.click("UrlEdit")
+        self.session.key("End", "a")
+        studio.wait(lambda w: w.title.endswith("* - Diascope Studio"))
+        time.sleep(1.5)  # past the preview's wait for a burst of changes
+        self.assertTrue(near(self.preview_centre(studio), COLOURS["lime"]), self.preview_centre(studio))
+
+    def test_stopped_in_a_transition_the_preview_shows_a_whole_slide(self):
+        # A slow wipe, each slide out to black and the next in: stopped
+        # halfway, the pane would hold part of a slide and part black.
+        show = self.write_show("stop.toml", 'name = "Harbour"\neffect = "wipe-left-right"\n'
+                                            'scaling = "stretch-to-fit"\ntransition = 40\nsustain = 1\n'
+                                            'slides = ["red.jpg", "lime.bmp"]\n')
+        studio = Studio(self.session, show)
+        studio.wait(lambda w: w.rows == 2)
+        self.assertTrue(self.showing(studio, "red"), self.preview_centre(studio))
+        studio.click("PlayBtn")
+        time.sleep(3)  # the sustain's second, then the wipe under way
+        studio.click("PlayBtn")
+
+        def kinds():
+            screen, left, top, width, height = studio.control_pixels("PreviewPane")
+            row = [screen[x, top + height // 2] for x in range(left + 2, left + width - 2)]
+            return {name for pixel in row for name, colour in dict(COLOURS, black=(0, 0, 0)).items()
+                    if near(pixel, colour)}
+        # The rest of the wipe is run through at once, a decode's time on a busy machine.
+        wait_until(lambda: kinds() in [{"red"}, {"lime"}], 10)
+        self.assertIn(kinds(), [{"red"}, {"lime"}], "stopped on %s" % sorted(kinds()))
+
     def test_pictures_of_other_kinds_are_converted_and_shown_upright(self):
         # Each 1200 x 800 upright: red in the top-left quarter, its own colour
         # in the bottom-right one (black where the PNG is transparent).
