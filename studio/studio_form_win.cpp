@@ -526,7 +526,7 @@ ListRow StudioForm::RowOf(const DocumentPicture& picture) const {
     const auto& fit = document_.Settings().fit;
     std::string warning = facts.problem.empty() ? facts.warning : facts.problem;
     if (warning.empty() && fit && (facts.width > fit->first || facts.height > fit->second)) {
-      warning = "larger than the fit size: shrunk when built";
+      warning = "shrunk to the fit size";  // short enough for its column
     }
     row.cells.push_back(facts.width > 0 ? std::to_string(facts.width) + " x " + std::to_string(facts.height) : "");
     row.cells.push_back(facts.format);
