@@ -39,7 +39,9 @@ def main():
         subprocess.run(["convert", "-size", "4000x3000", "plasma:fractal", "-attenuate", "0.3", "+noise",
                         "Gaussian", "-quality", "92", photo], check=True)
     names = ["p%03d.jpg" % i for i in range(count)]
-    show = ('fit = "1920x1080"\nquality = 90\nslides = [%s]\n' % ", ".join('"%s"' % n for n in names))
+    # Named: the studio builds no saver without a name.
+    show = ('name = "Bench"\nfit = "1920x1080"\nquality = 90\nslides = [%s]\n' %
+            ", ".join('"%s"' % n for n in names))
 
     # The native packer on the same show file, in a folder of its own.
     native_dir = os.path.join(work, "native")

@@ -120,9 +120,10 @@ bool IsComboBox(ControlKind kind) { return kind == ControlKind::DropDownList || 
 // The program's main form, destroyed when the message loop ends.
 std::unique_ptr<Form> gMainForm;
 
+// A read-only box of several lines would keep Tab for itself.
 bool IsTabStop(ControlKind kind) {
   return kind != ControlKind::Label && kind != ControlKind::Image && kind != ControlKind::ProgressBar &&
-         kind != ControlKind::Pane;
+         kind != ControlKind::Pane && kind != ControlKind::Note;
 }
 
 bool IsPushButton(HWND control) {
@@ -255,6 +256,11 @@ bool Form::CreateControl(const ControlSpec& desc, bool group_start) {
       window_class = "EDIT";
       style |= ES_AUTOHSCROLL | ES_LEFT;
       if (desc.kind == ControlKind::PasswordEdit) style |= ES_PASSWORD;
+      ex_style = WS_EX_CLIENTEDGE;
+      break;
+    case ControlKind::Note:
+      window_class = "EDIT";
+      style |= ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | ES_LEFT;
       ex_style = WS_EX_CLIENTEDGE;
       break;
     case ControlKind::Button:

@@ -18,10 +18,11 @@ namespace diascope {
 // An Image shows a copy of a picture at its own size, centred and cut at the
 // control's edges. A ComboEdit is a drop-down list that also takes typed text;
 // a ListView is a report list (platform/list_view_win.h); a Pane shows pixels
-// given to it (platform/image_control_win.h).
+// given to it (platform/image_control_win.h). A Note is a read-only box of
+// several lines that wraps its text and scrolls, for messages read in full.
 enum class ControlKind {
   Label, Edit, PasswordEdit, Button, DropDownList, RadioButton, TrackBar, Image,
-  ComboEdit, ListView, ProgressBar, Pane,
+  ComboEdit, ListView, ProgressBar, Pane, Note,
 };
 
 // Labels, radio buttons and push buttons show the text they were made with.

@@ -9,6 +9,7 @@
 #include "platform/exception.h"
 #include "platform/jpeg_decoder.h"
 #include "tools/lib/file_bytes.h"
+#include "tools/lib/pack_paths.h"
 #include "tools/lib/picture_convert.h"
 #include "tools/lib/picture_file.h"
 #include "tools/lib/picture_problem.h"
@@ -33,11 +34,15 @@ Image Thumbnail(const Image& pixels, int width, int height) {
 PictureLook LookAtPicture(const std::string& path, int thumb_width, int thumb_height) {
   PictureLook look;
   look.path = path;
+  // The packer's own first checks, so the window names what a build would.
+  look.facts.problem = InputProblem(path);
+  if (look.facts.problem.empty()) look.facts.problem = PictureKindProblem(path);
+  if (!look.facts.problem.empty()) return look;
   std::vector<uint8_t> bytes;
   try {
     bytes = ReadFileBytes(path);
   } catch (const std::exception& e) {
-    look.facts.warning = std::string("not readable: ") + e.what();
+    look.facts.problem = std::string("not readable: ") + e.what();
     return look;
   }
   try {
@@ -62,10 +67,10 @@ PictureLook LookAtPicture(const std::string& path, int thumb_width, int thumb_he
     look.thumbnail = Thumbnail(pixels, thumb_width, thumb_height);
     if (!damage.empty() && look.facts.warning.empty()) look.facts.warning = "damaged: " + damage;
   } catch (const Exception& e) {
-    look.facts.warning = "not readable: " + PictureProblem(look.facts.format.empty() ? "picture" : look.facts.format,
+    look.facts.problem = "not readable: " + PictureProblem(look.facts.format.empty() ? "picture" : look.facts.format,
                                                            e.Message());
   } catch (const std::exception& e) {
-    look.facts.warning = std::string("not readable: ") + e.what();
+    look.facts.problem = std::string("not readable: ") + e.what();
   }
   return look;
 }

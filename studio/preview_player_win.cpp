@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <optional>
+#include <utility>
 
 #include "platform/com_apartment_win.h"
 #include "studio/preview_frames.h"
@@ -51,6 +53,15 @@ void PreviewPlayer::SetPlaying(bool playing) {
   wake_.notify_one();
 }
 
+void PreviewPlayer::SetPane(Size pane) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pane_ = pane;
+    pane_changed_ = true;
+  }
+  wake_.notify_one();
+}
+
 void PreviewPlayer::Next() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -67,6 +78,7 @@ void PreviewPlayer::Run() {
   // or stepped, as preparing every picture of a large show takes a while.
   std::unique_ptr<PreviewRequest> show;
   std::unique_ptr<PreviewFrames> frames;
+  Image rest;  // the first slide at rest, screen-sized, until the show is made
   Clock::time_point last = Clock::now();
   bool advancing = false;  // played at the last frame, so the time since then is the show's
   for (;;) {
@@ -74,14 +86,16 @@ void PreviewPlayer::Run() {
     int generation = 0;
     bool playing = false;
     int nexts = 0;
+    std::optional<Size> pane;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      const auto ready = [this] { return stopping_ || pending_ || next_asked_ > 0; };
+      const auto ready = [this] { return stopping_ || pending_ || next_asked_ > 0 || pane_changed_; };
       if (playing_ && frames) {
         // Counted from the last frame's time, so that making it does not slow the show's pace.
         wake_.wait_until(lock, last + FramePeriod(*show), ready);
       } else {
-        wake_.wait(lock, [&] { return ready() || (playing_ && show); });
+        // Stopped while a frame was made: on at once, to end on a slide at rest.
+        wake_.wait(lock, [&] { return ready() || (playing_ && show) || advancing; });
       }
       if (stopping_) return;
       request = std::move(pending_);
@@ -89,6 +103,7 @@ void PreviewPlayer::Run() {
       playing = playing_;
       nexts = next_asked_;
       next_asked_ = 0;
+      if (std::exchange(pane_changed_, false)) pane = pane_;
     }
     // The show's pictures as a build prepares them; false when a newer show
     // made them moot.
@@ -98,13 +113,21 @@ void PreviewPlayer::Run() {
           std::lock_guard<std::mutex> lock(mutex_);
           if (stopping_ || generation != load_generation_) return false;
         }
-        slides.push_back(PreparedSlideBytes(show->show, i));
+        slides.push_back(PreparedSlideBytes(show->show, (show->first + i) % show->slides));
       }
       return true;
     };
+    if (pane && request) {
+      request->pane = *pane;
+    } else if (pane && show) {
+      show->pane = *pane;
+      if (frames) frame_(ScaleToPane(frames->Frame(), show->pane), "");
+      else if (!rest.pixels.empty()) frame_(ScaleToPane(rest, show->pane), "");
+    }
     try {
       if (request) {
         frames.reset();
+        rest = Image{};
         show = std::move(request);
         // In show order the first slide at rest is the first picture's frame
         // at rest; at random any may come first, so the show is made whole.
@@ -112,11 +135,18 @@ void PreviewPlayer::Run() {
         if (settings.order == 0 && show->slides > 0) {
           std::vector<std::vector<uint8_t>> first;
           if (!prepare(1, first)) continue;
-          frame_(ScaleToPane(RestFrame(first[0], settings, show->screen), show->pane), "");
+          rest = RestFrame(first[0], settings, show->screen);
+          frame_(ScaleToPane(rest, show->pane), "");
           continue;
         }
         nexts = 0;
       } else if (!show || (!playing && nexts == 0)) {
+        // Stopped: never half of one slide and half of the next.
+        if (advancing && frames && !frames->AtRest()) {
+          frames->Next();
+          last = Clock::now();
+          frame_(ScaleToPane(frames->Frame(), show->pane), "");
+        }
         advancing = false;
         continue;
       }
@@ -125,6 +155,7 @@ void PreviewPlayer::Run() {
         std::vector<std::vector<uint8_t>> slides;
         if (!prepare(show->slides, slides)) continue;
         frames = std::make_unique<PreviewFrames>(slides, PreviewSettings(show->show.Settings()), show->screen);
+        rest = Image{};
         frames->Next();  // the first slide at rest, as shown before
       }
       const Clock::time_point now = Clock::now();

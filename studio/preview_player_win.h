@@ -18,6 +18,9 @@ namespace diascope {
 struct PreviewRequest {
   ShowDocument show;  // a copy: the window goes on editing its own
   size_t slides = 0;  // the first pictures of the show that the saver shows
+  // The one of them the show starts from, those after it following and the
+  // ones before it after the last, as the saver goes round.
+  size_t first = 0;
   Size screen;
   Size pane;
 };
@@ -34,9 +37,13 @@ class PreviewPlayer {
   PreviewPlayer& operator=(const PreviewPlayer&) = delete;
 
   // Starts the show anew, stopped, with its first slide at rest; its other
-  // pictures are prepared when it is first played or stepped.
+  // pictures are prepared when it is first played or stepped. Stopped while
+  // a slide comes or goes, it runs on until the next slide is at rest.
   void Load(PreviewRequest request);
   void SetPlaying(bool playing);
+  // The pane's new size: the frame shown is drawn again for it, and the
+  // show goes on as it was.
+  void SetPane(Size pane);
   // The next slide, at rest.
   void Next();
 
@@ -51,6 +58,8 @@ class PreviewPlayer {
   int load_generation_ = 0;
   bool playing_ = false;
   int next_asked_ = 0;
+  Size pane_;
+  bool pane_changed_ = false;
   bool stopping_ = false;
   std::thread worker_;
 };

@@ -11,9 +11,9 @@ namespace diascope {
 
 namespace {
 
-// Two spellings of one file as Windows sees it: case and separators aside.
+// Two spellings of one file as Windows sees it: case, separators and dots aside.
 std::string PathKey(const std::string& path) {
-  std::string key = path;
+  std::string key = TidyPath(path);
   for (char& c : key) c = c == '\\' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
   return key;
 }
@@ -38,7 +38,7 @@ size_t ShowDocument::Add(const std::vector<std::string>& paths) {
     const bool held = std::any_of(pictures_.begin(), pictures_.end(),
                                   [&](const DocumentPicture& picture) { return PathKey(picture.path) == key; });
     if (held || path.empty()) continue;
-    pictures_.push_back(DocumentPicture{path, {}, std::nullopt});
+    pictures_.push_back(DocumentPicture{TidyPath(path), {}, std::nullopt});
     ++added;
   }
   if (added) dirty_ = true;
@@ -93,7 +93,7 @@ void ShowDocument::Load(const std::string& path) {
   s.transition = show.transition.value_or(s.transition);
   s.sustain = show.sustain.value_or(s.sustain);
   s.name = show.name.value_or("");
-  s.title = show.title.value_or("");
+  s.title = show.title ? TidyPath(*show.title) : "";
   s.url = show.url.value_or("");
   s.web_jump_key = show.web_jump_key.value_or(s.web_jump_key);
   s.fit = show.convert.fit;
@@ -102,7 +102,9 @@ void ShowDocument::Load(const std::string& path) {
   s.monitors = show.monitors.value_or(s.monitors);
   s.motion = show.motion.value_or(s.motion);
   std::vector<DocumentPicture> pictures;
-  for (ShowFile::Slide& slide : show.slides) pictures.push_back(DocumentPicture{slide.path, slide.convert, std::nullopt});
+  for (ShowFile::Slide& slide : show.slides) {
+    pictures.push_back(DocumentPicture{TidyPath(slide.path), slide.convert, std::nullopt});
+  }
 
   // The keys the window has no control for travel as they came.
   ShowFile extras;
@@ -116,7 +118,7 @@ void ShowDocument::Load(const std::string& path) {
   pictures_ = std::move(pictures);
   settings_ = s;
   extras_ = std::move(extras);
-  path_ = file;
+  path_ = TidyPath(file);
   dirty_ = false;
 }
 
@@ -144,7 +146,7 @@ ShowFile ShowDocument::ToShowFile() const {
 void ShowDocument::Save(const std::string& path) {
   if (pictures_.empty()) throw std::runtime_error("the show has no pictures yet; add some before saving it");
   SaveShowFile(ToShowFile(), path);
-  path_ = AbsolutePath(path);
+  path_ = TidyPath(AbsolutePath(path));
   dirty_ = false;
 }
 

@@ -23,10 +23,13 @@ struct PictureFacts {
   int height = 0;
   std::string format;   // "JPEG", "PNG", ...
   std::string warning;  // empty when there is nothing to say
+  // Why no saver can be built with it (missing, not a picture, unreadable);
+  // empty when it can.
+  std::string problem;
 };
 
 struct DocumentPicture {
-  std::string path;  // as added, or as loaded from a show file (joined to its folder)
+  std::string path;  // tidied (TidyPath), as added or as loaded from a show file joined to its folder
   // A slide's own fit, format and quality from a loaded file, saved back as found.
   ConvertOverrides convert;
   std::optional<PictureFacts> facts;  // empty until the window has looked
@@ -72,9 +75,9 @@ class ShowDocument {
   ShowDocument() = default;
 
   const std::vector<DocumentPicture>& Pictures() const { return pictures_; }
-  // Appends the paths in the order given, skipping any the show already holds
-  // (the same spelling, or one that differs only in case or in / against \)
-  // and repeats within them. Returns how many were added.
+  // Appends the paths in the order given, tidied, skipping any the show
+  // already holds (however written: case, / against \, "." and "..") and
+  // repeats within them. Returns how many were added.
   size_t Add(const std::vector<std::string>& paths);
   // Each does nothing for an index out of range, and the moves nothing at
   // the edge; each returns whether the show changed.
@@ -91,7 +94,8 @@ class ShowDocument {
 
   // Replaces the whole show by the file's; throws as LoadShowFile does, and
   // then the document stays as it was. A relative path is taken from the
-  // current folder, and the file's path and its pictures' are held absolute. Keys the window has no control for
+  // current folder, and the file's path and its pictures' are held absolute
+  // and tidied. Keys the window has no control for
   // (output, player, code page, allow_extra, format) are kept and saved back.
   void Load(const std::string& path);
   // Writes the show to `path` (SaveShowFile), which becomes its file. Throws

@@ -19,6 +19,7 @@
 #include "studio/studio_memory_win.h"
 #include "tools/lib/code_page.h"
 #include "tools/lib/pack_options.h"
+#include "tools/lib/pack_paths.h"
 
 namespace diascope {
 
@@ -32,8 +33,8 @@ using C = StudioForm;
 constexpr int kDesignWidth = 860;
 constexpr int kDesignHeight = 600;
 constexpr int kColumnWidth = 330;  // the settings and the preview, on the right
-constexpr int kThumbWidth = 40;
-constexpr int kThumbHeight = 30;
+constexpr int kThumbWidth = 64;
+constexpr int kThumbHeight = 48;
 
 // Messages the worker threads post to the window.
 constexpr UINT kBuildProgressMessage = WM_APP + 1;  // wparam done, lparam total
@@ -43,6 +44,7 @@ constexpr UINT kPreviewFrameMessage = WM_APP + 4;   // wparam an Image*, lparam 
 
 constexpr UINT_PTR kPreviewTimer = 1;
 constexpr UINT kPreviewDelayMs = 400;  // a burst of changes loads the preview once
+constexpr UINT kSelectionDelayMs = 100;  // arrowing down the list shows where it stops
 
 constexpr size_t kMostSlides = 100;
 
@@ -64,11 +66,23 @@ struct Place {
   int left, top, width, height;
 };
 
-// Where each control goes in a client area of w x h designed pixels: the
-// list takes what the fixed column on the right leaves.
+constexpr int kProblemsHeight = 72;  // five lines
+constexpr int kLabelWidth = 100;     // "Transition effect:" and a gap before its box
+constexpr int kListWidth = 150;      // every drop-down list of the settings
+
+// Where each control goes in a client area of w x h designed pixels. The
+// column on the right (the settings and the preview) takes half of what the
+// window has grown by, the preview the height the settings leave; the list
+// takes the rest above the problems, and the status line runs under both.
 Place PlaceOf(int id, int w, int h) {
-  const int x = w - 8 - kColumnWidth;
-  const int field = x + 96;
+  const int column = kColumnWidth + std::max(0, w - kDesignWidth) / 2;
+  const int x = w - 8 - column;
+  const int field = x + kLabelWidth + 4;
+  const int boxes = column - kLabelWidth - 4;  // a box's width, to the column's edge
+  const int values = x + column - 50;          // the sliders' values, at the edge
+  const int problems = h - 21 - kProblemsHeight;  // the pane's top
+  const int buttons = problems - 16 - 31;         // the list's buttons' top
+  const int preview_bottom = h - 50;
   switch (id) {
     case C::NewBtn: return {8, 8, 75, 25};
     case C::OpenBtn: return {87, 8, 75, 25};
@@ -80,44 +94,46 @@ Place PlaceOf(int id, int w, int h) {
     case C::BuildProgress: return {580, 11, w - 580 - 170, 19};
     case C::CancelBtn: return {w - 162, 8, 75, 25};
     case C::HelpBtn: return {w - 83, 8, 75, 25};
-    case C::PictureList: return {8, 41, x - 16, h - 82};
-    case C::AddBtn: return {8, h - 33, 75, 25};
-    case C::RemoveBtn: return {87, h - 33, 75, 25};
-    case C::UpBtn: return {166, h - 33, 75, 25};
-    case C::DownBtn: return {245, h - 33, 75, 25};
-    case C::StatusLabel: return {330, h - 27, x - 338, 13};
-    case C::NameLabel: return {x, 44, 92, 13};
-    case C::NameEdit: return {field, 41, 234, 21};
-    case C::NameRuleLabel: return {field, 64, 234, 13};
-    case C::TitleLabel: return {x, 85, 92, 13};
-    case C::TitleEdit: return {field, 82, 154, 21};
-    case C::TitleBrowseBtn: return {x + 255, 81, 75, 23};
-    case C::UrlLabel: return {x, 111, 92, 13};
-    case C::UrlEdit: return {field, 108, 234, 21};
-    case C::KeyLabel: return {x, 137, 92, 13};
-    case C::KeyCombo: return {field, 134, 100, 21};
-    case C::EffectLabel: return {x, 163, 92, 13};
-    case C::EffectCb: return {field, 160, 145, 21};
-    case C::ScalingLabel: return {x, 189, 92, 13};
-    case C::ScalingCb: return {field, 186, 145, 21};
-    case C::OrderLabel: return {x, 213, 92, 13};
-    case C::SeqRadio: return {field, 212, 80, 17};
-    case C::RndRadio: return {field + 84, 212, 80, 17};
-    case C::TransLabel: return {x, 240, 92, 13};
-    case C::TransTrack: return {field, 234, 180, 30};
-    case C::TransValue: return {field + 184, 240, 50, 13};
-    case C::SustainLabel: return {x, 272, 92, 13};
-    case C::SustainTrack: return {field, 266, 180, 30};
-    case C::SustainValue: return {field + 184, 272, 50, 13};
-    case C::FitLabel: return {x, 305, 92, 13};
-    case C::FitCombo: return {field, 302, 120, 21};
-    case C::QualityLabel: return {x, 334, 92, 13};
-    case C::QualityTrack: return {field, 328, 180, 30};
-    case C::QualityValue: return {field + 184, 334, 50, 13};
-    case C::PreviewPane: return {x, 364, kColumnWidth, 186};
-    case C::PlayBtn: return {x, 556, 75, 25};
-    case C::NextBtn: return {x + 80, 556, 75, 25};
-    case C::ScreenCb: return {x + 160, 558, 170, 21};
+    case C::PictureList: return {8, 41, x - 16, buttons - 6 - 41};
+    case C::AddBtn: return {8, buttons, 75, 25};
+    case C::RemoveBtn: return {87, buttons, 75, 25};
+    case C::UpBtn: return {166, buttons, 75, 25};
+    case C::DownBtn: return {245, buttons, 75, 25};
+    case C::ProblemsLabel: return {8, problems - 16, x - 16, 13};
+    case C::ProblemsPane: return {8, problems, x - 16, kProblemsHeight};
+    case C::StatusLabel: return {8, h - 17, w - 16, 13};
+    case C::NameLabel: return {x, 44, kLabelWidth, 13};
+    case C::NameEdit: return {field, 41, boxes, 21};
+    case C::NameRuleLabel: return {field, 64, boxes, 13};
+    case C::TitleLabel: return {x, 85, kLabelWidth, 13};
+    case C::TitleEdit: return {field, 82, boxes - 80, 21};
+    case C::TitleBrowseBtn: return {x + column - 75, 81, 75, 23};
+    case C::UrlLabel: return {x, 111, kLabelWidth, 13};
+    case C::UrlEdit: return {field, 108, boxes, 21};
+    case C::KeyLabel: return {x, 137, kLabelWidth, 13};
+    case C::KeyCombo: return {field, 134, kListWidth, 21};
+    case C::EffectLabel: return {x, 163, kLabelWidth, 13};
+    case C::EffectCb: return {field, 160, kListWidth, 21};
+    case C::ScalingLabel: return {x, 189, kLabelWidth, 13};
+    case C::ScalingCb: return {field, 186, kListWidth, 21};
+    case C::OrderLabel: return {x, 213, kLabelWidth, 13};
+    case C::SeqRadio: return {field, 212, 90, 17};
+    case C::RndRadio: return {field + 94, 212, 90, 17};
+    case C::TransLabel: return {x, 240, kLabelWidth, 13};
+    case C::TransTrack: return {field, 234, values - 4 - field, 30};
+    case C::TransValue: return {values, 240, 50, 13};
+    case C::SustainLabel: return {x, 272, kLabelWidth, 13};
+    case C::SustainTrack: return {field, 266, values - 4 - field, 30};
+    case C::SustainValue: return {values, 272, 50, 13};
+    case C::FitLabel: return {x, 305, kLabelWidth, 13};
+    case C::FitCombo: return {field, 302, kListWidth, 21};
+    case C::QualityLabel: return {x, 334, kLabelWidth, 13};
+    case C::QualityTrack: return {field, 328, values - 4 - field, 30};
+    case C::QualityValue: return {values, 334, 50, 13};
+    case C::PreviewPane: return {x, 364, column, preview_bottom - 364};
+    case C::PlayBtn: return {x, preview_bottom + 6, 75, 25};
+    case C::NextBtn: return {x + 80, preview_bottom + 6, 75, 25};
+    case C::ScreenCb: return {x + column - 170, preview_bottom + 8, 170, 21};
     default: return {0, 0, 0, 0};
   }
 }
@@ -163,17 +179,17 @@ std::vector<ControlSpec> StudioControls() {
       Spec(C::UrlEdit, K::Edit, "UrlEdit", ""),
       Spec(C::KeyLabel, K::Label, "KeyLabel", "Web-jump key:"),
       Spec(C::KeyCombo, K::ComboEdit, "KeyCombo", "", R::None, 8),
-      Spec(C::EffectLabel, K::Label, "EffectLabel", "Transition Effect:"),
+      Spec(C::EffectLabel, K::Label, "EffectLabel", "Transition effect:"),
       Spec(C::EffectCb, K::DropDownList, "EffectCb", "", R::None, 9),
-      Spec(C::ScalingLabel, K::Label, "ScalingLabel", "Image Scaling:"),
+      Spec(C::ScalingLabel, K::Label, "ScalingLabel", "Image scaling:"),
       Spec(C::ScalingCb, K::DropDownList, "ScalingCb", "", R::None, 4),
-      Spec(C::OrderLabel, K::Label, "OrderLabel", "Display Order:"),
-      Spec(C::SeqRadio, K::RadioButton, "SeqRadio", "sequential"),
-      Spec(C::RndRadio, K::RadioButton, "RndRadio", "random"),
-      Spec(C::TransLabel, K::Label, "TransLabel", "Transition Time:"),
+      Spec(C::OrderLabel, K::Label, "OrderLabel", "Display order:"),
+      Spec(C::SeqRadio, K::RadioButton, "SeqRadio", "Sequential"),
+      Spec(C::RndRadio, K::RadioButton, "RndRadio", "Random"),
+      Spec(C::TransLabel, K::Label, "TransLabel", "Transition time:"),
       Spec(C::TransTrack, K::TrackBar, "TransTrack", ""),
       Spec(C::TransValue, K::Label, "TransValue", ""),
-      Spec(C::SustainLabel, K::Label, "SustainLabel", "Sustain Time:"),
+      Spec(C::SustainLabel, K::Label, "SustainLabel", "Sustain time:"),
       Spec(C::SustainTrack, K::TrackBar, "SustainTrack", ""),
       Spec(C::SustainValue, K::Label, "SustainValue", ""),
       Spec(C::FitLabel, K::Label, "FitLabel", "Fit size:"),
@@ -185,6 +201,8 @@ std::vector<ControlSpec> StudioControls() {
       Spec(C::PlayBtn, K::Button, "PlayBtn", "&Play"),
       Spec(C::NextBtn, K::Button, "NextBtn", "Ne&xt"),
       Spec(C::ScreenCb, K::DropDownList, "ScreenCb", "", R::None, 7),
+      Spec(C::ProblemsLabel, K::Label, "ProblemsLabel", "Problems:"),
+      Spec(C::ProblemsPane, K::Note, "ProblemsPane", ""),
   };
   for (ControlSpec& spec : specs) {
     if (spec.id == C::NameRuleLabel) spec.text_color = RGB(192, 0, 0);
@@ -217,6 +235,16 @@ bool IsPictureName(const std::string& path) {
   static const char* const kKnown[] = {"jpg", "jpeg", "jpe", "jfif", "bmp", "dib", "png", "gif",
                                        "tif", "tiff", "webp", "heic", "heif", "avif"};
   return std::any_of(std::begin(kKnown), std::end(kKnown), [&](const char* known) { return ext == known; });
+}
+
+// The name, title, web address and key play no part in the preview: typing
+// them leaves it where it is.
+bool SamePreview(DocumentSettings a, const DocumentSettings& b) {
+  a.name = b.name;
+  a.title = b.title;
+  a.url = b.url;
+  a.web_jump_key = b.web_jump_key;
+  return a == b;
 }
 
 std::string FitText(const std::optional<std::pair<int32_t, int32_t>>& fit) {
@@ -280,10 +308,11 @@ void StudioForm::FormCreate() {
   SetListIndex(ScreenCb, 0);
   SetControlVisible(BuildProgress, false);
   SetControlVisible(CancelBtn, false);
-  SetListColumns(Control(PictureList), {{"Picture", Scaled(170)},
-                                        {"Size", Scaled(72)},
-                                        {"Format", Scaled(48)},
-                                        {"Warning", Scaled(200)}});
+  // Wide enough for a thumbnail and a name, "10000 x 10000" and "Format".
+  SetListColumns(Control(PictureList), {{"Picture", Scaled(190)},
+                                        {"Size", Scaled(84)},
+                                        {"Format", Scaled(60)},
+                                        {"Warning", Scaled(150)}});
   thumb_width_ = Scaled(kThumbWidth);
   thumb_height_ = Scaled(kThumbHeight);
   ResetThumbnails(Control(PictureList), thumb_width_, thumb_height_);
@@ -340,6 +369,7 @@ void StudioForm::NewShow() {
   ShowSettings();
   UpdateTitle();
   SetStatus("");
+  ShowChanged();
   PreviewStale();
 }
 
@@ -366,6 +396,7 @@ bool StudioForm::OpenFile(const std::string& path) {
   ShowSettings();
   UpdateTitle();
   SetStatus("");
+  ShowChanged();
   PreviewStale();
   return true;
 }
@@ -437,10 +468,15 @@ void StudioForm::AddPaths(const std::vector<std::string>& paths) {
   for (size_t i = before; i < document_.Pictures().size(); ++i) looker_->Queue(document_.Pictures()[i].path);
   ShowPictures(added > 0 ? int(before) : SelectedRow(Control(PictureList)));
   UpdateTitle();
+  const size_t skipped = files.size() - added;
   std::string status = std::to_string(added) + (added == 1 ? " picture added" : " pictures added");
-  if (document_.Pictures().size() > kMostSlides) status += "; the saver shows only the first 100";
+  if (skipped > 0) {
+    status += "; " + std::to_string(skipped) + (skipped == 1 ? " was" : " were") + " in the show already";
+  }
   SetStatus(status);
-  if (added > 0) PreviewStale();
+  if (added == 0) return;
+  ShowChanged();
+  PreviewStale();
 }
 
 void StudioForm::RemovePicture() {
@@ -449,6 +485,7 @@ void StudioForm::RemovePicture() {
   const int count = int(document_.Pictures().size());
   ShowPictures(std::min(row, count - 1));
   UpdateTitle();
+  ShowChanged();
   PreviewStale();
 }
 
@@ -459,6 +496,7 @@ void StudioForm::MovePicture(bool up) {
   if (!moved) return;
   ShowPictures(up ? row - 1 : row + 1);
   UpdateTitle();
+  ShowChanged();
   PreviewStale();
 }
 
@@ -480,6 +518,7 @@ void StudioForm::PictureLooked(std::unique_ptr<PictureLook> look) {
   for (size_t i = 0; i < pictures.size(); ++i) {
     if (pictures[i].path == look->path) SetListRow(Control(PictureList), int(i), RowOf(pictures[i]));
   }
+  UpdateProblems();
 }
 
 ListRow StudioForm::RowOf(const DocumentPicture& picture) const {
@@ -488,9 +527,9 @@ ListRow StudioForm::RowOf(const DocumentPicture& picture) const {
   if (picture.facts) {
     const PictureFacts& facts = *picture.facts;
     const auto& fit = document_.Settings().fit;
-    std::string warning = facts.warning;
+    std::string warning = facts.problem.empty() ? facts.warning : facts.problem;
     if (warning.empty() && fit && (facts.width > fit->first || facts.height > fit->second)) {
-      warning = "larger than the fit size: shrunk when built";
+      warning = "shrunk to the fit size";  // short enough for its column
     }
     row.cells.push_back(facts.width > 0 ? std::to_string(facts.width) + " x " + std::to_string(facts.height) : "");
     row.cells.push_back(facts.format);
@@ -519,8 +558,9 @@ void StudioForm::UpdateButtons() {
   ::EnableWindow(Control(UpBtn), row > 0);
   ::EnableWindow(Control(DownBtn), row >= 0 && row + 1 < count);
   ::EnableWindow(Control(BuildBtn), !building_ && count > 0);
-  ::EnableWindow(Control(TryBtn), !building_ && !built_path_.empty());
-  ::EnableWindow(Control(FolderBtn), !building_ && !built_path_.empty());
+  const bool built = !building_ && !built_path_.empty() && built_revision_ == revision_;
+  ::EnableWindow(Control(TryBtn), built);
+  ::EnableWindow(Control(FolderBtn), built);
   ::EnableWindow(Control(PlayBtn), count > 0);
   ::EnableWindow(Control(NextBtn), count > 0);
 }
@@ -569,15 +609,40 @@ void StudioForm::CheckName() {
   // Judged as the installer will: in the code page the name is stored in,
   // counting that code page's two-byte characters whole.
   const int code_page = document_.ToShowFile().code_page.value_or(kDefaultCodePage);
-  std::string message;
-  try {
-    const std::string stored = Utf8ToCodePage(Text(NameEdit), code_page, "The name");
-    const std::string trimmed = TrimSaverName(stored);
-    if (!trimmed.empty()) ValidateSaverName(trimmed, message, LeadBytesOf(code_page));
-  } catch (const std::exception& e) {
-    message = e.what();
+  SetText(NameRuleLabel, NameRuleMessage(Text(NameEdit), code_page));
+}
+
+TypedSettings StudioForm::Typed() {
+  const std::string title = document_.Settings().title;
+  if (title != title_checked_) {
+    title_checked_ = title;
+    title_problem_ = title.empty() ? "" : InputProblem(title);
+    if (!title.empty() && title_problem_.empty()) title_problem_ = PictureKindProblem(title);
   }
-  SetText(NameRuleLabel, message);
+  return TypedSettings{Text(FitCombo), Text(KeyCombo), title_problem_};
+}
+
+void StudioForm::UpdateProblems() {
+  problems_ = ShowProblems(document_, Typed());
+  std::vector<ShowProblem> shown = problems_;
+  if (notes_revision_ == revision_) shown.insert(shown.end(), build_notes_.begin(), build_notes_.end());
+  std::string text;
+  for (const ShowProblem& problem : shown) {
+    std::string line = (problem.error ? "Error: " : "Warning: ") + problem.text;
+    // The box breaks lines only at a carriage return and line feed.
+    for (size_t at = 0; (at = line.find('\n', at)) != std::string::npos; at += 2) line.insert(at, "\r");
+    text += line + "\r\n";
+  }
+  if (text.empty() && !document_.Pictures().empty()) text = "Nothing stands in the way of a build.";
+  if (text == problems_text_) return;  // the box keeps its scrolling
+  problems_text_ = text;
+  SetText(ProblemsPane, text);
+}
+
+void StudioForm::ShowChanged() {
+  ++revision_;
+  UpdateButtons();
+  UpdateProblems();
 }
 
 void StudioForm::ReadSettings() {
@@ -614,15 +679,34 @@ void StudioForm::ReadSettings() {
   }
   SetStatus(problem);
   UpdateTitle();
-  if (document_.Settings() == before) return;
+  if (document_.Settings() == before) {
+    UpdateProblems();  // a box may have been typed wrong
+    return;
+  }
   if (before.fit != document_.Settings().fit) ShowPictures(SelectedRow(Control(PictureList)));
-  PreviewStale();
+  ShowChanged();
+  if (!SamePreview(before, document_.Settings())) PreviewStale();
 }
 
 // ---- Build ----
 
 void StudioForm::StartBuild() {
   if (building_ || document_.Pictures().empty()) return;
+  UpdateProblems();
+  if (HasError(problems_)) {
+    const size_t errors = size_t(std::count_if(problems_.begin(), problems_.end(),
+                                               [](const ShowProblem& p) { return p.error; }));
+    SetStatus("Not built: " + std::to_string(errors) + (errors == 1 ? " problem stands" : " problems stand") +
+              ", listed under Problems.");
+    for (size_t i = 0; i < document_.Pictures().size(); ++i) {
+      const auto& facts = document_.Pictures()[i].facts;
+      if (facts && !facts->problem.empty()) {
+        SelectRow(Control(PictureList), int(i));
+        break;
+      }
+    }
+    return;
+  }
   const std::string base = document_.Path().empty() ? "Show" : StemOf(document_.Path());
   const std::string suggested = (document_.Path().empty() ? StartFolder() : FolderOf(document_.Path())) + "\\" +
                                 (document_.Settings().name.empty() ? base : document_.Settings().name) + ".exe";
@@ -632,6 +716,7 @@ void StudioForm::StartBuild() {
   KeepFolderOf(*output);
   building_ = true;
   building_path_ = *output;
+  building_revision_ = revision_;
   built_path_.clear();
   build_cancel_ = false;
   ::SendMessageA(Control(BuildProgress), PBM_SETRANGE32, 0, 1);
@@ -663,12 +748,21 @@ void StudioForm::BuildFinished(std::unique_ptr<BuildOutcome> outcome) {
   building_ = false;
   SetControlVisible(BuildProgress, false);
   SetControlVisible(CancelBtn, false);
+  // The notes are of the show as it was when the build began.
+  build_notes_.clear();
+  notes_revision_ = building_revision_;
   switch (outcome->status) {
     case BuildOutcome::Status::Built: {
       built_path_ = building_path_;
+      built_revision_ = building_revision_;
+      for (const std::string& warning : outcome->warnings) build_notes_.push_back({false, "Built: " + warning, ""});
+      const size_t warnings = outcome->warnings.size();
       std::string status = "Built " + built_path_ + " (" + std::to_string((outcome->bytes + 1023) / 1024) + " KB)";
-      if (!outcome->warnings.empty()) status += "; " + outcome->warnings.front();
-      SetStatus(status);
+      if (warnings > 0) {
+        status += "; " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings") +
+                  ", listed under Problems";
+      }
+      SetStatus(status + ".");
       break;
     }
     case BuildOutcome::Status::Cancelled:
@@ -676,6 +770,7 @@ void StudioForm::BuildFinished(std::unique_ptr<BuildOutcome> outcome) {
       break;
     case BuildOutcome::Status::Failed: {
       SetStatus("The build failed; nothing was written.");
+      build_notes_.push_back({true, "The build failed: " + outcome->message, outcome->failed_picture});
       const std::vector<DocumentPicture>& pictures = document_.Pictures();
       for (size_t i = 0; i < pictures.size(); ++i) {
         if (!outcome->failed_picture.empty() && pictures[i].path == outcome->failed_picture) {
@@ -683,11 +778,13 @@ void StudioForm::BuildFinished(std::unique_ptr<BuildOutcome> outcome) {
         }
       }
       UpdateButtons();
+      UpdateProblems();
       ShowError(Handle(), "The saver was not built.\n\n" + outcome->message);
       break;
     }
   }
   UpdateButtons();
+  UpdateProblems();
 }
 
 void StudioForm::StopBuild() {
@@ -723,6 +820,21 @@ void StudioForm::OpenManual() {
 
 // ---- Preview ----
 
+void StudioForm::SelectionChanged(const NMLISTVIEW& change) {
+  // https://learn.microsoft.com/windows/win32/controls/lvn-itemchanged
+  const bool chosen = (change.uChanged & LVIF_STATE) && (change.uNewState & LVIS_SELECTED) &&
+                      !(change.uOldState & LVIS_SELECTED);
+  const size_t row = size_t(change.iItem);
+  if (!chosen || preview_playing_ || document_.Settings().order != 0 || change.iItem < 0 || row == preview_first_ ||
+      row >= std::min(kMostSlides, document_.Pictures().size())) {
+    return;
+  }
+  // One that cannot be shown is named under Problems already.
+  const auto& facts = document_.Pictures()[row].facts;
+  if (facts && !facts->problem.empty()) return;
+  StartTimer(kPreviewTimer, kSelectionDelayMs);
+}
+
 void StudioForm::PreviewStale() {
   preview_playing_ = false;
   SetText(PlayBtn, "&Play");
@@ -739,10 +851,16 @@ void StudioForm::LoadPreview() {
   PreviewRequest request;
   request.show = document_;
   request.slides = std::min(pictures.size(), kMostSlides);
+  // In show order the preview starts from the chosen picture; at random any
+  // may come first.
+  const int row = SelectedRow(Control(PictureList));
+  if (document_.Settings().order == 0 && row >= 0 && size_t(row) < request.slides) request.first = size_t(row);
+  preview_first_ = request.first;
   const int screen = std::max(0, ListIndex(ScreenCb));
   request.screen = kScreens[std::min(size_t(screen), std::size(kScreens) - 1)];
   const SIZE pane = PaneSize(Control(PreviewPane));
   request.pane = Size{pane.cx, pane.cy};
+  preview_pane_ = request.pane;
   preview_->Load(std::move(request));
 }
 
@@ -767,7 +885,16 @@ void StudioForm::Layout() {
     const Place p = PlaceOf(spec.id, w, h);
     SetControlBounds(spec.id, p.left, p.top, p.width, p.height);
   }
-  ::InvalidateRect(Handle(), nullptr, TRUE);
+  // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-redrawwindow
+  // The window clips its controls, and a maximised window's moved controls
+  // were seen left unpainted: each is painted again with the window.
+  ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  if (!preview_) return;
+  const SIZE pane = PaneSize(Control(PreviewPane));
+  if (pane.cx != preview_pane_.width || pane.cy != preview_pane_.height) {
+    preview_pane_ = Size{pane.cx, pane.cy};
+    preview_->SetPane(preview_pane_);
+  }
 }
 
 void StudioForm::UpdateTitle() { SetCaption(document_.WindowTitle()); }
@@ -836,11 +963,13 @@ void StudioForm::Click(int id) {
     case PlayBtn:
       if (document_.Pictures().empty()) break;
       preview_playing_ = !preview_playing_;
+      preview_first_ = kMostSlides;  // moved on: a picture chosen again is shown again
       SetText(PlayBtn, preview_playing_ ? "Sto&p" : "&Play");
       preview_->SetPlaying(preview_playing_);
       break;
     case NextBtn:
       if (document_.Pictures().empty()) break;
+      preview_first_ = kMostSlides;
       preview_->Next();
       break;
     default: break;
@@ -903,7 +1032,10 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lparam);
       if (header->idFrom != UINT_PTR(PictureList)) return false;
-      if (header->code == LVN_ITEMCHANGED) UpdateButtons();
+      if (header->code == LVN_ITEMCHANGED) {
+        UpdateButtons();
+        SelectionChanged(*reinterpret_cast<const NMLISTVIEW*>(lparam));
+      }
       if (header->code == LVN_KEYDOWN && reinterpret_cast<const NMLVKEYDOWN*>(lparam)->wVKey == VK_DELETE) {
         RemovePicture();
       }

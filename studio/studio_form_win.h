@@ -2,17 +2,23 @@
 // The studio's main window: the show's pictures, its settings, the live
 // preview, and building the saver on a worker thread.
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/form_win.h"
+
+#include <commctrl.h>
+
 #include "platform/list_view_win.h"
 #include "studio/build_job.h"
 #include "studio/picture_look_win.h"
 #include "studio/preview_player_win.h"
 #include "studio/show_document.h"
+#include "studio/show_problems.h"
 
 namespace diascope {
 
@@ -67,6 +73,8 @@ class StudioForm : public Form {
     NextBtn,
     ScreenCb,
     HelpBtn,
+    ProblemsLabel,
+    ProblemsPane,
   };
 
   StudioForm();
@@ -110,6 +118,13 @@ class StudioForm : public Form {
   void ReadSettings();
   void ShowTimes();
   void CheckName();
+  // The typed boxes the show cannot hold when they are wrong.
+  TypedSettings Typed();
+  // Lists the show's problems, and the last build's notes while the show is
+  // the one built.
+  void UpdateProblems();
+  // After every change of the show: what was built is no longer it.
+  void ShowChanged();
 
   // Build.
   void StartBuild();
@@ -121,6 +136,8 @@ class StudioForm : public Form {
 
   // Preview.
   void PreviewStale();
+  // A picture chosen in the list is shown in the preview while it is stopped.
+  void SelectionChanged(const NMLISTVIEW& change);
   void LoadPreview();
   void PreviewFrame(std::unique_ptr<Image> frame, std::unique_ptr<std::string> error);
 
@@ -147,9 +164,22 @@ class StudioForm : public Form {
   bool building_ = false;
   std::string building_path_;
   std::string built_path_;
+  // Each change of the show, a New or Open among them, counts one up; Try it
+  // and Open folder act only while the build is of the show as it now is.
+  uint64_t revision_ = 0;
+  uint64_t building_revision_ = 0;
+  uint64_t built_revision_ = 0;
+  std::vector<ShowProblem> build_notes_;  // the last build's warnings or failure
+  uint64_t notes_revision_ = 0;
+  std::vector<ShowProblem> problems_;
+  std::string problems_text_;
+  std::string title_checked_;  // the title path title_problem_ is about
+  std::string title_problem_;
 
   std::unique_ptr<PreviewPlayer> preview_;
   bool preview_playing_ = false;
+  size_t preview_first_ = 0;  // the picture the preview's show starts from
+  Size preview_pane_;         // the pane's size the preview draws for
 };
 
 }  // namespace diascope

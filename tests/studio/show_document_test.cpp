@@ -47,7 +47,7 @@ TEST(ShowDocument, EditsKeepOrderAndMarkTheShowChanged) {
       {"move the last up", [](ShowDocument& d) { return d.MoveUp(2); }, true, {"a", "c", "b"}},
       {"move the first down", [](ShowDocument& d) { return d.MoveDown(0); }, true, {"b", "a", "c"}},
       {"remove the middle", [](ShowDocument& d) { return d.Remove(1); }, true, {"a", "c"}},
-      {"facts are no change", [](ShowDocument& d) { d.SetFacts(0, PictureFacts{640, 480, "JPEG", ""}); return false; },
+      {"facts are no change", [](ShowDocument& d) { d.SetFacts(0, PictureFacts{640, 480, "JPEG", "", ""}); return false; },
        false, {"a", "b", "c"}},
   };
   for (const auto& e : edits) {
@@ -187,6 +187,25 @@ TEST_F(ShowDocumentFileTest, SaveAndLoadKeepTheShowAndClearTheChangeMark) {
   EXPECT_THROW(empty.Save(dir_ + "empty.toml"), std::runtime_error);
   EXPECT_NE(::access((dir_ + "empty.toml").c_str(), F_OK), 0);
   EXPECT_EQ(empty.Path(), "");
+}
+
+// A show reopened from another folder holds its pictures as tidy paths, and
+// a picture however written is held once.
+TEST_F(ShowDocumentFileTest, PathsAreTidiedAndAPictureIsHeldOnceHoweverWritten) {
+  ASSERT_EQ(std::system(("mkdir -p " + dir_ + "shows").c_str()), 0);
+  const std::string text = "title = \"../photos/./t.bmp\"\nslides = [\"../photos/a.jpg\", \"./../photos/b.png\"]\n";
+  WriteFileBytes(dir_ + "shows/s.toml", std::vector<uint8_t>(text.begin(), text.end()));
+  ShowDocument document;
+  document.Load(dir_ + "photos/../shows/s.toml");
+  EXPECT_EQ(Paths(document), (std::vector<std::string>{dir_ + "photos/a.jpg", dir_ + "photos/b.png"}));
+  EXPECT_EQ(document.Settings().title, dir_ + "photos/t.bmp");
+  EXPECT_EQ(document.Path(), dir_ + "shows/s.toml");
+  EXPECT_EQ(document.Add({dir_ + "photos/a.jpg", dir_ + "shows/../photos/B.PNG", dir_ + "photos/./c.jpg"}), 1u);
+  EXPECT_EQ(Paths(document).back(), dir_ + "photos/c.jpg");
+
+  ShowDocument windows;
+  EXPECT_EQ(windows.Add({"C:\\Shows\\../Photos/x.png", "c:\\photos\\X.PNG", "C:/Photos/./x.png"}), 1u);
+  EXPECT_EQ(Paths(windows), std::vector<std::string>{"C:\\Photos\\x.png"});
 }
 
 std::string FileText(const std::string& path) {

@@ -356,6 +356,21 @@ TEST(ShowFilePaths, TakesBothSeparatorsAndDriveLetters) {
       {"\\\\nas\\photos\\a.jpg", "C:\\Shows\\", "\\\\nas\\photos\\a.jpg"},
   };
   for (const auto& w : writes) EXPECT_EQ(RelativeToFolder(w.path, w.folder), w.written) << w.path;
+
+  const struct {
+    const char* path;
+    const char* tidy;
+  } tidies[] = {
+      {"C:\\Shows\\../Photos/x.png", "C:\\Photos\\x.png"},  // a show file's path joined to its folder
+      {"c:/a/./b/../c.jpg", "C:\\a\\c.jpg"},
+      {"C:\\..\\x.jpg", "C:\\x.jpg"},  // nothing above a drive's root
+      {"C:x\\..\\y.jpg", "C:y.jpg"},
+      {"\\\\NAS\\Photos\\a\\..\\b.jpg", "\\\\nas\\photos\\b.jpg"},
+      {"/home/me/shows/../pics//x.jpg", "/home/me/pics/x.jpg"},
+      {"../a/../../x.jpg", "../../x.jpg"},  // a relative path keeps what it climbs
+      {"a/..", "."},
+  };
+  for (const auto& t : tidies) EXPECT_EQ(TidyPath(t.path), t.tidy) << t.path;
 }
 
 }  // namespace

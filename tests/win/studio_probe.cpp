@@ -2,8 +2,9 @@
 //   studio_probe   waits up to 20 s for the shown window whose title ends in
 //     "Diascope Studio", then prints TITLE text / ORIGIN x y (client origin) /
 //     CLIENT w h / CONTROL id visible enabled left top width height|text
-//     (client pixels) / ROWS n (the picture list's rows) / FOCUS id / ACP code
-//     page (the system's ANSI one); texts in UTF-8
+//     (client pixels; a line break in a text written as \x1f) / ROWS n (the
+//     picture list's rows) / FOCUS id / ACP code page (the system's ANSI
+//     one); texts in UTF-8
 //   studio_probe cells   the same, and CELL row column|text for each cell of
 //     the picture list (slower: each is read inside the studio's process)
 //   studio_probe press ID   clicks button ID of the message box or dialog that
@@ -15,6 +16,10 @@
 //     BUTTON and prints ELAPSED ms once its control LABEL reads TEXT (looked
 //     at every 5 ms from here, so no process start is timed), or TIMEOUT
 //     after 30 s
+//   studio_probe maximize   asks the window to maximise itself, as its
+//     caption's button does (WM_SYSCOMMAND SC_MAXIMIZE): MAXIMIZED
+//   studio_probe repaint   paints the window and every control of it again
+//     at once (RedrawWindow): REPAINTED
 //   studio_probe responsive SECONDS   asks the window a message (WM_NULL) every
 //     10 ms for that long (or until it closes) and prints LONGEST ms, the
 //     longest it took to answer
@@ -61,11 +66,19 @@ BOOL CALLBACK DescribeControl(HWND control, LPARAM form) {
   ::GetWindowRect(control, &r);
   ::MapWindowPoints(nullptr, reinterpret_cast<HWND>(form), reinterpret_cast<POINT*>(&r), 2);
   // WM_GETTEXT is carried across processes; GetWindowText would not ask the control.
-  wchar_t text[512] = {};
-  ::SendMessageW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text));
+  static wchar_t text[8192];
+  text[0] = 0;
+  ::SendMessageW(control, WM_GETTEXT, 8192, reinterpret_cast<LPARAM>(text));
+  // One line per control: a box's line breaks are written as the unit
+  // separator, which no path or message holds.
+  std::wstring shown;
+  for (const wchar_t* c = text; *c; ++c) {
+    if (*c == L'\n') shown += L'\x1f';
+    else if (*c != L'\r') shown += *c;
+  }
   Say("CONTROL %d %d %d %ld %ld %ld %ld|%s\n", ::GetDlgCtrlID(control), ::IsWindowVisible(control) ? 1 : 0,
       ::IsWindowEnabled(control) ? 1 : 0, r.left, r.top, r.right - r.left, r.bottom - r.top,
-      diascope::Utf8FromWide(text).c_str());
+      diascope::Utf8FromWide(shown).c_str());
   return TRUE;
 }
 
@@ -228,6 +241,21 @@ int main(int argc, char** argv) {
     return ClickUntil(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
   }
   if (argc == 3 && std::strcmp(argv[1], "responsive") == 0) return Responsive(std::atof(argv[2]));
+  if (argc == 2 && std::strcmp(argv[1], "repaint") == 0) {
+    HWND form = WaitFor(&FindStudio);
+    if (!form || !::RedrawWindow(form, nullptr, nullptr,
+                                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW)) {
+      return 1;
+    }
+    Say("REPAINTED\n");
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "maximize") == 0) {
+    HWND form = WaitFor(&FindStudio);
+    if (!form || !::PostMessageA(form, WM_SYSCOMMAND, SC_MAXIMIZE, 0)) return 1;
+    Say("MAXIMIZED\n");
+    return 0;
+  }
   const bool cells = argc == 2 && std::strcmp(argv[1], "cells") == 0;
   HWND form = WaitFor(&FindStudio);
   if (!form) {

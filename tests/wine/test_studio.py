@@ -1,13 +1,18 @@
 """The studio's window under Wine, driven as a user would: a show file given on
 the command line is listed with its thumbnails in order, a changed setting is
 saved in a file the native packer builds from, a build writes what the native
-packer writes, a picture that cannot be read is named and leaves no file,
-Cancel stops a long build at once and leaves no file, other kinds of picture
-are converted and shown upright, the preview pane holds the canvas's frame,
-the name box judges a name as the installer does, closing with changes asks
-first, the keyboard reaches the controls in order, and names and texts beyond
-the system's code page travel whole from the command line, the Add dialog and
-the show file to the saved file and the built saver."""
+packer writes with its warnings listed in full, Try it starts only the saver
+of the show now open, every problem of a show is listed at once and Build
+refuses while one stands, paths of a show opened from elsewhere are tidy and a
+picture is not taken twice, Cancel stops a long build at once and leaves no
+file, other kinds of picture are converted and shown upright, the preview
+pane holds the canvas's frame and grows with the window, shows the chosen
+picture, stays put while the web address is typed and stops on a whole
+slide, a maximised window paints every control, the name box judges a name as
+the installer does, closing with changes asks first, the keyboard reaches the
+controls in order, and names and texts beyond the system's code page travel
+whole from the command line, the Add dialog and the show file to the saved
+file and the built saver."""
 import os
 import re
 import struct
@@ -27,7 +32,8 @@ _IDS = ("NewBtn OpenBtn SaveBtn SaveAsBtn BuildBtn TryBtn FolderBtn StatusLabel 
         "PictureList AddBtn RemoveBtn UpBtn DownBtn NameLabel NameEdit NameRuleLabel TitleLabel TitleEdit "
         "TitleBrowseBtn UrlLabel UrlEdit KeyLabel KeyCombo EffectLabel EffectCb ScalingLabel ScalingCb OrderLabel "
         "SeqRadio RndRadio TransLabel TransTrack TransValue SustainLabel SustainTrack SustainValue FitLabel "
-        "FitCombo QualityLabel QualityTrack QualityValue PreviewPane PlayBtn NextBtn ScreenCb HelpBtn").split()
+        "FitCombo QualityLabel QualityTrack QualityValue PreviewPane PlayBtn NextBtn ScreenCb HelpBtn ProblemsLabel "
+        "ProblemsPane").split()
 ID = {name: 100 + i for i, name in enumerate(_IDS)}
 
 COLOURS = {"red": (255, 0, 0), "lime": (0, 255, 0), "blue": (0, 0, 255)}
@@ -84,12 +90,16 @@ class Studio:
     def text(self, name):
         return self.controls[ID[name]]["text"]
 
+    def problems(self):
+        """The problems pane's lines."""
+        return [line for line in self.text("ProblemsPane").split("\x1f") if line]
+
     def wait(self, condition, timeout=30, cells=False):
         """The first description for which condition holds; fails after the time."""
         found = wait_until(lambda: condition(self.describe(cells)) and self, timeout, step=0.1)
         if not found:
-            raise AssertionError("the window never got there: title %r, status %r, rows %d\n%s" % (
-                self.title, self.text("StatusLabel"), self.rows, self.run.output()))
+            raise AssertionError("the window never got there: title %r, status %r, rows %d, problems %r\n%s" % (
+                self.title, self.text("StatusLabel"), self.rows, self.problems(), self.run.output()))
         return found
 
     def click_at(self, x, y):
@@ -201,8 +211,11 @@ class StudioTest(unittest.TestCase):
         with open(self.session.host_path(self.show), encoding="utf-8") as f:
             self.assertIn('effect = "pan-and-zoom"\n', f.read())
 
-    def test_a_build_writes_the_packers_bytes_and_its_saver_runs(self):
-        show = self.write_show("build.toml", show_text(["red.jpg", "lime.bmp", "blue.jpg"]))
+    def test_a_build_writes_the_packers_bytes_and_try_it_starts_the_open_shows_saver(self):
+        # A title larger than the installer's area: the build warns, in full.
+        self.session.install(make_picture("studio-big-title.png", "xc:orange", "800x600"), "C:\\show\\big.png")
+        show = self.write_show("build.toml", show_text(["red.jpg", "lime.bmp", "blue.jpg"],
+                                                       extra='title = "big.png"\n'))
         studio = Studio(self.session, show)
         studio.wait(lambda w: w.rows == 3)
         self.session.key("ctrl+b")
@@ -214,28 +227,56 @@ class StudioTest(unittest.TestCase):
             built = f.read()
         self.assertTrue(built == self.native_pack(show, "studio-built.exe"),
                         "the studio and the native packer wrote different bytes")
-        # Try it: the saver runs full screen on its first slide.
+        # Three plain slides and a plain title, and the title's size.
+        self.assertEqual(studio.text("StatusLabel"), "Built C:\\out\\built.exe (%d KB); 5 warnings, listed under "
+                         "Problems." % ((len(built) + 1023) // 1024))
+        self.assertIn("Warning: Built: C:\\show\\big.png: larger than the installer's title area of 600 x 300; "
+                      "shrunk to 400 x 300", studio.problems())
+
+        # Another show opened: what was built is not it, until it is built.
+        other = self.write_show("other.toml", show_text(["blue.jpg", "red.jpg"]))
+        self.session.key("ctrl+o")
+        studio.choose_file(other)
+        studio.wait(lambda w: w.rows == 2 and w.title == "other.toml - Diascope Studio")
+        self.assertFalse(studio.controls[ID["TryBtn"]]["enabled"])
+        self.assertFalse(studio.controls[ID["FolderBtn"]]["enabled"])
+        self.assertFalse(any("Built:" in line for line in studio.problems()), studio.problems())
+        self.session.key("ctrl+b")
+        studio.choose_file("C:\\out\\other.exe")
+        studio.wait(lambda w: w.text("StatusLabel").startswith("Built C:\\out\\other.exe") and
+                    w.controls[ID["TryBtn"]]["enabled"], 60)
+        # Try it: the saver of the show now open runs full screen on its first slide.
         studio.click("TryBtn")
         centre = (self.session.width // 2, self.session.height // 2)
-        self.assertTrue(wait_until(lambda: near(self.session.screen()[centre], COLOURS["red"]), 30),
+        self.assertTrue(wait_until(lambda: near(self.session.screen()[centre], COLOURS["blue"]), 30),
                         "the built saver did not show its first slide")
         self.session.mouse_to(10, 10)
         self.session.key("x")
 
-    def test_a_picture_that_cannot_be_read_is_named_and_nothing_is_written(self):
-        notes = self.session.install(__file__, "C:\\show\\notes.jpg")
-        show = self.write_show("bad.toml", show_text(["red.jpg", "notes.jpg", "blue.jpg"]))
+    def test_every_problem_is_listed_at_once_and_build_refuses_while_one_stands(self):
+        # Opened from another folder than its pictures': their paths tidy.
+        self.session.install(__file__, "C:\\show\\notes.jpg")
+        folder = "C:\\elsewhere"
+        os.makedirs(self.session.host_path(folder), exist_ok=True)
+        show = folder + "\\bad.toml"
+        with open(self.session.host_path(show), "w") as f:
+            f.write(show_text(["../show/red.jpg", "../show/gone1.jpg", "../show/notes.jpg", "../show/gone2.jpg",
+                               "../show/gone3.jpg"]))
         studio = Studio(self.session, show)
-        studio.wait(lambda w: w.rows == 3)
+        problems = ["Error: C:\\show\\gone1.jpg: no such file",
+                    "Error: C:\\show\\notes.jpg: not a picture this packer reads",
+                    "Error: C:\\show\\gone2.jpg: no such file",
+                    "Error: C:\\show\\gone3.jpg: no such file"]
+        studio.wait(lambda w: [line[:len(p)] for line, p in zip(w.problems(), problems)] == problems)
         self.session.key("ctrl+b")
-        studio.choose_file("C:\\out\\bad.exe")
-        self.assertTrue(wait_until(lambda: studio.run.message_boxes(), 60), studio.run.output())
-        box = studio.run.message_boxes()[-1]
-        self.assertIn("notes.jpg", box)
-        studio.press(IDOK)
+        studio.wait(lambda w: w.text("StatusLabel") == "Not built: 4 problems stand, listed under Problems.")
+        # The same picture, however written, is not taken twice.
+        self.session.key("Insert")
+        studio.choose_file("C:\\show\\RED.jpg")
+        studio.wait(lambda w: w.text("StatusLabel") == "0 pictures added; 1 was in the show already")
+        self.assertEqual(studio.rows, 5)
         self.assertFalse(os.path.exists(self.session.host_path("C:\\out\\bad.exe")))
         self.assertFalse(os.path.exists(self.session.host_path("C:\\out\\bad.exe.part")))
-        self.assertTrue(notes)
 
     def test_cancel_stops_a_long_build_at_once_and_leaves_no_file(self):
         photo = make_picture("studio-photo.jpg", "plasma:fractal", "4000x3000")
@@ -269,10 +310,15 @@ class StudioTest(unittest.TestCase):
         self.session.xdotool("type", "--delay", "30", "a.b/c")
         studio.wait(lambda w: w.text("NameEdit") == "a.b/c")
         self.assertEqual(studio.text("NameRuleLabel"), 'Name cannot contain a "/".')
+        self.assertEqual(studio.problems(),
+                         ['Error: The installer refuses the name "a.b/c": Name cannot contain a "/".'])
+        self.session.key("ctrl+b")
+        studio.wait(lambda w: w.text("StatusLabel") == "Not built: 1 problem stands, listed under Problems.")
         self.clear_box()
         self.session.xdotool("type", "--delay", "30", "Harbour")
         studio.wait(lambda w: w.text("NameEdit") == "Harbour")
         self.assertEqual(studio.text("NameRuleLabel"), "")
+        self.assertEqual(studio.problems(), ["Nothing stands in the way of a build."])
 
     def test_closing_with_changes_asks_and_the_window_is_remembered(self):
         studio = Studio(self.session, self.show)
@@ -293,7 +339,7 @@ class StudioTest(unittest.TestCase):
         self.assertIsNotNone(stored)
         self.assertEqual(stored[0], "REG_BINARY")
 
-    def test_the_preview_pane_shows_the_canvas_frame_at_rest(self):
+    def test_the_preview_pane_shows_the_canvas_frame_at_rest_and_grows_with_the_window(self):
         # A slide smaller than the screen, centred: the pane's every pixel is
         # the software canvas's frame scaled for the pane.
         slide = make_picture("studio-rest.jpg", "gradient:orange-purple", "600x400")
@@ -301,22 +347,81 @@ class StudioTest(unittest.TestCase):
         show = self.write_show("rest.toml", show_text(["rest.jpg"]))
         studio = Studio(self.session, show)
         studio.wait(lambda w: w.rows == 1)
-        _, _, width, height = studio.controls[ID["PreviewPane"]]["rect"]
-        expected_path = self.session.host_path("C:\\out\\rest.raw")
-        code, out = self.session.run(self.session.install(os.path.join(WIN_BUILD, "studio_rest_frame.exe"),
-                                                          "C:\\studio\\studio_rest_frame.exe"),
-                                     "C:\\show\\rest.jpg", "1920", "1080", str(width), str(height), "0",
-                                     "C:\\out\\rest.raw")
-        self.assertEqual(code, 0, out)
-        with open(expected_path, "rb") as f:
-            raw = f.read()
-        expected = [(raw[i + 2], raw[i + 1], raw[i]) for i in range(0, len(raw), 4)]
+        maker = self.session.install(os.path.join(WIN_BUILD, "studio_rest_frame.exe"),
+                                     "C:\\studio\\studio_rest_frame.exe")
 
-        def differences():
+        def expected(width, height):
+            code, out = self.session.run(maker, "C:\\show\\rest.jpg", "1920", "1080", str(width), str(height), "0",
+                                         "C:\\out\\rest.raw")
+            self.assertEqual(code, 0, out)
+            with open(self.session.host_path("C:\\out\\rest.raw"), "rb") as f:
+                raw = f.read()
+            return [(raw[i + 2], raw[i + 1], raw[i]) for i in range(0, len(raw), 4)]
+
+        def differences(frame):
             screen, left, top, w, h = studio.describe().control_pixels("PreviewPane")
-            return sum(1 for y in range(h) for x in range(w) if screen[left + x, top + y] != expected[y * w + x])
-        wait_until(lambda: differences() == 0, 30)
-        self.assertEqual(differences(), 0, "pixels of the pane differ from the canvas's frame")
+            return sum(1 for y in range(h) for x in range(w) if screen[left + x, top + y] != frame[y * w + x])
+        _, _, width, height = studio.controls[ID["PreviewPane"]]["rect"]
+        frame = expected(width, height)
+        wait_until(lambda: differences(frame) == 0, 30)
+        self.assertEqual(differences(frame), 0, "pixels of the pane differ from the canvas's frame")
+
+        # Maximised, the settings' column and its preview take their part of
+        # the room, and the frame is drawn again for the larger pane.
+        code, out = self.session.run(PROBE, "maximize")
+        self.assertEqual(code, 0, out)
+        grown = studio.wait(lambda w: w.controls[ID["PreviewPane"]]["rect"][2] > width + 100)
+        _, _, width, height = grown.controls[ID["PreviewPane"]]["rect"]
+        self.assertGreater(height, 186 + 100)
+        frame = expected(width, height)
+        wait_until(lambda: differences(frame) == 0, 30)
+        self.assertEqual(differences(frame), 0, "the grown pane does not hold the frame drawn for it")
+
+    def preview_centre(self, studio):
+        screen, left, top, width, height = studio.control_pixels("PreviewPane")
+        return screen[left + width // 2, top + height // 2]
+
+    def showing(self, studio, colour, timeout=30):
+        return wait_until(lambda: near(self.preview_centre(studio), COLOURS[colour]), timeout)
+
+    def test_the_preview_shows_the_chosen_picture_and_typing_the_address_leaves_it(self):
+        studio = Studio(self.session, self.write_show("typing.toml", show_text(["red.jpg", "lime.bmp", "blue.jpg"])))
+        studio.wait(lambda w: w.rows == 3)
+        self.assertTrue(self.showing(studio, "red"), self.preview_centre(studio))
+        # The list has the focus: its last picture, then the show goes round.
+        self.session.key("End")
+        self.assertTrue(self.showing(studio, "blue", 5), self.preview_centre(studio))
+        studio.click("NextBtn")
+        self.assertTrue(self.showing(studio, "red"), self.preview_centre(studio))
+        studio.click("NextBtn")
+        self.assertTrue(self.showing(studio, "lime"), self.preview_centre(studio))
+        studio.click("UrlEdit")
+        self.session.key("End", "a")
+        studio.wait(lambda w: w.title.endswith("* - Diascope Studio"))
+        time.sleep(1.5)  # past the preview's wait for a burst of changes
+        self.assertTrue(near(self.preview_centre(studio), COLOURS["lime"]), self.preview_centre(studio))
+
+    def test_stopped_in_a_transition_the_preview_shows_a_whole_slide(self):
+        # A slow wipe, each slide out to black and the next in: stopped
+        # halfway, the pane would hold part of a slide and part black.
+        show = self.write_show("stop.toml", 'name = "Harbour"\neffect = "wipe-left-right"\n'
+                                            'scaling = "stretch-to-fit"\ntransition = 40\nsustain = 1\n'
+                                            'slides = ["red.jpg", "lime.bmp"]\n')
+        studio = Studio(self.session, show)
+        studio.wait(lambda w: w.rows == 2)
+        self.assertTrue(self.showing(studio, "red"), self.preview_centre(studio))
+        studio.click("PlayBtn")
+        time.sleep(3)  # the sustain's second, then the wipe under way
+        studio.click("PlayBtn")
+
+        def kinds():
+            screen, left, top, width, height = studio.control_pixels("PreviewPane")
+            row = [screen[x, top + height // 2] for x in range(left + 2, left + width - 2)]
+            return {name for pixel in row for name, colour in dict(COLOURS, black=(0, 0, 0)).items()
+                    if near(pixel, colour)}
+        # The rest of the wipe is run through at once, a decode's time on a busy machine.
+        wait_until(lambda: kinds() in [{"red"}, {"lime"}], 10)
+        self.assertIn(kinds(), [{"red"}, {"lime"}], "stopped on %s" % sorted(kinds()))
 
     def test_pictures_of_other_kinds_are_converted_and_shown_upright(self):
         # Each 1200 x 800 upright: red in the top-left quarter, its own colour
@@ -413,6 +518,30 @@ class StudioTest(unittest.TestCase):
         studio.wait(lambda w: w.text("StatusLabel").startswith("Built "), 60)
         with open(self.session.host_path("C:\\out\\Λιμάνι.exe"), "rb") as f:
             self.assertNotEqual(f.read(), built)
+
+    def test_maximised_every_control_is_painted(self):
+        studio = Studio(self.session, self.show)
+        studio.wait(lambda w: w.rows == 3)
+        designed = studio.client
+        code, out = self.session.run(PROBE, "maximize")
+        self.assertEqual(code, 0, out)
+        studio.wait(lambda w: w.client[0] > designed[0] + 200)
+        time.sleep(2)  # the preview drawn for its new size
+        seen = self.session.screen()
+        # What each control shows once it has painted itself again.
+        code, out = self.session.run(PROBE, "repaint")
+        self.assertEqual(code, 0, out)
+        time.sleep(1)
+        painted = self.session.screen()
+        unpainted = []
+        ox, oy = studio.origin
+        for name in ID:
+            control = studio.controls.get(ID[name])
+            left, top, width, height = control["rect"]
+            if control["visible"] and any(seen[ox + x, oy + y] != painted[ox + x, oy + y]
+                                          for y in range(top, top + height, 2) for x in range(left, left + width, 2)):
+                unpainted.append(name)
+        self.assertEqual(unpainted, [])
 
     def test_the_studio_carries_the_players_manifest(self):
         # Per-monitor DPI aware and never elevated, by the same rules.

@@ -90,40 +90,35 @@ void CheckOutputPath(const std::string& output, const std::vector<std::string>& 
   }
 }
 
+std::string InputProblem(const std::string& input) {
+  const PathKind kind = KindOf(input);
+  if (kind == PathKind::Missing) return "no such file";
+  if (kind == PathKind::Folder) return "a folder, not a file";
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(input, "rb"), std::fclose);
+  return file ? std::string() : "cannot be read: " + LastSystemError();
+}
+
+std::string PictureKindProblem(const std::string& picture) {
+  FileReader file;
+  std::vector<uint8_t> head(kPictureHeadBytes);
+  uint32_t got = 0;
+  if (!file.OpenUtf8(picture) || !file.Read(head.data(), uint32_t(head.size()), got)) {
+    return "cannot be read: " + LastSystemError();
+  }
+  if (got == 0) return "the file is empty";
+  head.resize(got);
+  return ReadsPictureKind(head) ? std::string() : kNotAPicture;
+}
+
 void CheckInputsReadable(const std::vector<std::string>& inputs) {
   FileProblems problems;
-  for (const std::string& input : inputs) {
-    std::string problem;
-    const PathKind kind = KindOf(input);
-    if (kind == PathKind::Missing) {
-      problem = "no such file";
-    } else if (kind == PathKind::Folder) {
-      problem = "a folder, not a file";
-    } else {
-      std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenFile(input, "rb"), std::fclose);
-      if (!file) problem = "cannot be read: " + LastSystemError();
-    }
-    problems.Add(input, problem);
-  }
+  for (const std::string& input : inputs) problems.Add(input, InputProblem(input));
   problems.ThrowIfAny("an input cannot be read", "inputs cannot be read", "nothing was converted");
 }
 
 void CheckPictureKinds(const std::vector<std::string>& pictures) {
   FileProblems problems;
-  for (const std::string& picture : pictures) {
-    FileReader file;
-    std::vector<uint8_t> head(kPictureHeadBytes);
-    uint32_t got = 0;
-    std::string problem;
-    if (!file.OpenUtf8(picture) || !file.Read(head.data(), uint32_t(head.size()), got)) {
-      problem = "cannot be read: " + LastSystemError();
-    } else if (got == 0) {
-      problem = "the file is empty";
-    } else if (head.resize(got); !ReadsPictureKind(head)) {
-      problem = kNotAPicture;
-    }
-    problems.Add(picture, problem);
-  }
+  for (const std::string& picture : pictures) problems.Add(picture, PictureKindProblem(picture));
   problems.ThrowIfAny("a picture cannot be packed", "pictures cannot be packed", "nothing was written");
 }
 

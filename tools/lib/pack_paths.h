@@ -12,6 +12,10 @@ namespace diascope {
 // (allowed with `force`).
 void CheckOutputPath(const std::string& output, const std::vector<std::string>& inputs, bool force);
 
+// One file's first problem as the two checks below name it; empty when none.
+std::string InputProblem(const std::string& input);
+std::string PictureKindProblem(const std::string& picture);
+
 // Throws std::runtime_error listing every input that is missing, a folder or
 // cannot be read.
 void CheckInputsReadable(const std::vector<std::string>& inputs);

@@ -93,6 +93,20 @@ std::string ResolveInFolder(const std::string& folder, const std::string& path) 
   return IsAbsolutePath(path) ? path : folder + path;
 }
 
+std::string TidyPath(const std::string& path) {
+  const SplitPath split = Split(path);
+  const char separator = HasDrive(path) || path.find('\\') != std::string::npos ? '\\' : '/';
+  std::string tidy = split.root;
+  for (char& c : tidy) {
+    if (IsSeparator(c)) c = separator;
+  }
+  for (size_t i = 0; i < split.names.size(); ++i) {
+    if (i > 0) tidy += separator;
+    tidy += split.names[i];
+  }
+  return tidy.empty() && !path.empty() ? "." : tidy;
+}
+
 std::string RelativeToFolder(const std::string& path, const std::string& folder) {
   const SplitPath target = Split(path);
   const SplitPath base = Split(folder);

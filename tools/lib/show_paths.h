@@ -19,6 +19,11 @@ std::string AbsolutePath(const std::string& path);
 // `path` as read from a show file in `folder` (FolderOf the show file).
 std::string ResolveInFolder(const std::string& folder, const std::string& path);
 
+// `path` with "." and ".." resolved and one kind of separator: \ when it is
+// a Windows path (a drive letter or a \ in it), else /. A server's and
+// share's names come out in lower case, as they compare.
+std::string TidyPath(const std::string& path);
+
 // `path` relative to `folder` (FolderOf the show file), with ".." where it
 // lies outside; as it is when the two cannot be related (another drive or
 // network share, or one absolute and the other not). "." and ".." in either are resolved first;
