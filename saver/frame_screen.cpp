@@ -25,7 +25,7 @@ void FrameScreen::Compose(const FrameDescription& description, const Image* curr
     frame_.height = size.height;
     frame_.pixels.assign(size_t(size.width) * size_t(size.height), description.background);
   }
-  ComposeFrame(description, current, next, frame_);
+  compositor_.Compose(description, current, next, frame_);
 }
 
 void FrameScreen::Present() {
