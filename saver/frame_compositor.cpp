@@ -77,7 +77,7 @@ class FrameCompositor::Band {
       uint32_t* const row = frame.pixels.data() + size_t(y) * size_t(frame.width);
       if (background) std::fill_n(row, frame.width, description.background);
       for (const Layer& layer : layers_) {
-        if (y >= layer.area.top && y < layer.area.bottom) DrawRow(layer, y, row + layer.area.left);
+        if (!layer.hidden && y >= layer.area.top && y < layer.area.bottom) DrawRow(layer, y, row + layer.area.left);
       }
     }
   }
@@ -93,6 +93,10 @@ class FrameCompositor::Band {
     size_t columns = 0, rows = 0;  // where its taps start in columns_ and rows_
     int32_t first = 0, span = 0;  // the source columns its taps reach
     bool one_column = false;  // a picture one pixel wide
+    // An exact copy blended over one just below it of the same area (a
+    // cross-fade), drawn as one blend of the two straight into the frame.
+    const Layer* blended_over = nullptr;
+    bool hidden = false;  // drawn as part of the blend over it
   };
 
   void Plan(const FrameDescription& description, const Image* current, const Image* next, const Rect& band) {
@@ -152,8 +156,21 @@ class FrameCompositor::Band {
       widest = std::max(widest, width);
       layers_.push_back(layer);
     }
+    for (size_t i = 1; i < layers_.size(); ++i) {
+      Layer& below = layers_[i - 1];
+      Layer& above = layers_[i];
+      if (below.exact && above.exact && below.opacity == 255 && above.opacity != 255 && below.area == above.area) {
+        above.blended_over = &below;
+        below.hidden = true;
+      }
+    }
     if (mixed_.size() < size_t(widest_span)) mixed_.resize(size_t(widest_span));
     if (line_.size() < size_t(widest)) line_.resize(size_t(widest));
+  }
+
+  static const uint32_t* ExactRow(const Layer& layer, int32_t y) {
+    return layer.src->pixels.data() + size_t(y + layer.dy) * size_t(layer.src->width) +
+           size_t(layer.area.left + layer.dx);
   }
 
   void DrawRow(const Layer& layer, int32_t y, uint32_t* out) {
@@ -162,18 +179,19 @@ class FrameCompositor::Band {
       if (layer.opacity == 255) {
         std::fill_n(out, count, colour_);
       } else {
-        BlendPixels(out, plain_.data(), count, layer.opacity);
+        BlendPixels(out, out, plain_.data(), count, layer.opacity);
       }
       return;
     }
     const Image& src = *layer.src;
     if (layer.exact) {
-      const uint32_t* from = src.pixels.data() + size_t(y + layer.dy) * size_t(src.width) +
-                             size_t(layer.area.left + layer.dx);
-      if (layer.opacity == 255) {
+      const uint32_t* from = ExactRow(layer, y);
+      if (layer.blended_over != nullptr) {
+        BlendPixels(out, ExactRow(*layer.blended_over, y), from, count, layer.opacity);
+      } else if (layer.opacity == 255) {
         std::memcpy(out, from, size_t(count) * sizeof(uint32_t));
       } else {
-        BlendPixels(out, from, count, layer.opacity);
+        BlendPixels(out, out, from, count, layer.opacity);
       }
       return;
     }
@@ -191,7 +209,7 @@ class FrameCompositor::Band {
     } else {
       MixColumns(mixed, between, columns_.data() + layer.columns, count);
     }
-    if (mixed != out) BlendPixels(out, mixed, count, layer.opacity);
+    if (mixed != out) BlendPixels(out, out, mixed, count, layer.opacity);
   }
 
   Color colour_ = 0;
@@ -235,7 +253,7 @@ void FrameCompositor::Compose(const FrameDescription& description, const Image* 
 }
 
 void BlendRow(uint32_t* dst, const uint32_t* src, int32_t count, uint8_t opacity) {
-  BlendPixels(dst, src, std::max(count, 0), opacity);
+  BlendPixels(dst, dst, src, std::max(count, 0), opacity);
 }
 
 void ComposeFrame(const FrameDescription& description, const Image* current, const Image* next, Image& frame) {

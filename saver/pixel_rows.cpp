@@ -27,28 +27,28 @@ inline void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__
 
 }  // namespace
 
-void BlendPixels(uint32_t* __restrict dst, const uint32_t* __restrict src, int32_t count, uint8_t opacity) {
+void BlendPixels(uint32_t* out, const uint32_t* below, const uint32_t* src, int32_t count, uint8_t opacity) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i a = _mm_set1_epi16(opacity);
   const __m128i b = _mm_set1_epi16(int16_t(255 - opacity));
   int32_t x = 0;
   for (; x + 4 <= count; x += 4) {
     const __m128i s = Load(src + x);
-    const __m128i d = Load(dst + x);
+    const __m128i d = Load(below + x);
     const __m128i lo = Div255(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), a),
                                             _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), b)));
     const __m128i hi = Div255(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), a),
                                             _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), b)));
-    Store(dst + x, _mm_packus_epi16(lo, hi));
+    Store(out + x, _mm_packus_epi16(lo, hi));
   }
   for (; x < count; ++x) {
-    uint32_t out = 0;
+    uint32_t blended = 0;
     for (int shift = 0; shift < 32; shift += 8) {
       const uint32_t s = (src[x] >> shift) & 0xFF;
-      const uint32_t d = (dst[x] >> shift) & 0xFF;
-      out |= Div255(s * opacity + d * (255u - opacity)) << shift;
+      const uint32_t d = (below[x] >> shift) & 0xFF;
+      blended |= Div255(s * opacity + d * (255u - opacity)) << shift;
     }
-    dst[x] = out;
+    out[x] = blended;
   }
 }
 

@@ -13,8 +13,8 @@ struct Tap {
   uint32_t weight;
 };
 
-// dst = src * a + dst * (255 - a), per 8-bit channel, rounded.
-void BlendPixels(uint32_t* dst, const uint32_t* src, int32_t count, uint8_t opacity);
+// out = src * a + below * (255 - a), per 8-bit channel, rounded; out may be below.
+void BlendPixels(uint32_t* out, const uint32_t* below, const uint32_t* src, int32_t count, uint8_t opacity);
 
 // out = upper * (256 - w) + lower * w, per channel, w in 0..256, rounded down.
 void MixRows(uint32_t* out, const uint32_t* upper, const uint32_t* lower, int32_t count, uint32_t w);

@@ -139,6 +139,20 @@ TEST(FrameCompositor, APixelIsTheSameWhereverItsRowStarts) {
   EXPECT_EQ(a.pixels, b.pixels);
 }
 
+TEST(FrameCompositor, ACrossFadeIsTheNextSlideBlendedOverTheCurrent) {
+  const Image current = Noise(9, 2, 3);
+  const Image next = Noise(9, 2, 5);
+  for (const uint8_t opacity : {1, 64, 254}) {
+    const FrameDescription d{0, {{LayerPicture::kCurrent, {0, 0, 9, 2}, {0, 0, 9, 2}, {0, 0, 9, 2}, 255},
+                                 {LayerPicture::kNext, {0, 0, 9, 2}, {0, 0, 9, 2}, {0, 0, 9, 2}, opacity}}};
+    Image frame{9, 2, std::vector<uint32_t>(18)};
+    ComposeFrame(d, &current, &next, frame);
+    std::vector<uint32_t> want = current.pixels;
+    BlendRow(want.data(), next.pixels.data(), 18, opacity);
+    EXPECT_EQ(frame.pixels, want) << int(opacity);
+  }
+}
+
 TEST(FrameCompositor, TwoBandsComposeTheFrameOneWould) {
   const Image current = Noise(64, 41, 1);
   const Image next = Noise(73, 37, 2);
