@@ -189,7 +189,7 @@ class FrameCompositor::Band {
       if (layer.blended_over != nullptr) {
         BlendPixels(out, ExactRow(*layer.blended_over, y), from, count, layer.opacity);
       } else if (layer.opacity == 255) {
-        std::memcpy(out, from, size_t(count) * sizeof(uint32_t));
+        CopyPixels(out, from, count);
       } else {
         BlendPixels(out, out, from, count, layer.opacity);
       }

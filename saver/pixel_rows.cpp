@@ -52,6 +52,17 @@ void BlendPixels(uint32_t* out, const uint32_t* below, const uint32_t* src, int3
   }
 }
 
+void CopyPixels(uint32_t* __restrict dst, const uint32_t* __restrict src, int32_t count) {
+  int32_t x = 0;
+  for (; x + 8 <= count; x += 8) {
+    const __m128i a = Load(src + x);
+    const __m128i b = Load(src + x + 4);
+    Store(dst + x, a);
+    Store(dst + x + 4, b);
+  }
+  for (; x < count; ++x) dst[x] = src[x];
+}
+
 void MixRows(uint32_t* __restrict out, const uint32_t* __restrict upper, const uint32_t* __restrict lower,
              int32_t count, uint32_t w) {
   const __m128i zero = _mm_setzero_si128();

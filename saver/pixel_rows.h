@@ -13,6 +13,10 @@ struct Tap {
   uint32_t weight;
 };
 
+// dst = src, for rows of a frame: the same speed wherever the C runtime's own
+// copy is slower.
+void CopyPixels(uint32_t* dst, const uint32_t* src, int32_t count);
+
 // out = src * a + below * (255 - a), per 8-bit channel, rounded; out may be below.
 void BlendPixels(uint32_t* out, const uint32_t* below, const uint32_t* src, int32_t count, uint8_t opacity);
 
