@@ -1,7 +1,9 @@
 // Composing one smooth-motion frame on the processor, against copying a frame
 // of the same size with memcpy, side by side in each iteration.
-// Counters: compose_ms and memcpy_ms are medians; x_memcpy is their ratio
-// (how many frame copies one composed frame costs).
+// Counters (medians): compose_ms, the frame as the show composes it (in two
+// bands on two threads); one_band_ms, on one thread, which is the processor
+// time a frame costs; memcpy_ms; x_memcpy and one_band_x_memcpy, how many
+// frame copies a composed frame costs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -49,22 +51,30 @@ void BM_Frame(benchmark::State& state, Motion motion) {
   }
   Image frame{screen.width, screen.height, std::vector<uint32_t>(size_t(screen.width) * size_t(screen.height))};
   std::vector<uint32_t> copy(frame.pixels.size());
-  std::vector<double> t_compose, t_memcpy;
+  FrameCompositor two_bands;
+  FrameCompositor one_band(INT64_MAX);
+  std::vector<double> t_compose, t_one, t_memcpy;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    ComposeFrame(description, &current, &next, frame);
+    two_bands.Compose(description, &current, &next, frame);
     benchmark::ClobberMemory();
     const auto t1 = Clock::now();
     std::memcpy(copy.data(), frame.pixels.data(), copy.size() * sizeof(uint32_t));
     benchmark::ClobberMemory();
     const auto t2 = Clock::now();
+    one_band.Compose(description, &current, &next, frame);
+    benchmark::ClobberMemory();
+    const auto t3 = Clock::now();
     t_compose.push_back(std::chrono::duration<double>(t1 - t0).count());
     t_memcpy.push_back(std::chrono::duration<double>(t2 - t1).count());
+    t_one.push_back(std::chrono::duration<double>(t3 - t2).count());
     state.SetIterationTime(t_compose.back());
   }
   state.counters["compose_ms"] = Median(t_compose) * 1e3;
+  state.counters["one_band_ms"] = Median(t_one) * 1e3;
   state.counters["memcpy_ms"] = Median(t_memcpy) * 1e3;
   state.counters["x_memcpy"] = Median(t_compose) / Median(t_memcpy);
+  state.counters["one_band_x_memcpy"] = Median(t_one) / Median(t_memcpy);
 }
 
 void Screens(benchmark::internal::Benchmark* b) {

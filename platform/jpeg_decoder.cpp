@@ -204,9 +204,10 @@ void ClearPadding(uint32_t* pixels, size_t count) {
 enum class RowFormat { kBgrx, kCmyk, kInvertedCmyk };
 
 // Writes output_height rows of 0x00RRGGBB pixels, top-down, into pixels. Each batch
-// is finished while it is still in the cache. With a shrinker, pixels holds one
-// batch at a time and each batch goes on to the shrinker.
-bool ReadRows(DecoderState* state, uint32_t* pixels, RowFormat format, AreaShrinker* shrinker = nullptr) {
+// is finished while it is still in the cache. With a sink, pixels holds one
+// batch at a time and each row of it goes on to the sink.
+bool ReadRows(DecoderState* state, uint32_t* pixels, RowFormat format,
+              const std::function<void(const uint32_t*)>* sink = nullptr) {
   if (setjmp(state->error.jump)) return false;
   jpeg_decompress_struct* info = &state->info;
   const size_t width = info->output_width;
@@ -215,7 +216,7 @@ bool ReadRows(DecoderState* state, uint32_t* pixels, RowFormat format, AreaShrin
     const JDIMENSION first = info->output_scanline;
     JDIMENSION count = info->output_height - first;
     if (count > kRowBatch) count = kRowBatch;
-    const size_t base = shrinker ? 0 : first;
+    const size_t base = sink ? 0 : first;
     for (JDIMENSION i = 0; i < count; ++i) {
       rows[i] = reinterpret_cast<JSAMPROW>(pixels + (base + i) * width);
     }
@@ -226,8 +227,8 @@ bool ReadRows(DecoderState* state, uint32_t* pixels, RowFormat format, AreaShrin
     } else {
       CmykToRgb(done, size_t(read) * width, format == RowFormat::kInvertedCmyk);
     }
-    if (shrinker) {
-      for (JDIMENSION i = 0; i < read; ++i) shrinker->AddRow(done + size_t(i) * width);
+    if (sink) {
+      for (JDIMENSION i = 0; i < read; ++i) (*sink)(done + size_t(i) * width);
     }
   }
   return true;
@@ -286,8 +287,18 @@ class Decompressor {
       // Rows go through the shrinker as they come: the decoded size is never held.
       AreaShrinker shrinker(image.width, image.height, shrunk_width, shrunk_height);
       std::vector<uint32_t> batch(size_t(image.width) * kRowBatch);
-      if (!ReadRows(&state_, batch.data(), format, &shrinker)) Throw();
+      const std::function<void(const uint32_t*)> sink = [&](const uint32_t* row) { shrinker.AddRow(row); };
+      if (!ReadRows(&state_, batch.data(), format, &sink)) Throw();
       image = shrinker.Take();
+    } else if (resize) {
+      // Larger both ways: rows go through the enlarger as they come, so the
+      // decoded size is never held beside the enlarged one.
+      RowEnlarger enlarger(image.width, image.height, control.drawn_width, control.drawn_height,
+                           control.keep_going);
+      std::vector<uint32_t> batch(size_t(image.width) * kRowBatch);
+      const std::function<void(const uint32_t*)> sink = [&](const uint32_t* row) { enlarger.AddRow(row); };
+      if (!ReadRows(&state_, batch.data(), format, &sink)) Throw();
+      return enlarger.Take();
     } else {
       // ReadHeader capped both sides and tied their product to the file size, and
       // the output is at most the header's size; memory the machine cannot give

@@ -2,116 +2,32 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <system_error>
+#include <vector>
 
 #include "platform/exception.h"
+#include "saver/band_worker.h"
+#include "saver/pixel_rows.h"
 
 namespace diascope {
 namespace {
 
-// x / 255 rounded, for x up to 255 * 255 + 127: no division in the loop.
-inline uint16_t Div255(uint16_t x) {
-  x = uint16_t(x + 128);
-  return uint16_t((x + (x >> 8)) >> 8);
-}
-
-// One source column or row and the weight (0..256) of the one after it.
-struct Tap {
-  int32_t index;
-  int32_t next;
-  uint32_t weight;
-};
-
 // Taps for the dest offsets from..to of a span of dest_len over source
-// from src_from to src_to, sampling at pixel centres, held inside 0..limit-1.
-std::vector<Tap> Taps(int32_t from, int32_t to, int32_t dest_len, double src_from, double src_to, int32_t limit) {
-  std::vector<Tap> taps;
-  taps.reserve(size_t(to - from));
+// from src_from to src_to, sampling at pixel centres, held inside 0..limit-1,
+// added to taps.
+void AddTaps(std::vector<Tap>& taps, int32_t from, int32_t to, int32_t dest_len, double src_from, double src_to,
+             int32_t limit) {
   const double step = (src_to - src_from) / dest_len;
   for (int32_t d = from; d < to; ++d) {
     const double at = std::clamp(src_from + (d + 0.5) * step - 0.5, 0.0, double(limit - 1));
     const int32_t i = int32_t(at);
     taps.push_back(Tap{i, std::min(i + 1, limit - 1), uint32_t(std::lround((at - i) * 256))});
   }
-  return taps;
-}
-
-inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) {
-  const uint32_t rb = ((a & 0xFF00FF) * (256 - w) + (b & 0xFF00FF) * w) >> 8;
-  const uint32_t g = ((a & 0x00FF00) * (256 - w) + (b & 0x00FF00) * w) >> 8;
-  return (rb & 0xFF00FF) | (g & 0x00FF00);
-}
-
-// out = upper * (256 - w) + lower * w, per channel, w in 0..256.
-void MixRows(uint32_t* __restrict out, const uint32_t* __restrict upper, const uint32_t* __restrict lower,
-             int32_t count, uint32_t w) {
-  auto* o = reinterpret_cast<uint8_t*>(out);
-  const auto* u = reinterpret_cast<const uint8_t*>(upper);
-  const auto* l = reinterpret_cast<const uint8_t*>(lower);
-  const auto keep = uint16_t(256 - w);
-  const auto take = uint16_t(w);
-  for (size_t i = 0; i < size_t(count) * 4; ++i) o[i] = uint8_t(uint16_t(u[i] * keep + l[i] * take) >> 8);
 }
 
 bool ExactCopy(const SourceRect& s, const Rect& dest) {
   return s.left == std::floor(s.left) && s.top == std::floor(s.top) && s.right - s.left == dest.right - dest.left &&
          s.bottom - s.top == dest.bottom - dest.top;
-}
-
-void PutRow(uint32_t* dst, const uint32_t* src, int32_t count, uint8_t opacity) {
-  if (opacity == 255) {
-    std::memcpy(dst, src, size_t(count) * sizeof(uint32_t));
-  } else {
-    BlendRow(dst, src, count, opacity);
-  }
-}
-
-void DrawPicture(const FrameLayer& layer, const Image& src, const Rect& area, Image& frame) {
-  const int32_t row_len = area.right - area.left;
-  uint32_t* const out = frame.pixels.data();
-  if (ExactCopy(layer.source, layer.dest)) {
-    const int32_t dx = int32_t(layer.source.left) - layer.dest.left;
-    const int32_t dy = int32_t(layer.source.top) - layer.dest.top;
-    // Only the part that lies over real pixels.
-    const Rect inside = Intersect(area, Rect{-dx, -dy, src.width - dx, src.height - dy});
-    for (int32_t y = inside.top; y < inside.bottom; ++y) {
-      PutRow(out + size_t(y) * size_t(frame.width) + size_t(inside.left),
-             src.pixels.data() + size_t(y + dy) * size_t(src.width) + size_t(inside.left + dx),
-             inside.right - inside.left, layer.opacity);
-    }
-    return;
-  }
-  const Rect& d = layer.dest;
-  const std::vector<Tap> columns = Taps(area.left - d.left, area.right - d.left, d.right - d.left, layer.source.left,
-                                        layer.source.right, src.width);
-  const std::vector<Tap> rows =
-      Taps(area.top - d.top, area.bottom - d.top, d.bottom - d.top, layer.source.top, layer.source.bottom, src.height);
-  // Rows are mixed first over the source columns the taps reach, a plain
-  // vectorisable loop, which leaves one mix per destination pixel.
-  int32_t first = columns.front().index;
-  int32_t last = first;
-  for (const Tap& c : columns) {
-    first = std::min(first, c.index);
-    last = std::max(last, c.next);
-  }
-  const int32_t span = last - first + 1;
-  std::vector<uint32_t> mixed(static_cast<size_t>(span));
-  std::vector<uint32_t> line(static_cast<size_t>(row_len));
-  for (int32_t y = area.top; y < area.bottom; ++y) {
-    const Tap& r = rows[size_t(y - area.top)];
-    const uint32_t* upper = src.pixels.data() + size_t(r.index) * size_t(src.width) + size_t(first);
-    const uint32_t* between = upper;
-    if (r.weight != 0) {
-      MixRows(mixed.data(), upper, src.pixels.data() + size_t(r.next) * size_t(src.width) + size_t(first), span,
-              r.weight);
-      between = mixed.data();
-    }
-    for (int32_t x = 0; x < row_len; ++x) {
-      const Tap& c = columns[size_t(x)];
-      line[size_t(x)] = Mix(between[c.index - first], between[c.next - first], c.weight);
-    }
-    PutRow(out + size_t(y) * size_t(frame.width) + size_t(area.left), line.data(), row_len, layer.opacity);
-  }
 }
 
 const Image* PictureOf(const FrameLayer& layer, const Image* current, const Image* next) {
@@ -132,51 +48,215 @@ bool Covers(const FrameLayer& layer, const Image* src, const Rect& bounds) {
   return !ExactCopy(s, layer.dest) || (s.left >= 0 && s.top >= 0 && s.right <= src->width && s.bottom <= src->height);
 }
 
-void DrawFill(const FrameLayer& layer, Color color, const Rect& area, Image& frame) {
-  const std::vector<uint32_t> line(size_t(area.right - area.left), color);
-  for (int32_t y = area.top; y < area.bottom; ++y) {
-    PutRow(frame.pixels.data() + size_t(y) * size_t(frame.width) + size_t(area.left), line.data(),
-           area.right - area.left, layer.opacity);
+Rect AreaOf(const FrameLayer& layer, const Rect& bounds) { return Intersect(Intersect(layer.dest, layer.clip), bounds); }
+
+// What a frame needs before any of it is drawn: it is refused here or not at all.
+void Check(const FrameDescription& description, const Image* current, const Image* next, const Image& frame) {
+  if (frame.width < 0 || frame.height < 0 || frame.pixels.size() != size_t(frame.width) * size_t(frame.height)) {
+    throw Exception("Frame pixels do not match its size");
+  }
+  const Rect bounds{0, 0, frame.width, frame.height};
+  for (const FrameLayer& layer : description.layers) {
+    if (layer.picture == LayerPicture::kFill || AreaOf(layer, bounds).IsEmpty() || layer.opacity == 0) continue;
+    if (PictureOf(layer, current, next) == nullptr) throw Exception("Frame layer drawn without its picture");
   }
 }
 
 }  // namespace
 
-void BlendRow(uint32_t* __restrict dst, const uint32_t* __restrict src, int32_t count, uint8_t opacity) {
-  // Byte by byte, so the compiler can widen it to whole vector registers.
-  auto* d = reinterpret_cast<uint8_t*>(dst);
-  const auto* s = reinterpret_cast<const uint8_t*>(src);
-  // 16-bit lanes are enough: 255 * 255 + 128 stays below 2^16.
-  const auto a = uint16_t(opacity);
-  const auto b = uint16_t(255 - opacity);
-  const size_t bytes = size_t(std::max(count, 0)) * 4;
-  for (size_t i = 0; i < bytes; ++i) d[i] = uint8_t(Div255(uint16_t(s[i] * a + d[i] * b)));
+// The frame's rows from top to bottom, each drawn through every layer before
+// the next row, so a row blended over another is still in the cache.
+class FrameCompositor::Band {
+ public:
+  void Draw(const FrameDescription& description, const Image* current, const Image* next, bool background,
+            int32_t top, int32_t bottom, Image& frame) {
+    const Rect band{0, top, frame.width, bottom};
+    Plan(description, current, next, band);
+    for (int32_t y = top; y < bottom; ++y) {
+      uint32_t* const row = frame.pixels.data() + size_t(y) * size_t(frame.width);
+      if (background) std::fill_n(row, frame.width, description.background);
+      for (const Layer& layer : layers_) {
+        if (!layer.hidden && y >= layer.area.top && y < layer.area.bottom) DrawRow(layer, y, row + layer.area.left);
+      }
+    }
+  }
+
+ private:
+  // One layer's share of the band.
+  struct Layer {
+    const Image* src = nullptr;  // null: the background colour
+    Rect area;
+    uint8_t opacity = 255;
+    bool exact = false;
+    int32_t dx = 0, dy = 0;  // an exact copy's source offset
+    size_t columns = 0, rows = 0;  // where its taps start in columns_ and rows_
+    int32_t first = 0, span = 0;  // the source columns its taps reach
+    bool one_column = false;  // a picture one pixel wide
+    // An exact copy blended over one just below it of the same area (a
+    // cross-fade), drawn as one blend of the two straight into the frame.
+    const Layer* blended_over = nullptr;
+    bool hidden = false;  // drawn as part of the blend over it
+  };
+
+  void Plan(const FrameDescription& description, const Image* current, const Image* next, const Rect& band) {
+    colour_ = description.background;
+    layers_.clear();
+    rows_.clear();
+    columns_.clear();
+    plain_.clear();
+    int32_t widest = 0;
+    int32_t widest_span = 0;
+    for (const FrameLayer& fl : description.layers) {
+      Layer layer;
+      layer.area = AreaOf(fl, band);
+      layer.opacity = fl.opacity;
+      if (layer.area.IsEmpty() || fl.opacity == 0) continue;
+      const int32_t width = layer.area.right - layer.area.left;
+      if (fl.picture == LayerPicture::kFill) {
+        if (fl.opacity != 255 && plain_.size() < size_t(width)) plain_.assign(size_t(width), description.background);
+        layers_.push_back(layer);
+        continue;
+      }
+      layer.src = PictureOf(fl, current, next);
+      if (!HasPixels(*layer.src)) continue;
+      const Image& src = *layer.src;
+      if (ExactCopy(fl.source, fl.dest)) {
+        layer.exact = true;
+        layer.dx = int32_t(fl.source.left) - fl.dest.left;
+        layer.dy = int32_t(fl.source.top) - fl.dest.top;
+        // Only the part that lies over real pixels.
+        layer.area = Intersect(layer.area, Rect{-layer.dx, -layer.dy, src.width - layer.dx, src.height - layer.dy});
+        if (layer.area.IsEmpty()) continue;
+        layers_.push_back(layer);
+        continue;
+      }
+      const Rect& d = fl.dest;
+      layer.rows = rows_.size();
+      AddTaps(rows_, layer.area.top - d.top, layer.area.bottom - d.top, d.bottom - d.top, fl.source.top,
+              fl.source.bottom, src.height);
+      layer.columns = columns_.size();
+      layer.one_column = src.width == 1;
+      column_taps_.clear();
+      AddTaps(column_taps_, layer.area.left - d.left, layer.area.right - d.left, d.right - d.left, fl.source.left,
+              fl.source.right, src.width);
+      // Rows are mixed first over the source columns the taps reach, which
+      // leaves one mix per destination pixel.
+      int32_t first = INT32_MAX;
+      int32_t last = 0;
+      for (const Tap& c : column_taps_) {
+        columns_.push_back(ColumnTapOf(c));
+        first = std::min(first, columns_.back().index);
+        last = std::max(last, c.next);
+      }
+      for (size_t c = layer.columns; c < columns_.size(); ++c) columns_[c].index -= first;
+      layer.first = first;
+      layer.span = last - first + 1;
+      widest_span = std::max(widest_span, layer.span);
+      widest = std::max(widest, width);
+      layers_.push_back(layer);
+    }
+    for (size_t i = 1; i < layers_.size(); ++i) {
+      Layer& below = layers_[i - 1];
+      Layer& above = layers_[i];
+      if (below.exact && above.exact && below.opacity == 255 && above.opacity != 255 && below.area == above.area) {
+        above.blended_over = &below;
+        below.hidden = true;
+      }
+    }
+    if (mixed_.size() < size_t(widest_span)) mixed_.resize(size_t(widest_span));
+    if (line_.size() < size_t(widest)) line_.resize(size_t(widest));
+  }
+
+  static const uint32_t* ExactRow(const Layer& layer, int32_t y) {
+    return layer.src->pixels.data() + size_t(y + layer.dy) * size_t(layer.src->width) +
+           size_t(layer.area.left + layer.dx);
+  }
+
+  void DrawRow(const Layer& layer, int32_t y, uint32_t* out) {
+    const int32_t count = layer.area.right - layer.area.left;
+    if (layer.src == nullptr) {
+      if (layer.opacity == 255) {
+        std::fill_n(out, count, colour_);
+      } else {
+        BlendPixels(out, out, plain_.data(), count, layer.opacity);
+      }
+      return;
+    }
+    const Image& src = *layer.src;
+    if (layer.exact) {
+      const uint32_t* from = ExactRow(layer, y);
+      if (layer.blended_over != nullptr) {
+        BlendPixels(out, ExactRow(*layer.blended_over, y), from, count, layer.opacity);
+      } else if (layer.opacity == 255) {
+        CopyPixels(out, from, count);
+      } else {
+        BlendPixels(out, out, from, count, layer.opacity);
+      }
+      return;
+    }
+    const Tap& r = rows_[layer.rows + size_t(y - layer.area.top)];
+    const uint32_t* upper = src.pixels.data() + size_t(r.index) * size_t(src.width) + size_t(layer.first);
+    const uint32_t* between = upper;
+    if (r.weight != 0) {
+      MixRows(mixed_.data(), upper, src.pixels.data() + size_t(r.next) * size_t(src.width) + size_t(layer.first),
+              layer.span, r.weight);
+      between = mixed_.data();
+    }
+    uint32_t* const mixed = layer.opacity == 255 ? out : line_.data();
+    if (layer.one_column) {
+      std::fill_n(mixed, count, between[0] & 0xFFFFFF);
+    } else {
+      MixColumns(mixed, between, columns_.data() + layer.columns, count);
+    }
+    if (mixed != out) BlendPixels(out, out, mixed, count, layer.opacity);
+  }
+
+  Color colour_ = 0;
+  std::vector<Layer> layers_;
+  std::vector<Tap> rows_;  // the layers' rows
+  std::vector<ColumnTap> columns_;
+  std::vector<Tap> column_taps_;  // one layer's columns on their way into columns_
+  std::vector<uint32_t> mixed_;
+  std::vector<uint32_t> line_;
+  std::vector<uint32_t> plain_;  // the background colour, to blend a fill from
+};
+
+FrameCompositor::FrameCompositor(int64_t split_from)
+    : split_from_(split_from), upper_(std::make_unique<Band>()), lower_(std::make_unique<Band>()) {}
+
+FrameCompositor::~FrameCompositor() = default;
+
+void FrameCompositor::Compose(const FrameDescription& description, const Image* current, const Image* next,
+                              Image& frame) {
+  Check(description, current, next, frame);
+  const Rect bounds{0, 0, frame.width, frame.height};
+  // A first layer that covers the frame opaquely hides the background.
+  const bool background = description.layers.empty() ||
+                          !Covers(description.layers.front(),
+                                  PictureOf(description.layers.front(), current, next), bounds);
+  const bool split = frame.height >= 2 && int64_t{frame.width} * frame.height >= split_from_;
+  if (split && !worker_ && !no_worker_) {
+    try {
+      worker_ = std::make_unique<BandWorker>();
+    } catch (const std::system_error&) {
+      no_worker_ = true;
+    }
+  }
+  if (!split || !worker_) {
+    upper_->Draw(description, current, next, background, 0, frame.height, frame);
+    return;
+  }
+  const int32_t middle = frame.height / 2;
+  worker_->RunBeside([&] { lower_->Draw(description, current, next, background, middle, frame.height, frame); },
+                     [&] { upper_->Draw(description, current, next, background, 0, middle, frame); });
+}
+
+void BlendRow(uint32_t* dst, const uint32_t* src, int32_t count, uint8_t opacity) {
+  BlendPixels(dst, dst, src, std::max(count, 0), opacity);
 }
 
 void ComposeFrame(const FrameDescription& description, const Image* current, const Image* next, Image& frame) {
-  if (frame.width < 0 || frame.height < 0 || frame.pixels.size() != size_t(frame.width) * size_t(frame.height)) {
-    throw Exception("Frame pixels do not match its size");
-  }
-  const Rect bounds{0, 0, frame.width, frame.height};
-  bool filled = false;
-  for (const FrameLayer& layer : description.layers) {
-    // A first layer that covers the frame opaquely hides the background.
-    if (!filled && !Covers(layer, PictureOf(layer, current, next), bounds)) {
-      std::fill(frame.pixels.begin(), frame.pixels.end(), description.background);
-    }
-    filled = true;
-    const Rect area = Intersect(Intersect(layer.dest, layer.clip), bounds);
-    if (area.IsEmpty() || layer.opacity == 0) continue;
-    if (layer.picture == LayerPicture::kFill) {
-      DrawFill(layer, description.background, area, frame);
-      continue;
-    }
-    const Image* src = PictureOf(layer, current, next);
-    if (src == nullptr) throw Exception("Frame layer drawn without its picture");
-    if (!HasPixels(*src)) continue;
-    DrawPicture(layer, *src, area, frame);
-  }
-  if (!filled) std::fill(frame.pixels.begin(), frame.pixels.end(), description.background);
+  FrameCompositor(INT64_MAX).Compose(description, current, next, frame);
 }
 
 }  // namespace diascope

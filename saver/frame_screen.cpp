@@ -26,7 +26,7 @@ void FrameScreen::Compose(const FrameDescription& description, const std::shared
     frame_.height = size.height;
     frame_.pixels.assign(size_t(size.width) * size_t(size.height), description.background);
   }
-  ComposeFrame(description, current.get(), next.get(), frame_);
+  compositor_.Compose(description, current.get(), next.get(), frame_);
 }
 
 void FrameScreen::Present() {

@@ -8,6 +8,7 @@
 
 #include "platform/canvas.h"
 #include "platform/picture.h"
+#include "saver/frame_compositor.h"
 #include "saver/frame_description.h"
 #include "saver/frame_sink.h"
 
@@ -42,6 +43,7 @@ class FrameScreen : public FrameSink {
   Canvas& canvas_;
   const std::function<void()> put_elsewhere_;
   std::mutex mutex_;
+  FrameCompositor compositor_;
   Image frame_;
   bool shown_ = false;
   bool put_pending_ = false;  // handed over, not put yet

@@ -10,7 +10,10 @@
 #include <stdexcept>
 
 #include "platform/exception.h"
+#include "platform/geometry.h"
+#include "platform/jpeg_decoder.h"
 #include "platform/stretch_map.h"
+#include "tests/platform/jpeg_test_encoder.h"
 
 namespace diascope {
 namespace {
@@ -74,6 +77,21 @@ TEST(EnlargeImage, RefusesToShrinkAndCanBeGivenUp) {
   const std::function<bool()> stop = [&] { return ++asked < 2; };
   EXPECT_THROW(EnlargeImage(image, 40, 40, &stop), EDecodeCancelled);
   EXPECT_EQ(asked, 2);
+}
+
+TEST(EnlargeImage, TheDecoderEnlargesItsRowsAsTheyComeAsTheWholeDecodeWould) {
+  // Enlarged a little (each source row makes one or two) and a lot (one
+  // source row makes many), so the rows kept for the filter wrap round.
+  testing::JpegOptions options;
+  options.width = 123;
+  options.height = 45;
+  const std::vector<uint8_t> file = testing::EncodeTestJpeg(options);
+  const Image whole = DecodeJpeg(file.data(), file.size());
+  for (const Size size : {Size{141, 52}, Size{123, 200}, Size{500, 45}}) {
+    EXPECT_EQ(DecodeJpeg(file.data(), file.size(), DecodeForDrawing(size.width, size.height)).pixels,
+              EnlargeImage(whole, size.width, size.height).pixels)
+        << size.width << "x" << size.height;
+  }
 }
 
 // A smooth picture as a function of place, in source pixels (pixel centres at

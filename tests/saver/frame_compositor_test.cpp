@@ -103,5 +103,92 @@ TEST(FrameCompositor, RefusesALayerWithoutItsPictureAndAMisSizedFrame) {
   EXPECT_THROW(ComposeFrame(FrameDescription{}, nullptr, nullptr, short_frame), Exception);
 }
 
+// A picture whose neighbouring pixels differ in every channel.
+Image Noise(int32_t width, int32_t height, uint32_t seed) {
+  Image image{width, height, std::vector<uint32_t>(size_t(width) * size_t(height))};
+  for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = uint32_t(i * 2654435761u + seed) & 0xFFFFFF;
+  return image;
+}
+
+TEST(FrameCompositor, APixelIsTheSameWhereverItsRowStarts) {
+  // A row drawn whole goes through the wide loops; drawn one clip a pixel
+  // wide at a time, every pixel takes the one-by-one path. Both must agree.
+  const Image src = Noise(23, 5, 7);
+  const std::vector<FrameLayer> layers = {
+      {LayerPicture::kCurrent, {0.3, 0.4, 22.7, 4.2}, {0, 0, 41, 9}, {}, 255},  // enlarged, rows mixed
+      {LayerPicture::kCurrent, {1.5, 1, 21.5, 4}, {2, 1, 39, 8}, {}, 90},     // blended, right edge held
+      {LayerPicture::kCurrent, {3, 1, 17, 4}, {0, 0, 7, 3}, {}, 255},         // shrunk, whole rows
+      {LayerPicture::kCurrent, {0, 0, 23, 5}, {5, 2, 28, 7}, {}, 200},        // copied and blended
+      {LayerPicture::kFill, {}, {30, 0, 41, 9}, {}, 77},
+  };
+  const Rect whole{0, 0, 41, 9};
+  FrameDescription wide{0x123456, {}};
+  FrameDescription narrow{0x123456, {}};
+  for (const FrameLayer& layer : layers) {
+    wide.layers.push_back(layer);
+    wide.layers.back().clip = whole;
+    for (int32_t x = 0; x < whole.right; ++x) {
+      narrow.layers.push_back(layer);
+      narrow.layers.back().clip = Rect{x, 0, x + 1, whole.bottom};
+    }
+  }
+  Image a{41, 9, std::vector<uint32_t>(41 * 9)};
+  Image b = a;
+  ComposeFrame(wide, &src, nullptr, a);
+  ComposeFrame(narrow, &src, nullptr, b);
+  EXPECT_EQ(a.pixels, b.pixels);
+}
+
+TEST(FrameCompositor, ACrossFadeIsTheNextSlideBlendedOverTheCurrent) {
+  const Image current = Noise(9, 2, 3);
+  const Image next = Noise(9, 2, 5);
+  for (const uint8_t opacity : {1, 64, 254}) {
+    const FrameDescription d{0, {{LayerPicture::kCurrent, {0, 0, 9, 2}, {0, 0, 9, 2}, {0, 0, 9, 2}, 255},
+                                 {LayerPicture::kNext, {0, 0, 9, 2}, {0, 0, 9, 2}, {0, 0, 9, 2}, opacity}}};
+    Image frame{9, 2, std::vector<uint32_t>(18)};
+    ComposeFrame(d, &current, &next, frame);
+    std::vector<uint32_t> want = current.pixels;
+    BlendRow(want.data(), next.pixels.data(), 18, opacity);
+    EXPECT_EQ(frame.pixels, want) << int(opacity);
+  }
+}
+
+TEST(FrameCompositor, TwoBandsComposeTheFrameOneWould) {
+  const Image current = Noise(64, 41, 1);
+  const Image next = Noise(73, 37, 2);
+  const std::vector<FrameDescription> frames = {
+      // A cross-fade over a pan, the next slide smaller, with a fill beside it.
+      {0x102030,
+       {{LayerPicture::kCurrent, {2.25, 1.5, 60.75, 38.5}, {0, 0, 90, 61}, {0, 0, 90, 61}, 255},
+        {LayerPicture::kFill, {}, {0, 0, 10, 61}, {0, 0, 10, 61}, 128},
+        {LayerPicture::kNext, {0, 0, 73, 37}, {10, 7, 83, 44}, {10, 7, 83, 44}, 128}}},
+      // A slide partly off the frame over the background, and tiles fading in.
+      {0x000000,
+       {{LayerPicture::kNext, {0, 0, 73, 37}, {-20, 20, 53, 57}, {-20, 20, 53, 57}, 255},
+        {LayerPicture::kCurrent, {0, 0, 64, 41}, {0, 0, 64, 41}, {0, 0, 32, 30}, 255},
+        {LayerPicture::kCurrent, {0, 0, 64, 41}, {0, 0, 64, 41}, {32, 29, 64, 41}, 40}}},
+  };
+  FrameCompositor one(INT64_MAX);
+  FrameCompositor two(1);
+  for (const FrameDescription& d : frames) {
+    // Each frame twice, over what the one before left.
+    for (int pass = 0; pass < 2; ++pass) {
+      Image a{90, 61, std::vector<uint32_t>(90 * 61, 0x777777)};
+      Image b = a;
+      one.Compose(d, &current, &next, a);
+      two.Compose(d, &current, &next, b);
+      EXPECT_EQ(a.pixels, b.pixels);
+    }
+  }
+  // A refused frame leaves the compositor working.
+  const FrameDescription no_next{0, {{LayerPicture::kNext, {0, 0, 1, 1}, {0, 0, 90, 61}, {0, 0, 90, 61}, 255}}};
+  Image c{90, 61, std::vector<uint32_t>(90 * 61)};
+  EXPECT_THROW(two.Compose(no_next, &current, nullptr, c), Exception);
+  two.Compose(frames[0], &current, &next, c);
+  Image d{90, 61, std::vector<uint32_t>(90 * 61)};
+  one.Compose(frames[0], &current, &next, d);
+  EXPECT_EQ(c.pixels, d.pixels);
+}
+
 }  // namespace
 }  // namespace diascope
