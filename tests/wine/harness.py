@@ -343,6 +343,12 @@ class FrameSampling:
             raise RuntimeError("frame sampler failed (%d): %s" % (self.process.returncode, err.decode()))
         return parse_frames(out.decode())
 
+    def end(self):
+        """Ends the sampling before its seconds are up; what it saw, as frames()."""
+        if self.process.poll() is None:
+            self.process.terminate()
+        return self.frames()
+
     def stop(self):
         if self.process.poll() is None:
             self.process.kill()
