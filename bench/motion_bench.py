@@ -5,7 +5,7 @@
 pan and zoom (its sustain), each drawn by the graphics card's path
 (Direct3D 11; here Mesa's software renderer does the card's work, inside the
 saver's process) and by the software path (forced by the per-user value
-Software Frames) side by side, as ratios:
+Software in the settings key's Frames subkey) side by side, as ratios:
 
   fps/refresh     changes of the screen per second against the refresh rate.
                   Xvfb has none; the player paces at 60 Hz when the system

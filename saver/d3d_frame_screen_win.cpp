@@ -61,15 +61,32 @@ bool Compile(pD3DCompile compile, const char* entry, const char* target, Com<ID3
 
 }  // namespace
 
-std::unique_ptr<D3dFrameScreen> D3dFrameScreen::Create(HWND window, CardAnswer& answer, uint32_t lost_at) {
+std::unique_ptr<D3dFrameScreen> D3dFrameScreen::Create(HWND window, CardAnswer& answer, uint32_t lost_at,
+                                                       CardDriver driver, std::atomic<bool>* presented) {
   std::unique_ptr<D3dFrameScreen> screen(new D3dFrameScreen());
   screen->lost_at_ = lost_at;
-  if (const char* failed = screen->Prepare(window, answer)) answer.failed = failed;
+  screen->presented_on_window_ = presented;
+  if (const char* failed = screen->Prepare(window, driver, answer)) answer.failed = failed;
   if (!SoftwareAfterCard(answer).empty()) return nullptr;
   return screen;
 }
 
-const char* D3dFrameScreen::Prepare(HWND window, CardAnswer& answer) {
+D3dFrameScreen::~D3dFrameScreen() {
+  // https://learn.microsoft.com/windows/win32/api/d3d11/nf-d3d11-id3d11devicecontext-flush
+  // Direct3D 11 destroys objects late; a flip-model swap chain still held
+  // would make the next one on the window fail. Its references go, then the
+  // context is cleared and flushed, which destroys it.
+  target_.Reset();
+  swap_chain_.Reset();
+  slides_[0] = Slide{};
+  slides_[1] = Slide{};
+  if (context_) {
+    context_->ClearState();
+    context_->Flush();
+  }
+}
+
+const char* D3dFrameScreen::Prepare(HWND window, CardDriver driver, CardAnswer& answer) {
   // https://learn.microsoft.com/windows/win32/api/d3d11/nf-d3d11-d3d11createdeviceandswapchain
   const auto create = d3d11_.ProcAs<PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN>("D3D11CreateDeviceAndSwapChain");
   if (!create) return "no d3d11.dll";
@@ -93,9 +110,13 @@ const char* D3dFrameScreen::Prepare(HWND window, CardAnswer& answer) {
   HRESULT made = E_FAIL;
   for (DXGI_SWAP_EFFECT effect : {DXGI_SWAP_EFFECT_FLIP_DISCARD, DXGI_SWAP_EFFECT_DISCARD}) {
     chain.SwapEffect = effect;
-    made = create(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, levels, UINT(std::size(levels)), D3D11_SDK_VERSION,
+    made = create(nullptr, driver == CardDriver::kHardware ? D3D_DRIVER_TYPE_HARDWARE : D3D_DRIVER_TYPE_WARP,
+                  nullptr, 0, levels, UINT(std::size(levels)), D3D11_SDK_VERSION,
                   &chain, &swap_chain_, &device_, &level, &context_);
-    if (SUCCEEDED(made)) break;
+    if (SUCCEEDED(made)) {
+      flip_ = effect == DXGI_SWAP_EFFECT_FLIP_DISCARD;
+      break;
+    }
   }
   if (FAILED(made)) return "no device";
   answer.feature_level = uint32_t(level);
@@ -290,6 +311,8 @@ void D3dFrameScreen::Present() {
   // Shown at the next refresh: the pacer has already waited for the tick.
   const HRESULT shown = ++presented_ == lost_at_ ? DXGI_ERROR_DEVICE_REMOVED : swap_chain_->Present(1, 0);
   if (FAILED(shown)) throw Exception("The graphics card stopped presenting frames");
+  // https://learn.microsoft.com/windows/win32/api/dxgi/ne-dxgi-dxgi_swap_effect
+  if (flip_ && presented_on_window_) *presented_on_window_ = true;
 }
 
 }  // namespace diascope

@@ -5,6 +5,7 @@
 #include <d3d11.h>
 #include <wrl/client.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -14,12 +15,22 @@
 
 namespace diascope {
 
+// Who draws: the graphics card, or the system's software rasterizer (WARP,
+// in every Windows from 8 on).
+enum class CardDriver { kHardware, kRasterizer };
+
 class D3dFrameScreen : public FrameSink {
  public:
   // Null, with `answer` saying which step failed, when the card cannot draw
   // on the window; the answer holds the device's feature level either way.
-  // lost_at, not 0, takes that frame's present as a device lost.
-  static std::unique_ptr<D3dFrameScreen> Create(HWND window, CardAnswer& answer, uint32_t lost_at = 0);
+  // lost_at, not 0, takes that frame's present as a device lost. `presented`,
+  // when given, is set at the first present of a flip-model swap chain that
+  // succeeds: GDI draws nothing that shows on the window from then on.
+  static std::unique_ptr<D3dFrameScreen> Create(HWND window, CardAnswer& answer, uint32_t lost_at = 0,
+                                                CardDriver driver = CardDriver::kHardware,
+                                                std::atomic<bool>* presented = nullptr);
+  // Lets go of the swap chain at once, so that another can be made on the window.
+  ~D3dFrameScreen() override;
   D3dFrameScreen(const D3dFrameScreen&) = delete;
   D3dFrameScreen& operator=(const D3dFrameScreen&) = delete;
 
@@ -44,7 +55,7 @@ class D3dFrameScreen : public FrameSink {
   };
 
   D3dFrameScreen() : d3d11_("d3d11.dll"), compiler_("d3dcompiler_47.dll") {}
-  const char* Prepare(HWND window, CardAnswer& answer);
+  const char* Prepare(HWND window, CardDriver driver, CardAnswer& answer);
   const char* MakePipeline();
   // Where in `kept` the slide's texture is, uploaded when it is not one of
   // those held; -1 for no picture.
@@ -78,6 +89,8 @@ class D3dFrameScreen : public FrameSink {
   bool drawn_ = false;
   uint32_t lost_at_ = 0;
   uint32_t presented_ = 0;
+  bool flip_ = false;  // a flip-model swap chain, after whose first present GDI shows nothing
+  std::atomic<bool>* presented_on_window_ = nullptr;
 };
 
 }  // namespace diascope

@@ -1,46 +1,83 @@
 #include "saver/fallback_frames.h"
 
 #include <exception>
+#include <utility>
+
+#include "platform/exception.h"
 
 namespace diascope {
 
 void FallbackFrames::Compose(const FrameDescription& description, const std::shared_ptr<const Image>& current,
                              const std::shared_ptr<const Image>& next) {
-  if (!fallen_) {
+  pending_ = description;
+  pending_current_ = current;
+  pending_next_ = next;
+  ComposePending();
+}
+
+void FallbackFrames::ComposePending() {
+  for (;;) {
+    FrameSink& sink = Current();
     try {
-      preferred_.Compose(description, current, next);
-      pending_ = description;
-      pending_current_ = current;
-      pending_next_ = next;
+      sink.Compose(pending_, pending_current_, pending_next_);
       return;
     } catch (const std::exception& failure) {
-      FallBack(failure.what());
+      TakeNextWay(failure.what());
     }
   }
-  fallback_.Compose(description, current, next);
 }
 
 void FallbackFrames::Present() {
-  if (!fallen_) {
+  for (;;) {
+    FrameSink& sink = Current();
     try {
-      preferred_.Present();
-      // Held no longer than the frame is on its way: a slide that goes is let go.
-      pending_current_.reset();
-      pending_next_.reset();
-      return;
+      sink.Present();
+      break;
     } catch (const std::exception& failure) {
-      FallBack(failure.what());
-      fallback_.Compose(pending_, pending_current_, pending_next_);
-      pending_current_.reset();
-      pending_next_.reset();
+      TakeNextWay(failure.what());
+      ComposePending();
     }
   }
-  fallback_.Present();
+  // Held no longer than the frame is on its way: a slide that goes is let go.
+  pending_current_.reset();
+  pending_next_.reset();
 }
 
-void FallbackFrames::FallBack(const char* why) {
-  fallen_ = true;
-  if (fell_back_) fell_back_(why);
+FrameSink& FallbackFrames::Current() {
+  // Every way has failed: the show ends where it is.
+  if (!current_) throw Exception("No way left to draw frames");
+  return *current_;
+}
+
+bool FallbackFrames::Repaint() {
+  std::lock_guard<std::mutex> lock(current_mutex_);
+  return current_ ? current_->Repaint() : true;
+}
+
+void FallbackFrames::TakeNextWay(const char* why) {
+  Tell(name_, why);
+  std::unique_ptr<FrameSink> failed;
+  {
+    std::lock_guard<std::mutex> lock(current_mutex_);
+    failed = std::move(current_);
+  }
+  // Let go outside the lock: the window's thread may be needed meanwhile.
+  failed.reset();
+  while (next_way_ < then_.size()) {
+    const FrameWay& way = then_[next_way_++];
+    std::string why_not;
+    std::unique_ptr<FrameSink> sink = way.make(why_not);
+    if (!sink) {
+      Tell(way.name, why_not);
+      continue;
+    }
+    name_ = way.name;
+    Tell(name_, {});
+    std::lock_guard<std::mutex> lock(current_mutex_);
+    current_ = std::move(sink);
+    return;
+  }
+  throw;
 }
 
 }  // namespace diascope

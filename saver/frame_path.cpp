@@ -7,7 +7,7 @@ namespace diascope {
 std::string SoftwareBeforeCard(const ShowSurface& surface) {
   if (!surface.smooth) return "classic motion";
   if (surface.preview) return "preview";
-  if (surface.software_forced) return std::string("forced by ") + kSoftwareFramesValue;
+  if (surface.software_forced) return std::string("forced by ") + kFramesSubkey + "\\" + kSoftwareFramesValue;
   // One swap chain on the window holds one show; a show in a part of the
   // window (several monitors) would need its own.
   if (!surface.whole_window) return "show in part of the window";
@@ -25,8 +25,16 @@ std::string SoftwareAfterCard(const CardAnswer& answer) {
 }
 
 std::string FramePathTrace(const std::string& software_reason) {
-  if (software_reason.empty()) return "Diascope: smooth frames through Direct3D 11";
-  return "Diascope: smooth frames in software (" + software_reason + ")";
+  if (software_reason.empty()) return FrameWayTrace(kCardWay, {});
+  return std::string("Diascope: smooth frames ") + kSoftwareWay + " (" + software_reason + ")";
+}
+
+std::string FrameWayTrace(const std::string& way, const std::string& why) {
+  return "Diascope: smooth frames " + way + (why.empty() ? "" : " failed (" + why + ")");
+}
+
+std::string GdiAfterSwapChainTrace() {
+  return "Diascope: GDI frames on a window that presented through Direct3D 11 may not show";
 }
 
 }  // namespace diascope

@@ -74,6 +74,9 @@ void CombineRect(HRGN region, const RECT& rect, int mode) {
   if (part.Get()) ::CombineRgn(region, region, part.Get(), mode);
 }
 
+// https://learn.microsoft.com/windows/win32/api/debugapi/nf-debugapi-outputdebugstringa
+void Trace(const std::string& line) { ::OutputDebugStringA((line + "\n").c_str()); }
+
 bool SameLayout(const std::vector<RECT>& a, const std::vector<RECT>& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const RECT& x, const RECT& y) {
            return ::EqualRect(&x, &y) != FALSE;
@@ -142,19 +145,14 @@ void TScrForm::AddShow(const RECT& area, const SlideShowSource& source, ShowRole
   const HWND window = Handle();
   show->pacing = FramePacing{&frame_clock_, show->frame_wait.get(), refresh_ns,
                              [window, index] { ::PostMessageA(window, kPutFrame, WPARAM(index), 0); }};
-  show->card = CardFrames(area, source);
-  if (show->card) {
-    show->software = std::make_unique<FrameScreen>(*show->area_canvas, show->pacing.put_elsewhere);
-    show->frames = std::make_unique<FallbackFrames>(*show->card, *show->software, [](const std::string& why) {
-      ::OutputDebugStringA((FramePathTrace(why) + "\n").c_str());
-    });
-  }
+  show->frames = CardFrames(area, source, *show->area_canvas, show->pacing.put_elsewhere);
   show->engine = std::make_unique<AnimationEngine>(*show->area_canvas, source, threads_, sleeper_, clock_, role,
                                                    &show->pacing, show->frames.get());
   shows_.push_back(std::move(show));
 }
 
-std::unique_ptr<D3dFrameScreen> TScrForm::CardFrames(const RECT& area, const SlideShowSource& source) {
+std::unique_ptr<FallbackFrames> TScrForm::CardFrames(const RECT& area, const SlideShowSource& source,
+                                                     Canvas& canvas, const std::function<void()>& put_elsewhere) {
   // The first show, made before the window has its size, is laid out again at once.
   if (::IsRectEmpty(&area)) return nullptr;
   RECT client{};
@@ -163,24 +161,56 @@ std::unique_ptr<D3dFrameScreen> TScrForm::CardFrames(const RECT& area, const Sli
   surface.smooth = source.Settings().motion == Motion::kSmooth;
   surface.whole_window = ::EqualRect(&area, &client) != FALSE;
   surface.preview = preview_area_ != nullptr || !FullScreenMode;
-  // A per-user REG_DWORD under the settings key; 0 when missing or of another type.
-  const auto number = [](const char* name) {
+  // A per-user REG_DWORD under the frames' subkey; 0 when missing or of another type.
+  const std::string key = std::string(kSettingsKey) + "\\" + kFramesSubkey;
+  const auto number = [&key](const char* name) {
     uint32_t value = 0;
     const RegistryRead read =
-        WindowsRegistry().ReadValue(kSettingsKey, name, reinterpret_cast<uint8_t*>(&value), sizeof(value));
+        WindowsRegistry().ReadValue(key, name, reinterpret_cast<uint8_t*>(&value), sizeof(value));
     return read.succeeded && read.type == REG_DWORD ? value : 0;
   };
   surface.software_forced = number(kSoftwareFramesValue) != 0;
+  const HWND window = Handle();
+  const uint32_t lost_at = number(kCardLostAtValue);
+  std::atomic<bool>* const presented = &swap_chain_presented_;
+  const auto card_way = [window, lost_at, presented](CardDriver driver) {
+    return [=](std::string& why) -> std::unique_ptr<FrameSink> {
+      CardAnswer answer;
+      std::unique_ptr<D3dFrameScreen> card = D3dFrameScreen::Create(window, answer, lost_at, driver, presented);
+      why = SoftwareAfterCard(answer);
+      return card;
+    };
+  };
   std::string why_not = SoftwareBeforeCard(surface);
-  std::unique_ptr<D3dFrameScreen> card;
+  std::unique_ptr<FrameSink> card;
+  std::string way = kCardWay;
   if (why_not.empty()) {
-    CardAnswer answer;
-    card = D3dFrameScreen::Create(Handle(), answer, number(kCardLostAtValue));
-    why_not = SoftwareAfterCard(answer);
+    card = card_way(CardDriver::kHardware)(why_not);
+    // A layout made again on a window that has presented (a display
+    // change): the rasterizer's frames show there, GDI's would not.
+    if (!card && *presented) {
+      Trace(FrameWayTrace(way, why_not));
+      way = kRasterizerWay;
+      card = card_way(CardDriver::kRasterizer)(why_not);
+    }
   }
-  // https://learn.microsoft.com/windows/win32/api/debugapi/nf-debugapi-outputdebugstringa
-  ::OutputDebugStringA((FramePathTrace(why_not) + "\n").c_str());
-  return card;
+  if (!card) {
+    Trace(FramePathTrace(why_not));
+    if (*presented) Trace(GdiAfterSwapChainTrace());
+    return nullptr;
+  }
+  Trace(FrameWayTrace(way, {}));
+  std::vector<FrameWay> then;
+  if (way == kCardWay) then.push_back({kCardAgainWay, card_way(CardDriver::kHardware)});
+  then.push_back({kRasterizerWay, card_way(CardDriver::kRasterizer)});
+  then.push_back({kSoftwareWay, [&canvas, put_elsewhere](std::string&) -> std::unique_ptr<FrameSink> {
+                    return std::make_unique<FrameScreen>(canvas, put_elsewhere);
+                  }});
+  return std::make_unique<FallbackFrames>(
+      way, std::move(card), std::move(then), [presented](const std::string& taken, const std::string& why) {
+        Trace(FrameWayTrace(taken, why));
+        if (why.empty() && taken == kSoftwareWay && *presented) Trace(GdiAfterSwapChainTrace());
+      });
 }
 
 void TScrForm::ClearShows() {

@@ -8,7 +8,9 @@
 //                                          +---- cancelled -----+
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -94,8 +96,11 @@ class TScrForm : public Form {
   void AddShow(const RECT& area, const SlideShowSource& source, ShowRole role,
                std::unique_ptr<SlideShowSource> own_source = nullptr);
   void ClearShows();
-  // The card's frames for a show in `area`, or none and a trace saying why.
-  std::unique_ptr<D3dFrameScreen> CardFrames(const RECT& area, const SlideShowSource& source);
+  // The card's frames for a show in `area`, each way giving way to the next
+  // when it fails, software frames on `canvas` last; or none (software frames
+  // from the start). The trace says which and why.
+  std::unique_ptr<FallbackFrames> CardFrames(const RECT& area, const SlideShowSource& source, Canvas& canvas,
+                                             const std::function<void()>& put_elsewhere);
 
   uint32_t ShowTime = 0;
   POINT MouseOrigin{0, 0};
@@ -120,10 +125,7 @@ class TScrForm : public Form {
     std::unique_ptr<AreaCanvas> area_canvas;
     std::unique_ptr<DisplayFrameWait> frame_wait;  // used by the show's thread only
     FramePacing pacing;
-    std::unique_ptr<D3dFrameScreen> card;  // the card's frames; none: software frames on the canvas
-    // With the card: the software frames it gives way to when it fails.
-    std::unique_ptr<FrameScreen> software;
-    std::unique_ptr<FallbackFrames> frames;
+    std::unique_ptr<FallbackFrames> frames;  // the card's; none: software frames on the canvas
     std::unique_ptr<AnimationEngine> engine;  // last: it goes first, waiting for its thread
   };
 
@@ -132,6 +134,9 @@ class TScrForm : public Form {
   WinSleeper sleeper_;
   WinClock clock_;
   PerformanceClock frame_clock_;
+  // Set once a show has presented through a flip-model swap chain on the
+  // window: GDI drawing on it shows no more. Outlives the shows.
+  std::atomic<bool> swap_chain_presented_{false};
   // Shared by the shows; declared before them so they go after them.
   std::unique_ptr<SharedFrames> frames_;
   std::unique_ptr<ShowLockstep> lockstep_;

@@ -9,71 +9,132 @@
 namespace diascope {
 namespace {
 
-// Records what reaches it; fails the call numbered `fail_at` (counting
-// composes and presents together from 1).
-class RecordingSink : public FrameSink {
+using Log = std::vector<std::string>;
+
+// Writes what reaches it into a log shared by every way, so that the order
+// across ways shows; fails its call numbered `fail_at` (composes and presents
+// counted together from 1).
+class LoggingSink : public FrameSink {
  public:
+  LoggingSink(std::string name, Log& log, int fail_at) : name_(std::move(name)), log_(log), fail_at_(fail_at) {}
+  ~LoggingSink() override { log_.push_back(name_ + " gone"); }
   void Compose(const FrameDescription& description, const std::shared_ptr<const Image>& current,
                const std::shared_ptr<const Image>& next) override {
     Call("compose " + std::to_string(description.background) + (current ? " c" : "") + (next ? " n" : ""));
   }
   void Present() override { Call("present"); }
   bool Repaint() override {
-    calls.push_back("repaint");
+    log_.push_back(name_ + " repaint");
     return true;
   }
-  std::vector<std::string> calls;
-  int fail_at = 0;
 
  private:
   void Call(const std::string& what) {
-    if (++count_ == fail_at) throw std::runtime_error("device lost");
-    calls.push_back(what);
+    if (++count_ == fail_at_) throw std::runtime_error(name_ + " lost");
+    log_.push_back(name_ + " " + what);
   }
+  std::string name_;
+  Log& log_;
+  int fail_at_;
   int count_ = 0;
 };
 
-FrameDescription Frame(Color background) {
-  FrameDescription description;
-  description.background = background;
-  return description;
+// A way after the first: not made at all when `fail_at` is -1.
+struct Way {
+  std::string name;
+  int fail_at = 0;
+};
+
+struct Played {
+  Log log;
+  std::string thrown;
+};
+
+// Two frames (the second with both slides) and a repaint through the first
+// way failing at `first_fail_at` and the others as given.
+Played Play(int first_fail_at, const std::vector<Way>& ways) {
+  Played run;
+  Log& log = run.log;
+  std::vector<FrameWay> then;
+  for (const Way& way : ways) {
+    then.push_back({way.name, [&log, way](std::string& why) -> std::unique_ptr<FrameSink> {
+                      log.push_back(way.name + " made");
+                      if (way.fail_at < 0) {
+                        why = "none";
+                        return nullptr;
+                      }
+                      return std::make_unique<LoggingSink>(way.name, log, way.fail_at);
+                    }});
+  }
+  FallbackFrames frames("card", std::make_unique<LoggingSink>("card", log, first_fail_at), std::move(then),
+                        [&log](const std::string& way, const std::string& why) {
+                          log.push_back(why.empty() ? "told " + way + " draws" : "told " + way + ": " + why);
+                        });
+  const auto slide = std::make_shared<const Image>();
+  FrameDescription frame;
+  try {
+    frame.background = 1;
+    frames.Compose(frame, slide, nullptr);
+    frames.Present();
+    frame.background = 2;
+    frames.Compose(frame, slide, slide);
+    frames.Present();
+    frames.Repaint();
+  } catch (const std::exception& failure) {
+    run.thrown = failure.what();
+  }
+  log.push_back("end");
+  return run;
 }
 
-TEST(FallbackFrames, TheFrameThatFailedAndAllAfterItAreDrawnByTheFallback) {
-  const auto slide = std::make_shared<const Image>();
+TEST(FallbackFrames, AFailedWayGoesBeforeTheNextIsMadeAndThatDrawsTheFrameThatFailed) {
   struct Case {
-    int fail_at;
-    std::vector<std::string> preferred, fallback;
+    const char* what;
+    int first_fail_at;
+    std::vector<Way> ways;
+    Log log;
   };
+  const std::vector<Way> all = {{"again"}, {"rasterizer"}, {"software"}};
   const Case cases[] = {
-      {0, {"compose 1 c", "present", "compose 2 c n", "present"}, {}},
-      // Lost while drawing the second frame: that frame is drawn again in software.
-      {3, {"compose 1 c", "present"}, {"compose 2 c n", "present"}},
-      // Lost while presenting it: the composed frame is composed again in software.
-      {4, {"compose 1 c", "present", "compose 2 c n"}, {"compose 2 c n", "present"}},
+      {"no failure", 0, all,
+       {"card compose 1 c", "card present", "card compose 2 c n", "card present", "card repaint", "end",
+        "card gone"}},
+      {"lost while composing", 3, all,
+       {"card compose 1 c", "card present", "told card: card lost", "card gone", "again made", "told again draws",
+        "again compose 2 c n", "again present", "again repaint", "end", "again gone"}},
+      {"lost while presenting: the composed frame is composed again", 4, all,
+       {"card compose 1 c", "card present", "card compose 2 c n", "told card: card lost", "card gone",
+        "again made", "told again draws", "again compose 2 c n", "again present", "again repaint", "end",
+        "again gone"}},
+      {"the card again cannot be made, the rasterizer fails its first frame", 4,
+       {{"again", -1}, {"rasterizer", 1}, {"software"}},
+       {"card compose 1 c", "card present", "card compose 2 c n", "told card: card lost", "card gone",
+        "again made", "told again: none", "rasterizer made", "told rasterizer draws", "told rasterizer: rasterizer lost",
+        "rasterizer gone", "software made", "told software draws", "software compose 2 c n", "software present",
+        "software repaint", "end", "software gone"}},
   };
   for (const Case& c : cases) {
-    RecordingSink preferred, fallback;
-    preferred.fail_at = c.fail_at;
-    std::vector<std::string> told;
-    FallbackFrames frames(preferred, fallback, [&](const std::string& why) { told.push_back(why); });
-    frames.Compose(Frame(1), slide, nullptr);
-    frames.Present();
-    frames.Compose(Frame(2), slide, slide);
-    frames.Present();
-    EXPECT_EQ(preferred.calls, c.preferred) << c.fail_at;
-    EXPECT_EQ(fallback.calls, c.fallback) << c.fail_at;
-    EXPECT_EQ(told, c.fail_at ? std::vector<std::string>{"device lost"} : std::vector<std::string>{}) << c.fail_at;
-    frames.Repaint();
-    EXPECT_EQ((c.fail_at ? fallback : preferred).calls.back(), "repaint") << c.fail_at;
+    const Played run = Play(c.first_fail_at, c.ways);
+    EXPECT_EQ(run.log, c.log) << c.what;
+    EXPECT_EQ(run.thrown, "") << c.what;
   }
 }
 
+TEST(FallbackFrames, WhenTheLastWayFailsTooItsFailureEndsTheShow) {
+  const Played run = Play(2, {{"again", -1}, {"software", 1}});
+  const Log log = {"card compose 1 c",    "told card: card lost",         "card gone",
+                   "again made",          "told again: none",             "software made",
+                   "told software draws", "told software: software lost", "software gone",
+                   "end"};
+  EXPECT_EQ(run.log, log);
+  EXPECT_EQ(run.thrown, "software lost");
+}
+
 TEST(FallbackFrames, ASlideIsNotHeldPastThePresentOfItsFrame) {
-  RecordingSink preferred, fallback;
-  FallbackFrames frames(preferred, fallback);
+  Log log;
+  FallbackFrames frames("card", std::make_unique<LoggingSink>("card", log, 0), {});
   auto slide = std::make_shared<const Image>();
-  frames.Compose(Frame(1), slide, nullptr);
+  frames.Compose(FrameDescription{}, slide, nullptr);
   EXPECT_EQ(slide.use_count(), 2);  // kept in case the present fails
   frames.Present();
   EXPECT_EQ(slide.use_count(), 1);

@@ -14,10 +14,10 @@ TEST(FramePath, TheCardIsTriedOnlyForAWholeWindowSmoothShowNotForcedAway) {
       {{true, true, false, false}, ""},
       {{false, true, false, false}, "classic motion"},
       {{true, true, true, false}, "preview"},
-      {{true, true, false, true}, "forced by Software Frames"},
+      {{true, true, false, true}, "forced by Frames\\Software"},
       {{true, false, false, false}, "show in part of the window"},
       // The forcing value wins over the layout, so a user's choice is what the trace names.
-      {{true, false, false, true}, "forced by Software Frames"},
+      {{true, false, false, true}, "forced by Frames\\Software"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SoftwareBeforeCard(c.surface), c.expected)

@@ -15,7 +15,8 @@
  *   frame_sampler [--seconds S] [--changes N] [--region X,Y,W,H] [--step N]
  *                 [--black-below V] [--every MS]
  *
- * It stops after S seconds (default 5) or N changes, whichever comes first;
+ * It stops after S seconds (default 5) or N changes, whichever comes first,
+ * or at a SIGTERM, which ends it as its seconds' end would;
  * the region is the whole screen by default, the step 1 and V 16. --every
  * starts a grab only every MS milliseconds (default 0: one after the other),
  * which leaves the processors to the program watched: the X server works
@@ -29,6 +30,7 @@
 #include <X11/extensions/XShm.h>
 #include <inttypes.h>
 #include <math.h>
+#include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -36,6 +38,14 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <time.h>
+
+/* Set by SIGTERM: the sampling ends and says what it saw. */
+static volatile sig_atomic_t stop_requested = 0;
+
+static void request_stop(int signal_number) {
+  (void)signal_number;
+  stop_requested = 1;
+}
 
 struct options {
   double seconds;
@@ -229,12 +239,16 @@ int main(int argc, char** argv) {
     /* Two images in turn: the newest is compared with the one before, and only
      * a change is hashed and measured. */
     const size_t bytes = (size_t)grabs[0].image->bytes_per_line * o.height;
+    struct sigaction stop;
+    memset(&stop, 0, sizeof(stop));
+    stop.sa_handler = request_stop;
+    sigaction(SIGTERM, &stop, NULL);
     const double start = now_ms();
     long grab_count = 0, changes = 0;
     int current = 0;
     double elapsed = 0;
     status = 0;
-    while (elapsed < o.seconds * 1e3 && (!o.changes || changes < o.changes)) {
+    while (elapsed < o.seconds * 1e3 && (!o.changes || changes < o.changes) && !stop_requested) {
       const double before = now_ms();
       if (!XShmGetImage(display, root, grabs[current].image, o.x, o.y, AllPlanes)) {
         fprintf(stderr, "frame_sampler: XShmGetImage failed\n");

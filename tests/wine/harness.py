@@ -99,11 +99,12 @@ class SideBySideMonitors:
 
 # What the template holds, kept in its marker: a template of another recipe is
 # made anew.
-TEMPLATE_RECIPE = "4 wineboot, sserife.fon, unmanaged windows, software frames"
-# The player's settings key, and its per-user value that keeps smooth shows
-# off the graphics card's path.
+TEMPLATE_RECIPE = "5 wineboot, sserife.fon, unmanaged windows, software frames in the Frames subkey"
+# The player's settings key; its subkey of the frames' path values, and the
+# per-user value there that keeps smooth shows off the graphics card's path.
 SETTINGS_KEY = r"HKCU\Software\Kelvane Software\Lumorra 2"
-SOFTWARE_FRAMES = "Software Frames"
+FRAMES_KEY = SETTINGS_KEY + r"\Frames"
+SOFTWARE_FRAMES = "Software"
 # Wine's own "MS Sans Serif" (Debian's fonts-wine) has the metrics the dialogs
 # were laid out for. Wine does not put it into a new prefix, and the face it
 # picks instead is wider and cuts the dialogs' texts.
@@ -144,7 +145,7 @@ def ensure_template():
         # Here the card's path runs on Mesa's software renderer inside the
         # saver, at several processor seconds a second: the tests that are
         # about that path take it back (WineSession.card_frames).
-        subprocess.run(["wine", "reg", "add", SETTINGS_KEY, "/v", SOFTWARE_FRAMES, "/t", "REG_DWORD", "/d", "1",
+        subprocess.run(["wine", "reg", "add", FRAMES_KEY, "/v", SOFTWARE_FRAMES, "/t", "REG_DWORD", "/d", "1",
                         "/f"], env=env, check=True, timeout=120,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "-w"], env=env, timeout=120)
@@ -343,6 +344,12 @@ class FrameSampling:
             raise RuntimeError("frame sampler failed (%d): %s" % (self.process.returncode, err.decode()))
         return parse_frames(out.decode())
 
+    def end(self):
+        """Ends the sampling before its seconds are up; what it saw, as frames()."""
+        if self.process.poll() is None:
+            self.process.terminate()
+        return self.frames()
+
     def stop(self):
         if self.process.poll() is None:
             self.process.kill()
@@ -465,9 +472,9 @@ class WineSession:
         """Sets (the prefix's default) or clears the value that keeps smooth
         shows on the software path."""
         if forced:
-            self.reg_add(SETTINGS_KEY, SOFTWARE_FRAMES, "REG_DWORD", "1")
+            self.reg_add(FRAMES_KEY, SOFTWARE_FRAMES, "REG_DWORD", "1")
         else:
-            self.wine("reg", "delete", SETTINGS_KEY, "/v", SOFTWARE_FRAMES, "/f")
+            self.wine("reg", "delete", FRAMES_KEY, "/v", SOFTWARE_FRAMES, "/f")
 
     @contextlib.contextmanager
     def card_frames(self):

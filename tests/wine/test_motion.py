@@ -2,19 +2,29 @@
 that reach the X screen of a 1920x1080 display while the real saver plays,
 one line per change (frame_sampler.c, through harness.WineSession)."""
 import os
+import re
 import subprocess
 import time
 import unittest
 
-from harness import SETTINGS_KEY, FrameSampling, WineSession, Xvfb, wait_until
+from harness import FRAMES_KEY, FrameSampling, WineSession, Xvfb, wait_until
 from payload_files import fixture_path, make_picture, pack
 
 # A slide that stays this long is at rest: a classic step lasts 200 ms.
 REST_MS = 1000
 CARD_TRACE = "Diascope: smooth frames through Direct3D 11"
-FORCED_TRACE = "Diascope: smooth frames in software (forced by Software Frames)"
+# Wine's trace writes a backslash twice.
+FORCED_TRACE = r"Diascope: smooth frames in software (forced by Frames\\Software)"
 NO_CARD_TRACE = "Diascope: smooth frames in software (no d3d11.dll)"
-LOST_TRACE = "Diascope: smooth frames in software (The graphics card stopped presenting frames)"
+LOST = " failed (The graphics card stopped presenting frames)"
+# With every device lost at its Nth frame, each way takes over from the one
+# before it: a new device on the card, the system's software rasterizer, and
+# last the software path. (Wine 8, asked for the rasterizer, says it has none
+# and makes the same device as for the card.)
+TAKEOVERS = [CARD_TRACE + " (a new device)", CARD_TRACE + " (software rasterizer)",
+             "Diascope: smooth frames in software"]
+RECOVERY_TRACES = [CARD_TRACE, CARD_TRACE + LOST, TAKEOVERS[0], TAKEOVERS[0] + LOST, TAKEOVERS[1],
+                   TAKEOVERS[1] + LOST, TAKEOVERS[2]]
 # Every 16th pixel of every 16th row is enough to see a blend or a shift.
 GRID = 16
 
@@ -178,34 +188,50 @@ class MotionTest(unittest.TestCase):
         self.assertIn(NO_CARD_TRACE, output)
         self.assertGreaterEqual(len(fade), 2, "the fade between the slides was not seen")
 
-    def test_a_card_lost_in_a_cross_fade_gives_way_to_the_software_path_which_goes_on_without_black(self):
-        saver = self.session.install_saver(show("motion-card-lost.exe", "cross-fade", "smooth", self.slides))
-        # Past the first slide's way in (at most 121 frames at 60 Hz): a fade
-        # between two bright slides, where any black would show.
-        self.session.reg_add(SETTINGS_KEY, "Card Lost At Frame", "REG_DWORD", "130")
+    def test_each_way_lost_in_a_cross_fade_gives_way_to_the_next_which_goes_on_without_black(self):
+        saver = self.session.install_saver(pack("motion-card-lost.exe", self.slides, "--motion", "smooth", "-e",
+                                                "cross-fade", "-s", "scale-to-fit", "--transition", "20",
+                                                "--sustain", "2"))
+        # Past the first slide's way in (at most 121 frames at 60 Hz): each
+        # device is lost in a fade between two bright slides, where any black
+        # would show.
+        self.session.reg_add(FRAMES_KEY, "Card Lost At", "REG_DWORD", "130")
+        taken = {}
         try:
             with self.session.card_frames():
                 self.session.mouse_to(960, 540)
-                sampling = self.session.start_sampling(20)
+                # Each way draws a number of frames, not of seconds: on a busy
+                # machine they take longer, and the sampling goes on until the
+                # last way has had time to bring a slide to rest.
+                sampling = self.session.start_sampling(60)
                 run = self.session.start(saver, "/s")
-                lost_at = wait_until(lambda: LOST_TRACE in run.output() and time.monotonic(), 20, step=0.02)
-                frames = sampling.frames()
+
+                def note_takeovers():
+                    now = time.monotonic()
+                    for line in set(TAKEOVERS) - set(taken):
+                        if line + "\\n" in run.output():
+                            taken[line] = now
+                    return len(taken) == len(TAKEOVERS) or not run.running()
+                wait_until(note_takeovers, 50, step=0.02)
+                time.sleep(5)  # the rest of the fade (2 s) and a slide at rest (2 s)
+                frames = sampling.end()
                 self.assertTrue(run.running(), "the saver ended early:\n" + run.output())
                 self.session.key("x")
                 self.assertTrue(wait_until(lambda: not run.running(), 10), "the saver did not end on a key")
         finally:
-            self.session.wine("reg", "delete", SETTINGS_KEY, "/v", "Card Lost At Frame", "/f")
+            self.session.wine("reg", "delete", FRAMES_KEY, "/v", "Card Lost At", "/f")
         output = run.output()
-        self.assertIn(CARD_TRACE, output)
-        self.assertTrue(lost_at, "the card's path was not given up:\n" + output)
-        lost_ms = (lost_at - frames.start) * 1000
+        self.assertEqual(re.findall(r'"(Diascope: smooth frames[^"]*?)\\n"', output), RECOVERY_TRACES, output)
+        self.assertEqual(len(taken), len(TAKEOVERS), output)
+        taken_ms = [(taken[line] - frames.start) * 1000 for line in TAKEOVERS]
         rests = frames.at_rest(REST_MS, 1)
-        self.assertTrue(rests and frames[rests[0]].ms < lost_ms, "no slide at rest before the loss: %s" % rests)
-        # The fade goes on in software from where it was and comes to rest.
-        later = [i for i in rests if frames[i].ms > lost_ms]
-        self.assertTrue(later, "no slide came to rest after the loss")
-        fading = {frame.hash for frame in frames[:later[0]] if frame.ms > lost_ms}
-        self.assertGreaterEqual(len(fading), 2, "the fade did not go on after the loss")
+        self.assertTrue(rests and frames[rests[0]].ms < taken_ms[0], "no slide at rest before the loss: %s" % rests)
+        # Each way goes on with the fade from where it was, and the last comes to rest.
+        for since, until in zip(taken_ms, taken_ms[1:] + [frames.seconds * 1000]):
+            moving = {frame.hash for frame in frames if since < frame.ms < until}
+            self.assertGreaterEqual(len(moving), 2, "the show did not go on after %d ms" % since)
+        later = [i for i in rests if frames[i].ms > taken_ms[-1]]
+        self.assertTrue(later, "no slide came to rest in software")
         # Never darker than a blend of the two slides for longer than a frame.
         floor = 0.8 * min(frames[i].mean for i in rests)
         for i in range(rests[0], later[0]):

@@ -317,8 +317,9 @@ class PasswordTest(unittest.TestCase):
         self.session.reg_add(SETTINGS_KEY, "PANNING", "REG_BINARY",
                              settings_record(PASSWORD_DIGEST, effect=10, transition=10, sustain=60))
         try:
-            # The card's swap chain gives way to the prompt and comes back.
-            for path, trace in [("software", "in software (forced by Software Frames)"),
+            # The card's swap chain gives way to the prompt and comes back
+            # (Wine's trace writes a backslash twice).
+            for path, trace in [("software", r"in software (forced by Frames\\Software)"),
                                 ("card", "through Direct3D 11")]:
                 frames = self.session.card_frames() if path == "card" else contextlib.nullcontext()
                 with self.subTest(path), frames:
