@@ -289,7 +289,7 @@ bool Form::CreateControl(const ControlSpec& desc, bool group_start) {
       break;
     case ControlKind::ListView:
       window_class = WC_LISTVIEWA;
-      style |= LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL;
+      style |= LVS_REPORT | LVS_SHOWSELALWAYS;  // several rows may be chosen (Shift, Ctrl)
       ex_style = WS_EX_CLIENTEDGE;
       break;
     case ControlKind::ProgressBar:
