@@ -494,6 +494,20 @@ void Form::SetText(int id, const std::string& text) { SetTextOf(unicode_, Contro
 
 void Form::SetCaption(const std::string& text) { SetTextOf(unicode_, hwnd_, text); }
 
+void Form::SetIcon(int resource) {
+  // https://learn.microsoft.com/windows/win32/winmsg/wm-seticon
+  // Shared icons belong to the system, which frees them with the program.
+  const struct {
+    WPARAM kind;
+    int width, height;
+  } kinds[] = {{ICON_BIG, SM_CXICON, SM_CYICON}, {ICON_SMALL, SM_CXSMICON, SM_CYSMICON}};
+  for (const auto& kind : kinds) {
+    HANDLE icon = ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource), IMAGE_ICON,
+                               ::GetSystemMetrics(kind.width), ::GetSystemMetrics(kind.height), LR_SHARED);
+    if (icon) ::SendMessageW(hwnd_, WM_SETICON, kind.kind, reinterpret_cast<LPARAM>(icon));
+  }
+}
+
 void Form::SetListEntries(int id, const std::string& entries) {
   HWND list = Control(id);
   ::SendMessageA(list, CB_RESETCONTENT, 0, 0);

@@ -48,6 +48,8 @@ constexpr UINT kSelectionDelayMs = 100;  // arrowing down the list shows where i
 
 constexpr size_t kMostSlides = 100;
 
+constexpr int kStudioIcon = 1;  // studio.rc
+
 // Commands of keys alone, beside the controls' ids.
 constexpr int kUndoKey = 900;
 constexpr int kRedoKey = 901;
@@ -302,6 +304,7 @@ StudioForm::StudioForm() : Form("Diascope Studio", kDesignWidth, kDesignHeight, 
 StudioForm::~StudioForm() { StopBuild(); }
 
 void StudioForm::FormCreate() {
+  SetIcon(kStudioIcon);
   SetTrackRange(TransTrack, kTransitionRange.low, kTransitionRange.high, 10, 10);
   SetTrackRange(SustainTrack, kSustainRange.low, kSustainRange.high, 10, 10);
   SetTrackRange(QualityTrack, kQualityRange.low, kQualityRange.high, 10, 10);

@@ -11,10 +11,11 @@ picture, stays put while the web address is typed and stops on a whole
 slide, a maximised window paints every control, the name box judges a name as
 the installer does, closing with changes asks first, the keyboard reaches the
 controls in order, pictures chosen together are removed at once and come
-back in their places with Ctrl+Z, typing in a box is one undo step, and names
-and texts beyond the system's code page travel
+back in their places with Ctrl+Z, typing in a box is one undo step, the
+window and the file carry the studio's own icon, and names and texts beyond the system's code page travel
 whole from the command line, the Add dialog and the show file to the saved
 file and the built saver."""
+import importlib.util
 import os
 import re
 import struct
@@ -39,6 +40,15 @@ _IDS = ("NewBtn OpenBtn SaveBtn SaveAsBtn BuildBtn TryBtn FolderBtn StatusLabel 
 ID = {name: 100 + i for i, name in enumerate(_IDS)}
 
 COLOURS = {"red": (255, 0, 0), "lime": (0, 255, 0), "blue": (0, 0, 255)}
+
+
+def icon_script():
+    """The script that draws the studio's icon at build time, as a module."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "studio-icon.py")
+    spec = importlib.util.spec_from_file_location("studio_icon", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
 def show_text(slides, effect="cut", extra=""):
@@ -596,6 +606,31 @@ class StudioTest(unittest.TestCase):
         self.session.key("ctrl+z")
         studio.wait(lambda w: w.text("NameEdit") == "Harbour", 10)
         self.assertEqual(studio.picture_names(), shown)
+
+    def test_the_window_and_the_file_carry_the_studios_own_icon(self):
+        code, out = self.session.run(PROBE, "icon-sizes", self.session.studio)
+        self.assertEqual(code, 0, out)
+        self.assertEqual(re.findall(r"^ICON (\d+) (\d+)", out, re.M), [(str(n), str(n)) for n in (16, 32, 48, 256)])
+        # The window's icons as Wine hands them to a window manager for its
+        # caption and taskbar: width, height, then ARGB pixels, for each size.
+        studio = Studio(self.session, self.show)
+        window = self.session.xdotool("search", "--name", re.escape(studio.title)).split()[0]
+        out = subprocess.run(["xprop", "-id", window, "-notype", "32c", "_NET_WM_ICON"], env=self.session.env,
+                             stdout=subprocess.PIPE, check=True).stdout.decode()
+        values = [int(v) for v in re.findall(r"\d+", out.partition("=")[2])]
+        icons = {}
+        while len(values) >= 2:
+            width, height = values[:2]
+            icons[width, height] = values[2:2 + width * height]
+            values = values[2 + width * height:]
+        self.assertEqual(sorted(icons), [(16, 16), (32, 32)], out[:200])
+        drawn_by = icon_script()
+        for (size, _), argb in icons.items():
+            drawn = [pixel for row in drawn_by.draw(size) for pixel in row]
+            seen = [((v >> 16) & 255, (v >> 8) & 255, v & 255, v >> 24) for v in argb]
+            far = [i for i, (a, b) in enumerate(zip(drawn, seen))
+                   if abs(a[3] - b[3]) > 8 or (a[3] == 255 and not near(a[:3], b[:3], 8))]
+            self.assertEqual(far, [], "the %d-pixel icon is not the one drawn" % size)
 
     def test_the_studio_carries_the_players_manifest(self):
         # Per-monitor DPI aware and never elevated, by the same rules.
