@@ -593,6 +593,8 @@ class StudioTest(unittest.TestCase):
         self.session.key("ctrl+z")
         self.assertEqual(wait_until(lambda: studio.picture_names() == shown and shown, 10) or studio.picture_names(),
                          shown)
+        # Problems follows the show brought back.
+        studio.wait(lambda w: w.problems() == ["Nothing stands in the way of a build."], 10)
         # A word typed in a box is one step, and an undone box shows the show's
         # text again wherever the focus is.
         studio.click("NameEdit")
