@@ -497,7 +497,7 @@ void StudioForm::AddPaths(const std::vector<std::string>& paths) {
 void StudioForm::RemovePictures() {
   const std::vector<size_t> rows = SelectedRows(Control(PictureList));
   ShowContent before = document_.Content();
-  if (rows.empty() || document_.Remove(rows) == 0) return;
+  if (document_.Remove(rows) == 0) return;
   Edited(std::move(before));
   const int count = int(document_.Pictures().size());
   ShowPictures(std::min(int(rows.front()), count - 1));
@@ -1064,8 +1064,8 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
     case WM_HSCROLL:
       if (!showing_) {
         ShowTimes();
-        // A drag, or a run of arrow keys, is one step; it ends with the
-        // mouse or key let go.
+        // A drag, or an arrow key held down, is one step; it ends with the
+        // mouse button or the key let go.
         ReadSettings(::GetDlgCtrlID(reinterpret_cast<HWND>(lparam)));
         if (LOWORD(wparam) == TB_ENDTRACK) history_.EndTyping();
       }
