@@ -289,7 +289,7 @@ bool Form::CreateControl(const ControlSpec& desc, bool group_start) {
       break;
     case ControlKind::ListView:
       window_class = WC_LISTVIEWA;
-      style |= LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL;
+      style |= LVS_REPORT | LVS_SHOWSELALWAYS;  // several rows may be chosen (Shift, Ctrl)
       ex_style = WS_EX_CLIENTEDGE;
       break;
     case ControlKind::ProgressBar:
@@ -493,6 +493,20 @@ std::string Form::Text(int id) const {
 void Form::SetText(int id, const std::string& text) { SetTextOf(unicode_, Control(id), text); }
 
 void Form::SetCaption(const std::string& text) { SetTextOf(unicode_, hwnd_, text); }
+
+void Form::SetIcon(int resource) {
+  // https://learn.microsoft.com/windows/win32/winmsg/wm-seticon
+  // Shared icons belong to the system, which frees them with the program.
+  const struct {
+    WPARAM kind;
+    int width, height;
+  } kinds[] = {{ICON_BIG, SM_CXICON, SM_CYICON}, {ICON_SMALL, SM_CXSMICON, SM_CYSMICON}};
+  for (const auto& kind : kinds) {
+    HANDLE icon = ::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource), IMAGE_ICON,
+                               ::GetSystemMetrics(kind.width), ::GetSystemMetrics(kind.height), LR_SHARED);
+    if (icon) ::SendMessageW(hwnd_, WM_SETICON, kind.kind, reinterpret_cast<LPARAM>(icon));
+  }
+}
 
 void Form::SetListEntries(int id, const std::string& entries) {
   HWND list = Control(id);

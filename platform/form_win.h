@@ -128,6 +128,9 @@ class Form {
   void SetText(int id, const std::string& text);
   // The caption bar's text, as SetText takes it.
   void SetCaption(const std::string& text);
+  // The program's icon resource `resource` as the window's, in its caption
+  // and the taskbar, each in the size the system asks for.
+  void SetIcon(int resource);
   bool Unicode() const { return unicode_; }
   // Before the form is shown (in FormShow) this chooses the control that Show()
   // focuses instead of the first tab stop.

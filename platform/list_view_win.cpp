@@ -96,16 +96,40 @@ int SelectedRow(HWND list) {
   return int(::SendMessageA(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
 }
 
-void SelectRow(HWND list, int row) {
-  LVITEMA clear{};
-  clear.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  ::SendMessageA(list, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&clear));
-  if (row < 0) return;
-  LVITEMA set{};
-  set.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  set.state = LVIS_SELECTED | LVIS_FOCUSED;
-  ::SendMessageA(list, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&set));
-  ::SendMessageA(list, LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
+std::vector<size_t> SelectedRows(HWND list) {
+  // https://learn.microsoft.com/windows/win32/controls/lvm-getnextitem
+  std::vector<size_t> rows;
+  for (LRESULT row = -1; (row = ::SendMessageA(list, LVM_GETNEXTITEM, WPARAM(row), LVNI_SELECTED)) >= 0;) {
+    rows.push_back(size_t(row));
+  }
+  return rows;
 }
+
+namespace {
+
+// https://learn.microsoft.com/windows/win32/controls/lvm-setitemstate
+// Row -1 stands for every row.
+void SetRowState(HWND list, int row, UINT mask, UINT state) {
+  LVITEMA item{};
+  item.stateMask = mask;
+  item.state = state;
+  ::SendMessageA(list, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+}
+
+}  // namespace
+
+void SelectRows(HWND list, const std::vector<size_t>& rows) {
+  SetRowState(list, -1, LVIS_SELECTED | LVIS_FOCUSED, 0);
+  for (size_t row : rows) SetRowState(list, int(row), LVIS_SELECTED, LVIS_SELECTED);
+  if (rows.empty()) return;
+  SetRowState(list, int(rows.front()), LVIS_FOCUSED, LVIS_FOCUSED);
+  ::SendMessageA(list, LVM_ENSUREVISIBLE, WPARAM(rows.front()), FALSE);
+}
+
+void SelectRow(HWND list, int row) {
+  SelectRows(list, row < 0 ? std::vector<size_t>() : std::vector<size_t>{size_t(row)});
+}
+
+void SelectAllRows(HWND list) { SetRowState(list, -1, LVIS_SELECTED, LVIS_SELECTED); }
 
 }  // namespace diascope

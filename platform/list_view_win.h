@@ -3,6 +3,7 @@
 // are UTF-8.
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,15 @@ int AddThumbnail(HWND list, const Image& pixels);
 void SetListRows(HWND list, const std::vector<ListRow>& rows);
 // Replaces the cells and thumbnail of one existing row.
 void SetListRow(HWND list, int index, const ListRow& row);
-// -1 when none is selected.
+// The first selected row; -1 when none is selected.
 int SelectedRow(HWND list);
+// Every selected row, ascending.
+std::vector<size_t> SelectedRows(HWND list);
 // Selects and focuses one row and scrolls it into view; -1 selects none.
 void SelectRow(HWND list, int row);
+// Selects exactly these rows, focusing the first and scrolling it into view.
+void SelectRows(HWND list, const std::vector<size_t>& rows);
+// Selects every row, leaving the focus where it is.
+void SelectAllRows(HWND list);
 
 }  // namespace diascope

@@ -61,6 +61,62 @@ bool ShowDocument::MoveUp(size_t index) {
 
 bool ShowDocument::MoveDown(size_t index) { return index + 1 < pictures_.size() && MoveUp(index + 1); }
 
+namespace {
+
+// The rows in range, ascending and once each.
+std::vector<size_t> RowsIn(std::vector<size_t> rows, size_t count) {
+  rows.erase(std::remove_if(rows.begin(), rows.end(), [&](size_t row) { return row >= count; }), rows.end());
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
+}  // namespace
+
+size_t ShowDocument::Remove(const std::vector<size_t>& rows) {
+  const std::vector<size_t> gone = RowsIn(rows, pictures_.size());
+  for (auto row = gone.rbegin(); row != gone.rend(); ++row) pictures_.erase(pictures_.begin() + std::ptrdiff_t(*row));
+  if (!gone.empty()) dirty_ = true;
+  return gone.size();
+}
+
+bool ShowDocument::Move(std::vector<size_t>& rows, bool up) {
+  rows = RowsIn(std::move(rows), pictures_.size());
+  std::vector<bool> chosen(pictures_.size(), false);
+  for (size_t row : rows) chosen[row] = true;
+  bool moved = false;
+  // Walking towards the edge the block moves to, a chosen row passes the
+  // unchosen one beyond it; one at the edge, or behind one that stayed, stays.
+  const size_t n = pictures_.size();
+  for (size_t step = 0; step < n; ++step) {
+    const size_t i = up ? step : n - 1 - step;
+    if (!chosen[i] || (up ? i == 0 : i + 1 == n)) continue;
+    const size_t to = up ? i - 1 : i + 1;
+    if (chosen[to]) continue;
+    std::swap(pictures_[i], pictures_[to]);
+    chosen[to] = true;
+    chosen[i] = false;
+    moved = true;
+  }
+  rows.clear();
+  for (size_t i = 0; i < n; ++i) {
+    if (chosen[i]) rows.push_back(i);
+  }
+  if (moved) dirty_ = true;
+  return moved;
+}
+
+void ShowDocument::Restore(ShowContent content) {
+  for (DocumentPicture& picture : content.pictures) {
+    for (const DocumentPicture& held : pictures_) {
+      if (held.path == picture.path && held.facts) picture.facts = held.facts;
+    }
+  }
+  pictures_ = std::move(content.pictures);
+  settings_ = std::move(content.settings);
+  dirty_ = true;
+}
+
 void ShowDocument::SetFacts(size_t index, PictureFacts facts) {
   if (index < pictures_.size()) pictures_[index].facts = std::move(facts);
 }

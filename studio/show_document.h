@@ -69,6 +69,12 @@ constexpr uint8_t kOrderChoices = 2;
 // The fit sizes offered besides none and a typed one.
 constexpr std::pair<int32_t, int32_t> kFitPresets[] = {{1920, 1080}, {2560, 1440}, {3840, 2160}};
 
+// What the author edits: an undo step takes it back.
+struct ShowContent {
+  std::vector<DocumentPicture> pictures;
+  DocumentSettings settings;
+};
+
 class ShowDocument {
  public:
   // A new show: no pictures, the packer's defaults, no file, no changes.
@@ -84,6 +90,13 @@ class ShowDocument {
   bool Remove(size_t index);
   bool MoveUp(size_t index);
   bool MoveDown(size_t index);
+  // The same for several rows at once (any order, repeats and rows out of
+  // range ignored). Removes them all; returns how many went.
+  size_t Remove(const std::vector<size_t>& rows);
+  // Moves each row one place up or down as a block: a row at the edge stays,
+  // and so do the rows it holds back, so that their order is kept. `rows`
+  // becomes where they are now, in ascending order; returns whether any moved.
+  bool Move(std::vector<size_t>& rows, bool up);
   // Not a change of the show: leaves the dirty flag alone.
   void SetFacts(size_t index, PictureFacts facts);
 
@@ -91,6 +104,12 @@ class ShowDocument {
   // Throws std::invalid_argument naming the first value out of its range (the
   // document stays as it was). Marks the show changed only when a value differs.
   void SetSettings(const DocumentSettings& settings);
+
+  ShowContent Content() const { return {pictures_, settings_}; }
+  // Puts back content taken earlier (an undo or a redo) and marks the show
+  // changed. What was learnt of a picture since (its facts) is kept: it is
+  // about the file, not the show.
+  void Restore(ShowContent content);
 
   // Replaces the whole show by the file's; throws as LoadShowFile does, and
   // then the document stays as it was. A relative path is taken from the

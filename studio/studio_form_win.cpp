@@ -48,6 +48,12 @@ constexpr UINT kSelectionDelayMs = 100;  // arrowing down the list shows where i
 
 constexpr size_t kMostSlides = 100;
 
+constexpr int kStudioIcon = 1;  // studio.rc
+
+// Commands of keys alone, beside the controls' ids.
+constexpr int kUndoKey = 900;
+constexpr int kRedoKey = 901;
+
 constexpr char kScalingEntries[] = "1:1, Centered\n1:1, Random Position\nScale to Fit\nStretch to Fit";
 constexpr char kKeyEntries[] = "None\nF1\nF2\nF3\nF4\nF5\nF6\nF7\nF8\nF9\nF10\nF11\nF12";
 constexpr char kFitEntries[] = "None\n1920x1080\n2560x1440\n3840x2160";
@@ -298,6 +304,7 @@ StudioForm::StudioForm() : Form("Diascope Studio", kDesignWidth, kDesignHeight, 
 StudioForm::~StudioForm() { StopBuild(); }
 
 void StudioForm::FormCreate() {
+  SetIcon(kStudioIcon);
   SetTrackRange(TransTrack, kTransitionRange.low, kTransitionRange.high, 10, 10);
   SetTrackRange(SustainTrack, kSustainRange.low, kSustainRange.high, 10, 10);
   SetTrackRange(QualityTrack, kQualityRange.low, kQualityRange.high, 10, 10);
@@ -342,6 +349,10 @@ void StudioForm::FormCreate() {
       {FALT | FVIRTKEY, VK_DOWN, DownBtn},
       {FVIRTKEY, VK_F5, PlayBtn},
       {FVIRTKEY, VK_F1, HelpBtn},
+      // Taken before a text box sees them: the show's history holds its typing too.
+      {FCONTROL | FVIRTKEY, 'Z', kUndoKey},
+      {FCONTROL | FVIRTKEY, 'Y', kRedoKey},
+      {FCONTROL | FSHIFT | FVIRTKEY, 'Z', kRedoKey},
   });
   AcceptDroppedFiles(hwnd);
   Recall();
@@ -365,6 +376,7 @@ void StudioForm::OpenAtStart(const std::string& path) { OpenFile(path); }
 void StudioForm::NewShow() {
   if (!MayDiscard()) return;
   document_ = ShowDocument();
+  history_.Clear();
   ShowPictures(-1);
   ShowSettings();
   UpdateTitle();
@@ -388,6 +400,7 @@ bool StudioForm::OpenFile(const std::string& path) {
     return false;
   }
   document_ = std::move(opened);
+  history_.Clear();
   KeepFolderOf(path);
   ResetThumbnails(Control(PictureList), thumb_width_, thumb_height_);
   thumbnails_.clear();
@@ -464,7 +477,9 @@ void StudioForm::AddPaths(const std::vector<std::string>& paths) {
   }
   KeepFolderOf(paths.front());
   const size_t before = document_.Pictures().size();
+  ShowContent content = document_.Content();
   const size_t added = document_.Add(files);
+  if (added > 0) Edited(std::move(content));
   for (size_t i = before; i < document_.Pictures().size(); ++i) looker_->Queue(document_.Pictures()[i].path);
   ShowPictures(added > 0 ? int(before) : SelectedRow(Control(PictureList)));
   UpdateTitle();
@@ -479,23 +494,57 @@ void StudioForm::AddPaths(const std::vector<std::string>& paths) {
   PreviewStale();
 }
 
-void StudioForm::RemovePicture() {
-  const int row = SelectedRow(Control(PictureList));
-  if (row < 0 || !document_.Remove(size_t(row))) return;
+void StudioForm::RemovePictures() {
+  const std::vector<size_t> rows = SelectedRows(Control(PictureList));
+  ShowContent before = document_.Content();
+  if (document_.Remove(rows) == 0) return;
+  Edited(std::move(before));
   const int count = int(document_.Pictures().size());
-  ShowPictures(std::min(row, count - 1));
+  ShowPictures(std::min(int(rows.front()), count - 1));
   UpdateTitle();
   ShowChanged();
   PreviewStale();
 }
 
-void StudioForm::MovePicture(bool up) {
-  const int row = SelectedRow(Control(PictureList));
-  if (row < 0) return;
-  const bool moved = up ? document_.MoveUp(size_t(row)) : document_.MoveDown(size_t(row));
-  if (!moved) return;
-  ShowPictures(up ? row - 1 : row + 1);
+void StudioForm::MovePictures(bool up) {
+  std::vector<size_t> rows = SelectedRows(Control(PictureList));
+  ShowContent before = document_.Content();
+  if (!document_.Move(rows, up)) return;
+  Edited(std::move(before));
+  ShowPictures(-1);
+  SelectRows(Control(PictureList), rows);
+  UpdateButtons();
   UpdateTitle();
+  ShowChanged();
+  PreviewStale();
+}
+
+void StudioForm::Edited(ShowContent before, int field) { history_.Changed(std::move(before), field); }
+
+void StudioForm::StepHistory(bool redo) {
+  const std::vector<DocumentPicture> had = document_.Pictures();
+  if (!(redo ? history_.Redo(document_) : history_.Undo(document_))) return;
+  // The pictures that came back are the ones chosen, so that they are seen
+  // where they went back to; else the choice stays where it was.
+  std::vector<size_t> back;
+  const std::vector<DocumentPicture>& pictures = document_.Pictures();
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    const bool held = std::any_of(had.begin(), had.end(),
+                                  [&](const DocumentPicture& p) { return p.path == pictures[i].path; });
+    if (!held) back.push_back(i);
+    // Removed before it was looked at: its look was dropped.
+    if (!pictures[i].facts) looker_->Queue(pictures[i].path);
+  }
+  if (back.empty()) {
+    for (size_t row : SelectedRows(Control(PictureList))) {
+      if (row < pictures.size()) back.push_back(row);
+    }
+  }
+  ShowPictures(-1);
+  SelectRows(Control(PictureList), back);
+  ShowSettings();
+  UpdateTitle();
+  SetStatus(redo ? "Redone." : "Undone.");
   ShowChanged();
   PreviewStale();
 }
@@ -552,11 +601,12 @@ void StudioForm::ShowPictures(int select) {
 }
 
 void StudioForm::UpdateButtons() {
-  const int row = SelectedRow(Control(PictureList));
+  const std::vector<size_t> rows = SelectedRows(Control(PictureList));
   const int count = int(document_.Pictures().size());
-  ::EnableWindow(Control(RemoveBtn), row >= 0);
-  ::EnableWindow(Control(UpBtn), row > 0);
-  ::EnableWindow(Control(DownBtn), row >= 0 && row + 1 < count);
+  ::EnableWindow(Control(RemoveBtn), !rows.empty());
+  // A block can move unless it already fills the list's top (or bottom).
+  ::EnableWindow(Control(UpBtn), !rows.empty() && rows.back() + 1 != rows.size());
+  ::EnableWindow(Control(DownBtn), !rows.empty() && rows.front() + rows.size() != size_t(count));
   ::EnableWindow(Control(BuildBtn), !building_ && count > 0);
   const bool built = !building_ && !built_path_.empty() && built_revision_ == revision_;
   ::EnableWindow(Control(TryBtn), built);
@@ -571,6 +621,7 @@ void StudioForm::BrowseTitle() {
   if (paths.empty()) return;
   KeepFolderOf(paths.front());
   SetText(TitleEdit, paths.front());  // its change notice reads it into the show
+  history_.EndTyping();               // a step of its own, not typing's
 }
 
 // ---- Settings ----
@@ -645,7 +696,7 @@ void StudioForm::ShowChanged() {
   UpdateProblems();
 }
 
-void StudioForm::ReadSettings() {
+void StudioForm::ReadSettings(int field) {
   if (showing_) return;
   DocumentSettings s = document_.Settings();
   std::string problem;
@@ -683,7 +734,12 @@ void StudioForm::ReadSettings() {
     UpdateProblems();  // a box may have been typed wrong
     return;
   }
-  if (before.fit != document_.Settings().fit) ShowPictures(SelectedRow(Control(PictureList)));
+  Edited(ShowContent{document_.Pictures(), before}, field);
+  if (before.fit != document_.Settings().fit) {
+    const std::vector<size_t> rows = SelectedRows(Control(PictureList));
+    ShowPictures(-1);
+    SelectRows(Control(PictureList), rows);
+  }
   ShowChanged();
   if (!SamePreview(before, document_.Settings())) PreviewStale();
 }
@@ -939,6 +995,7 @@ void StudioForm::Recall() {
 // ---- Events ----
 
 void StudioForm::Click(int id) {
+  history_.EndTyping();  // a button used: the next typing is a step of its own
   switch (id) {
     case NewBtn: NewShow(); break;
     case OpenBtn: OpenShow(); break;
@@ -954,9 +1011,9 @@ void StudioForm::Click(int id) {
       SetStatus("Cancelling...");
       break;
     case AddBtn: AddPictures(); break;
-    case RemoveBtn: RemovePicture(); break;
-    case UpBtn: MovePicture(true); break;
-    case DownBtn: MovePicture(false); break;
+    case RemoveBtn: RemovePictures(); break;
+    case UpBtn: MovePictures(true); break;
+    case DownBtn: MovePictures(false); break;
     case TitleBrowseBtn: BrowseTitle(); break;
     case SeqRadio:
     case RndRadio: ReadSettings(); break;
@@ -978,7 +1035,7 @@ void StudioForm::Click(int id) {
 
 void StudioForm::Change(int id) {
   if (id == NameEdit) CheckName();
-  if (id == NameEdit || id == TitleEdit || id == UrlEdit) ReadSettings();
+  if (id == NameEdit || id == TitleEdit || id == UrlEdit) ReadSettings(id);
 }
 
 bool StudioForm::Timer(UINT_PTR id) {
@@ -1007,7 +1064,10 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
     case WM_HSCROLL:
       if (!showing_) {
         ShowTimes();
-        ReadSettings();
+        // A drag, or an arrow key held down, is one step; it ends with the
+        // mouse button or the key let go.
+        ReadSettings(::GetDlgCtrlID(reinterpret_cast<HWND>(lparam)));
+        if (LOWORD(wparam) == TB_ENDTRACK) history_.EndTyping();
       }
       result = 0;
       return true;
@@ -1015,17 +1075,28 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
     case WM_COMMAND: {
       const int id = LOWORD(wparam);
       const int code = HIWORD(wparam);
+      // https://learn.microsoft.com/windows/win32/menurc/wm-command
+      // An accelerator's code is 1, with no control.
+      if (lparam == 0 && code == 1 && (id == kUndoKey || id == kRedoKey)) {
+        StepHistory(id == kRedoKey);
+        result = 0;
+        return true;
+      }
       // From a combo box only: an accelerator's code is 1 too, with no control.
       if (lparam != 0 && (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)) {
         if (id == ScreenCb) {
           PreviewStale();
         } else {
           if (code == CBN_SELCHANGE && (id == KeyCombo || id == FitCombo)) TakeChosenEntry(Control(id));
-          ReadSettings();
+          // Typed into its box, a combo box's text is one step like a text box's.
+          ReadSettings(code == CBN_EDITCHANGE ? id : 0);
         }
         result = 0;
         return true;
       }
+      // https://learn.microsoft.com/windows/win32/controls/en-killfocus
+      // Leaving a box ends its typing's step.
+      if (lparam != 0 && (code == EN_KILLFOCUS || code == CBN_KILLFOCUS)) history_.EndTyping();
       return false;
     }
     // https://learn.microsoft.com/windows/win32/controls/wm-notify
@@ -1036,8 +1107,11 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
         UpdateButtons();
         SelectionChanged(*reinterpret_cast<const NMLISTVIEW*>(lparam));
       }
-      if (header->code == LVN_KEYDOWN && reinterpret_cast<const NMLVKEYDOWN*>(lparam)->wVKey == VK_DELETE) {
-        RemovePicture();
+      if (header->code == LVN_KEYDOWN) {
+        const WORD key = reinterpret_cast<const NMLVKEYDOWN*>(lparam)->wVKey;
+        if (key == VK_DELETE) RemovePictures();
+        // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-getkeystate
+        if (key == 'A' && ::GetKeyState(VK_CONTROL) < 0) SelectAllRows(Control(PictureList));
       }
       result = 0;
       return true;

@@ -18,6 +18,7 @@
 #include "studio/picture_look_win.h"
 #include "studio/preview_player_win.h"
 #include "studio/show_document.h"
+#include "studio/show_history.h"
 #include "studio/show_problems.h"
 
 namespace diascope {
@@ -105,17 +106,24 @@ class StudioForm : public Form {
   // Pictures.
   void AddPictures();
   void AddPaths(const std::vector<std::string>& paths);
-  void RemovePicture();
-  void MovePicture(bool up);
+  void RemovePictures();
+  void MovePictures(bool up);
   void PictureLooked(std::unique_ptr<PictureLook> look);
   void ShowPictures(int select);
   ListRow RowOf(const DocumentPicture& picture) const;
   void UpdateButtons();
   void BrowseTitle();
 
+  // Undo and redo.
+  // After an edit, with the show's content from before it; typing in the box
+  // `field` is one step until another control is used.
+  void Edited(ShowContent before, int field = 0);
+  void StepHistory(bool redo);
+
   // Settings.
   void ShowSettings();
-  void ReadSettings();
+  // `field`: the box or slider being typed in or dragged; 0 for another control.
+  void ReadSettings(int field = 0);
   void ShowTimes();
   void CheckName();
   // The typed boxes the show cannot hold when they are wrong.
@@ -151,6 +159,7 @@ class StudioForm : public Form {
   void KeepFolderOf(const std::string& path);
 
   ShowDocument document_;
+  ShowHistory history_;
   bool showing_ = false;  // controls being filled in: their changes are not the user's
   std::string status_;
   std::string last_folder_;

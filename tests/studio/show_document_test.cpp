@@ -62,6 +62,40 @@ TEST(ShowDocument, EditsKeepOrderAndMarkTheShowChanged) {
   std::remove((::testing::TempDir() + "edits-" + std::to_string(::getpid()) + ".toml").c_str());
 }
 
+TEST(ShowDocument, SeveralRowsAreRemovedOrMovedAsABlockKeepingTheirOrder) {
+  const struct {
+    const char* what;
+    std::vector<size_t> rows;
+    int move;  // -1 up, 1 down, 0 remove
+    std::string after;
+    std::vector<size_t> rows_after;  // where the rows are after a move
+  } cases[] = {
+      {"remove scattered rows, repeated, unsorted, one out of range", {4, 1, 9, 1}, 0, "acd", {}},
+      {"remove nothing in range", {7}, 0, "abcde", {}},
+      {"move a block up", {2, 3}, -1, "acdbe", {1, 2}},
+      {"move scattered rows down", {0, 2}, 1, "badce", {1, 3}},
+      {"a block at the top holds back the rows after it", {0, 1, 3}, -1, "abdce", {0, 1, 2}},
+      {"a block at the bottom stays", {3, 4}, 1, "abcde", {3, 4}},
+      {"one at the bottom stays while the others move", {1, 4}, 1, "acbde", {2, 4}},
+  };
+  for (const auto& c : cases) {
+    ShowDocument document;
+    document.Add({"C:\\a.jpg", "C:\\b.jpg", "C:\\c.jpg", "C:\\d.jpg", "C:\\e.jpg"});
+    document.Save(::testing::TempDir() + "rows-" + std::to_string(::getpid()) + ".toml");  // clean
+    std::vector<size_t> rows = c.rows;
+    const bool changed = c.move == 0 ? document.Remove(rows) > 0 : document.Move(rows, c.move < 0);
+    std::string letters;
+    for (const std::string& path : Paths(document)) letters += path.substr(3, 1);
+    EXPECT_EQ(letters, c.after) << c.what;
+    EXPECT_EQ(changed, letters != "abcde") << c.what;
+    EXPECT_EQ(document.Dirty(), changed) << c.what;
+    if (c.move != 0) {
+      EXPECT_EQ(rows, c.rows_after) << c.what;
+    }
+  }
+  std::remove((::testing::TempDir() + "rows-" + std::to_string(::getpid()) + ".toml").c_str());
+}
+
 TEST(ShowDocument, SettingsOutOfRangeAreRefusedAndTheSameOnesAreNoChange) {
   ShowDocument document;
   const DocumentSettings defaults;

@@ -20,6 +20,8 @@
 //     caption's button does (WM_SYSCOMMAND SC_MAXIMIZE): MAXIMIZED
 //   studio_probe repaint   paints the window and every control of it again
 //     at once (RedrawWindow): REPAINTED
+//   studio_probe icon-sizes PROGRAM   prints ICON w h for each picture of the
+//     program's first icon group, the one the shell shows for it
 //   studio_probe responsive SECONDS   asks the window a message (WM_NULL) every
 //     10 ms for that long (or until it closes) and prints LONGEST ms, the
 //     longest it took to answer
@@ -228,7 +230,40 @@ int ClickUntil(int button, int label, const char* text) {
 
 }  // namespace
 
+// https://learn.microsoft.com/windows/win32/menurc/newheader and resdir:
+// the group's header, then one 14-byte entry per picture, a size of 0 being 256.
+int IconSizes(const char* program) {
+  HMODULE module = ::LoadLibraryExA(program, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (!module) {
+    Say("NO PROGRAM\n");
+    return 1;
+  }
+  // A named group's name lasts only through the enumeration: numbered ones are ours.
+  LPCSTR first = nullptr;
+  ::EnumResourceNamesA(module, RT_GROUP_ICON, [](HMODULE, LPCSTR, LPSTR name, LONG_PTR found) -> BOOL {
+    *reinterpret_cast<LPCSTR*>(found) = IS_INTRESOURCE(name) ? name : nullptr;
+    return FALSE;
+  }, reinterpret_cast<LONG_PTR>(&first));
+  HRSRC found = first ? ::FindResourceA(module, first, RT_GROUP_ICON) : nullptr;
+  HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
+  const auto* bytes = loaded ? static_cast<const unsigned char*>(::LockResource(loaded)) : nullptr;
+  const DWORD size = found ? ::SizeofResource(module, found) : 0;
+  if (!bytes || size < 6) {
+    Say("NO ICON\n");
+    ::FreeLibrary(module);
+    return 1;
+  }
+  const int count = bytes[4] | bytes[5] << 8;
+  for (int i = 0; i < count && 6 + (i + 1) * 14 <= int(size); ++i) {
+    const unsigned char* entry = bytes + 6 + i * 14;
+    Say("ICON %d %d\n", entry[0] ? entry[0] : 256, entry[1] ? entry[1] : 256);
+  }
+  ::FreeLibrary(module);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "icon-sizes") == 0) return IconSizes(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "press") == 0) return Press(std::atoi(argv[2]));
   if (argc >= 3 && std::strcmp(argv[1], "file") == 0) {
     int count = 0;

@@ -10,9 +10,12 @@ pane holds the canvas's frame and grows with the window, shows the chosen
 picture, stays put while the web address is typed and stops on a whole
 slide, a maximised window paints every control, the name box judges a name as
 the installer does, closing with changes asks first, the keyboard reaches the
-controls in order, and names and texts beyond the system's code page travel
+controls in order, pictures chosen together are removed at once and come
+back in their places with Ctrl+Z, typing in a box is one undo step, the
+window and the file carry the studio's own icon, and names and texts beyond the system's code page travel
 whole from the command line, the Add dialog and the show file to the saved
 file and the built saver."""
+import importlib.util
 import os
 import re
 import struct
@@ -37,6 +40,15 @@ _IDS = ("NewBtn OpenBtn SaveBtn SaveAsBtn BuildBtn TryBtn FolderBtn StatusLabel 
 ID = {name: 100 + i for i, name in enumerate(_IDS)}
 
 COLOURS = {"red": (255, 0, 0), "lime": (0, 255, 0), "blue": (0, 0, 255)}
+
+
+def icon_script():
+    """The script that draws the studio's icon at build time, as a module."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "studio-icon.py")
+    spec = importlib.util.spec_from_file_location("studio_icon", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
 def show_text(slides, effect="cut", extra=""):
@@ -120,6 +132,24 @@ class Studio:
         if code != 0:
             raise AssertionError("no box to answer:\n" + out)
 
+    def thumbnail_rows(self):
+        """The list's thumbnails top to bottom: (colour name, the run's middle y in client pixels)."""
+        screen, left, top, width, height = self.control_pixels("PictureList")
+        seen = []
+        for y in range(top, top + height):
+            pixel = screen[left + 22, y]
+            for name, colour in COLOURS.items():
+                if near(pixel, colour):
+                    if not seen or seen[-1][0] != name:
+                        seen.append([name, y, 0])
+                    seen[-1][2] += 1
+        return [(name, start + count // 2 - self.origin[1]) for name, start, count in seen if count >= 8]
+
+    def picture_names(self):
+        """The picture list's first column, top to bottom, read from inside the studio."""
+        self.describe(cells=True)
+        return [self.cells.get((row, 0)) for row in range(self.rows)]
+
     def control_pixels(self, name):
         """The screen's pixels of a control: (screen, left, top, width, height)."""
         left, top, width, height = self.controls[ID[name]]["rect"]
@@ -174,16 +204,7 @@ class StudioTest(unittest.TestCase):
         # Each row's thumbnail, top to bottom, in the show's order: a column
         # through the thumbnails meets red, lime and blue runs in turn.
         def runs():
-            screen, left, top, width, height = studio.control_pixels("PictureList")
-            seen = []
-            for y in range(top, top + height):
-                pixel = screen[left + 22, y]
-                for name, colour in COLOURS.items():
-                    if near(pixel, colour):
-                        if not seen or seen[-1][0] != name:
-                            seen.append([name, 0])
-                        seen[-1][1] += 1
-            return [name for name, count in seen if count >= 8]
+            return [name for name, _ in studio.thumbnail_rows()]
         self.assertEqual(wait_until(lambda: runs() == ["red", "lime", "blue"] and runs(), 30) or runs(),
                          ["red", "lime", "blue"])
         # The README's picture of the window.
@@ -542,6 +563,76 @@ class StudioTest(unittest.TestCase):
                                           for y in range(top, top + height, 2) for x in range(left, left + width, 2)):
                 unpainted.append(name)
         self.assertEqual(unpainted, [])
+
+    def test_pictures_chosen_together_are_removed_at_once_and_ctrl_z_brings_them_back_in_place(self):
+        shown = ["red.jpg", "lime.bmp", "blue.jpg"]
+        studio = Studio(self.session, self.write_show("several.toml", show_text(shown)))
+        rows = wait_until(lambda: len(studio.thumbnail_rows()) == 3 and dict(studio.thumbnail_rows()), 30)
+        self.assertTrue(rows, studio.thumbnail_rows())
+        # The first and the last, with Ctrl: one Remove takes both.
+        x = studio.origin[0] + studio.controls[ID["PictureList"]]["rect"][0] + 120
+        self.session.xdotool("mousemove", str(x), str(studio.origin[1] + rows["red"]), "click", "1")
+        self.session.xdotool("mousemove", str(x), str(studio.origin[1] + rows["blue"]),
+                             "keydown", "ctrl", "click", "1", "keyup", "ctrl")
+        time.sleep(0.3)
+        studio.click("RemoveBtn")
+        self.assertEqual(wait_until(lambda: studio.picture_names() == ["lime.bmp"] and ["lime.bmp"], 10) or
+                         studio.picture_names(), ["lime.bmp"])
+        self.session.key("ctrl+z")
+        self.assertEqual(wait_until(lambda: studio.picture_names() == shown and shown, 10) or studio.picture_names(),
+                         shown)
+        # Redone by either key, and undone again; Ctrl+A and Delete empty the list in one step.
+        for key, names in (("ctrl+y", ["lime.bmp"]), ("ctrl+z", shown), ("ctrl+shift+z", ["lime.bmp"]),
+                           ("ctrl+z", shown)):
+            self.session.key(key)
+            self.assertEqual(wait_until(lambda: studio.picture_names() == names and names, 10) or
+                             studio.picture_names(), names, key)
+        studio.click_at(x - studio.origin[0], rows["lime"])
+        self.session.key("ctrl+a", "Delete")
+        studio.wait(lambda w: w.rows == 0, 10)
+        self.session.key("ctrl+z")
+        self.assertEqual(wait_until(lambda: studio.picture_names() == shown and shown, 10) or studio.picture_names(),
+                         shown)
+        # Problems follows the show brought back.
+        studio.wait(lambda w: w.problems() == ["Nothing stands in the way of a build."], 10)
+        # A word typed in a box is one step, and an undone box shows the show's
+        # text again wherever the focus is.
+        studio.click("NameEdit")
+        self.session.key("End")
+        self.session.xdotool("type", "Bay")
+        studio.click("UrlEdit")
+        self.session.xdotool("type", "x.org")
+        studio.wait(lambda w: w.text("NameEdit") == "HarbourBay" and w.text("UrlEdit") == "x.org", 10)
+        self.session.key("ctrl+z")
+        studio.wait(lambda w: w.text("NameEdit") == "HarbourBay" and w.text("UrlEdit") == "", 10)
+        self.session.key("ctrl+z")
+        studio.wait(lambda w: w.text("NameEdit") == "Harbour", 10)
+        self.assertEqual(studio.picture_names(), shown)
+
+    def test_the_window_and_the_file_carry_the_studios_own_icon(self):
+        code, out = self.session.run(PROBE, "icon-sizes", self.session.studio)
+        self.assertEqual(code, 0, out)
+        self.assertEqual(re.findall(r"^ICON (\d+) (\d+)", out, re.M), [(str(n), str(n)) for n in (16, 32, 48, 256)])
+        # The window's icons as Wine hands them to a window manager for its
+        # caption and taskbar: width, height, then ARGB pixels, for each size.
+        studio = Studio(self.session, self.show)
+        window = self.session.xdotool("search", "--name", re.escape(studio.title)).split()[0]
+        out = subprocess.run(["xprop", "-id", window, "-notype", "32c", "_NET_WM_ICON"], env=self.session.env,
+                             stdout=subprocess.PIPE, check=True).stdout.decode()
+        values = [int(v) for v in re.findall(r"\d+", out.partition("=")[2])]
+        icons = {}
+        while len(values) >= 2:
+            width, height = values[:2]
+            icons[width, height] = values[2:2 + width * height]
+            values = values[2 + width * height:]
+        self.assertEqual(sorted(icons), [(16, 16), (32, 32)], out[:200])
+        drawn_by = icon_script()
+        for (size, _), argb in icons.items():
+            drawn = [pixel for row in drawn_by.draw(size) for pixel in row]
+            seen = [((v >> 16) & 255, (v >> 8) & 255, v & 255, v >> 24) for v in argb]
+            far = [i for i, (a, b) in enumerate(zip(drawn, seen))
+                   if abs(a[3] - b[3]) > 8 or (a[3] == 255 and not near(a[:3], b[:3], 8))]
+            self.assertEqual(far, [], "the %d-pixel icon is not the one drawn" % size)
 
     def test_the_studio_carries_the_players_manifest(self):
         # Per-monitor DPI aware and never elevated, by the same rules.
