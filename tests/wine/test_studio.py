@@ -79,10 +79,17 @@ class Studio:
         self.click_at(self.client[0] // 2, 2)
 
     def describe(self, cells=False):
-        code, out = self.session.run(PROBE, *(["cells"] if cells else []), timeout=60)
+        # A probe that fails while the studio still runs is asked again (twice
+        # seen, with no output from either); a studio that is gone fails.
+        for _ in range(3):
+            code, out = self.session.run(PROBE, *(["cells"] if cells else []), timeout=60)
+            if code == 0 or not self.run.running():
+                break
         out = out.encode("latin-1").decode("utf-8", "replace")  # the probe speaks UTF-8
         if code != 0:
-            raise AssertionError("no studio window:\n" + out + self.run.output())
+            raise AssertionError("no studio window (probe exit %s, studio %s):\n%s%s" % (
+                code, "running" if self.run.running() else "ended with %s" % self.run.process.poll(), out,
+                self.run.output()))
         self.code_page = int(re.search(r"^ACP (\d+)", out, re.M).group(1))
         self.title = re.search(r"^TITLE (.*?)\r?$", out, re.M).group(1)
         self.origin = tuple(map(int, re.search(r"^ORIGIN (-?\d+) (-?\d+)", out, re.M).groups()))
