@@ -41,6 +41,8 @@ constexpr UINT kBuildProgressMessage = WM_APP + 1;  // wparam done, lparam total
 constexpr UINT kBuildDoneMessage = WM_APP + 2;      // lparam a BuildOutcome*
 constexpr UINT kLookedMessage = WM_APP + 3;         // lparam a PictureLook*
 constexpr UINT kPreviewFrameMessage = WM_APP + 4;   // wparam an Image*, lparam a std::string* error
+// A system menu command of our own: below 0xF000, its low four bits clear.
+constexpr UINT kAboutCommand = 0x0010;
 
 constexpr UINT_PTR kPreviewTimer = 1;
 constexpr UINT kPreviewDelayMs = 400;  // a burst of changes loads the preview once
@@ -305,6 +307,10 @@ StudioForm::~StudioForm() { StopBuild(); }
 
 void StudioForm::FormCreate() {
   SetIcon(kStudioIcon);
+  // Until the window has a menu bar, About sits in its system menu (Alt+Space).
+  HMENU system = ::GetSystemMenu(Handle(), FALSE);
+  ::AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuW(system, MF_STRING, kAboutCommand, L"&About Diascope Studio...");
   SetTrackRange(TransTrack, kTransitionRange.low, kTransitionRange.high, 10, 10);
   SetTrackRange(SustainTrack, kSustainRange.low, kSustainRange.high, 10, 10);
   SetTrackRange(QualityTrack, kQualityRange.low, kQualityRange.high, 10, 10);
@@ -1050,6 +1056,13 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
     case WM_SIZE:
       if (wparam != SIZE_MINIMIZED) Layout();
       return false;
+    // https://learn.microsoft.com/windows/win32/menurc/wm-syscommand
+    case WM_SYSCOMMAND:
+      if ((wparam & 0xFFF0) != kAboutCommand) return false;
+      Ask(Handle(), std::string("Diascope Studio ") + DIASCOPE_VERSION +
+                        "\n\nMakes slide-show screen savers from your pictures.", MB_OK | MB_ICONINFORMATION);
+      result = 0;
+      return true;
     // https://learn.microsoft.com/windows/win32/winmsg/wm-close
     case WM_CLOSE:
       AskToClose();

@@ -285,6 +285,12 @@ int main(int argc, char** argv) {
     Say("REPAINTED\n");
     return 0;
   }
+  if (argc == 3 && std::strcmp(argv[1], "syscommand") == 0) {
+    HWND form = WaitFor(&FindStudio);
+    if (!form || !::PostMessageA(form, WM_SYSCOMMAND, WPARAM(std::atoi(argv[2])), 0)) return 1;
+    Say("POSTED\n");
+    return 0;
+  }
   if (argc == 2 && std::strcmp(argv[1], "maximize") == 0) {
     HWND form = WaitFor(&FindStudio);
     if (!form || !::PostMessageA(form, WM_SYSCOMMAND, SC_MAXIMIZE, 0)) return 1;

@@ -641,6 +641,15 @@ class StudioTest(unittest.TestCase):
                    if abs(a[3] - b[3]) > 8 or (a[3] == 255 and not near(a[:3], b[:3], 8))]
             self.assertEqual(far, [], "the %d-pixel icon is not the one drawn" % size)
 
+    def test_about_names_the_release_version(self):
+        studio = Studio(self.session, self.show)
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "CMakeLists.txt")) as f:
+            version = re.search(r"^project\(Diascope VERSION ([0-9.]+)", f.read(), re.M).group(1)
+        code, out = self.session.run(PROBE, "syscommand", "16")  # the About entry's command
+        self.assertEqual(code, 0, out)
+        boxes = studio.run.wait_for_message_box()
+        self.assertTrue(boxes[-1].startswith("Diascope Studio %s\n" % version), boxes)
+
     def test_the_studio_carries_the_players_manifest(self):
         # Per-monitor DPI aware and never elevated, by the same rules.
         manifest = os.path.join(WIN_BUILD, "manifest_resource.exe")
