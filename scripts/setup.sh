@@ -22,8 +22,9 @@ packages=(
   libvips-tools time bc
   # The authors' downloads (scripts/release.sh): the manual as a page, the
   # manual page from --help, the Windows Installer package's times fixed to
-  # the commit's, the zip; the release test checks the Debian package with lintian.
-  python3-markdown help2man faketime zip lintian
+  # the commit's, the zip; the release test checks the Debian package with
+  # lintian and reads its manual page with man.
+  python3-markdown help2man faketime zip lintian man-db
 )
 
 missing=()
