@@ -6,6 +6,7 @@
 #include "saver/slide_placement.h"
 #include "saver/smooth_show.h"
 #include "saver/transition_effects.h"
+#include "settings/show_options.h"
 
 namespace diascope {
 
@@ -187,12 +188,21 @@ void AnimationEngine::WaitForShowsInStep() {
   if (role_.lockstep && role_.lockstep->Arrive(AnimatorNotStopped()) < 0) throw EAnimator();
 }
 
+int32_t AnimationEngine::NextSlide(const AnimationContext& context) {
+  const ShowSettings settings = source_.Settings();
+  if (settings.order == kOrderSequential || settings.random_order != RandomOrder::kShuffle) {
+    return ChooseNextSlide(context.slide_number, source_.SlideCount(), settings.order, *context.random);
+  }
+  SlideDeck& deck = role_.deck ? *role_.deck : own_deck_;
+  const int32_t hand = role_.lockstep ? 0 : role_.index;
+  const int32_t card = deck.Deal(hand, source_.SlideCount(), *context.random);
+  deck.Hold(hand, {card});
+  return card;
+}
+
 void AnimationEngine::ChooseSlide(AnimationContext& context) {
-  const auto next_slide = [&] {
-    return ChooseNextSlide(context.slide_number, source_.SlideCount(), source_.Settings().order, *context.random);
-  };
   if (!role_.lockstep) {
-    context.slide_number = next_slide();
+    context.slide_number = NextSlide(context);
     return;
   }
   // A smooth show holds still through a pause instead of giving its slide up.
@@ -200,7 +210,7 @@ void AnimationEngine::ChooseSlide(AnimationContext& context) {
   if (step < 0) throw EAnimator();
   const SlideChoice choice = role_.lockstep->Choose(step, [&] {
     SlideChoice drawn;
-    drawn.slide_number = next_slide();
+    drawn.slide_number = NextSlide(context);
     const uint8_t effect = source_.Settings().effect;
     drawn.effect = context.screen ? ChooseSmoothEffect(effect, context.current_effect, *context.random)
                                   : ChooseEffect(effect, true, context.current_effect, *context.random);

@@ -99,6 +99,7 @@ ShowSettings ProgramSlideSource::Settings() const {
   show.order = s.Order();
   show.placement = gShowOptions.placement;
   show.motion = gShowOptions.motion;
+  show.random_order = gShowOptions.random_order;
   return show;
 }
 
@@ -217,6 +218,7 @@ void TScrForm::ClearShows() {
   StopAnimation();
   shows_.clear();  // each engine waits for its thread to end
   lockstep_.reset();
+  deck_.reset();
   frames_.reset();
 }
 
@@ -249,13 +251,14 @@ void TScrForm::LayOutMonitors() {
   } else {
     // Every monitor plays at its own size; "same" keeps them in step.
     frames_ = std::make_unique<SharedFrames>();
+    deck_ = std::make_unique<SlideDeck>();
     if (mode == MonitorMode::kSame) lockstep_ = std::make_unique<ShowLockstep>(int(monitors_.size()));
     for (size_t k = 0; k < monitors_.size(); ++k) {
       const RECT& area = monitors_[k];
       auto source = std::make_unique<MonitorSlideSource>(
           source_, Size{area.right - area.left, area.bottom - area.top}, *frames_);
       const SlideShowSource& shown = *source;
-      AddShow(area, shown, ShowRole{int32_t(k), lockstep_.get()}, std::move(source));
+      AddShow(area, shown, ShowRole{int32_t(k), lockstep_.get(), deck_.get()}, std::move(source));
     }
   }
   // On one monitor the window is maximised too, and its restored size is the

@@ -21,6 +21,7 @@ struct ShowSettings {
   uint8_t order = 0;    // DisplayOrder
   Placement placement = Placement::kClassic;
   Motion motion = Motion::kClassic;
+  RandomOrder random_order = RandomOrder::kClassic;  // in random order only
 };
 
 class SlideShowSource {

@@ -93,6 +93,10 @@ const char kUsage[] =
     "  -s, --scaling MODE        centered, random-position, scale-to-fit,\n"
     "                            stretch-to-fit, or 0..3 (default scale-to-fit)\n"
     "      --order ORDER         sequential or random (default sequential)\n"
+    "      --random-order HOW    how random order (this or the viewer's choice)\n"
+    "                            goes: shuffle (default; every slide once before\n"
+    "                            any comes again) or classic (any slide but the\n"
+    "                            one on show)\n"
     "      --placement RULE      whole: every slide is seen whole, a larger one\n"
     "                            shrunk to the screen and centred (default);\n"
     "                            classic (or as-specified): a slide as large as\n"
@@ -228,7 +232,7 @@ int RequireCodePage(const std::string& text) {
 // Options without a letter.
 enum LongOption : int {
   kOrder = 1000, kTransition, kSustain, kStrict, kSign, kSignPasswordFile, kFit, kFormat, kQuality, kForce,
-  kAllowExtra, kCodePage, kVersion, kPlacement, kMonitors, kMotion
+  kAllowExtra, kCodePage, kVersion, kPlacement, kMonitors, kMotion, kRandomOrder
 };
 
 bool IsShowFile(const std::string& path) {
@@ -259,6 +263,7 @@ void ApplyShowFile(ShowFile show, const std::set<int>& given, PackRequest& reque
   keep(kPlacement, show.placement);
   keep(kMonitors, show.monitors);
   keep(kMotion, show.motion);
+  keep(kRandomOrder, show.random_order);
   keep(kFit, show.convert.fit);
   keep(kFormat, show.convert.format);
   keep(kQuality, show.convert.quality);
@@ -282,6 +287,7 @@ PackRequest ParseArguments(int argc, char** argv) {
       {"placement", required_argument, nullptr, kPlacement},
       {"monitors", required_argument, nullptr, kMonitors},
       {"motion", required_argument, nullptr, kMotion},
+      {"random-order", required_argument, nullptr, kRandomOrder},
       {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0}};
 
   PackRequest request;
@@ -322,6 +328,10 @@ PackRequest ParseArguments(int argc, char** argv) {
         break;
       case kMotion:
         request.content.show_options->motion = Require(ParseMotion(value), "--motion", value, ValueKind::Motion);
+        break;
+      case kRandomOrder:
+        request.content.show_options->random_order =
+            Require(ParseRandomOrder(value), "--random-order", value, ValueKind::RandomOrder);
         break;
       case kStrict: request.strict = true; break;
       case kSign: request.sign_pkcs12 = value; break;
@@ -550,10 +560,11 @@ int Inspect(int argc, char** argv) {
     Print(stdout, "%s\n", key.empty() ? "" : (" (" + key + ")").c_str());
   }
   if (info.show_options) {
-    Print(stdout, "show options: placement %s, monitors %s, motion %s\n", PlacementName(info.show_options->placement),
-          MonitorModeName(info.show_options->monitors), MotionName(info.show_options->motion));
+    Print(stdout, "show options: placement %s, monitors %s, motion %s, random order %s\n",
+          PlacementName(info.show_options->placement), MonitorModeName(info.show_options->monitors),
+          MotionName(info.show_options->motion), RandomOrderName(info.show_options->random_order));
   } else if (!info.records.empty() && info.error.empty()) {
-    Print(stdout, "no show options: placement classic, monitors primary, motion classic\n");
+    Print(stdout, "no show options: placement classic, monitors primary, motion classic, random order classic\n");
   }
   if (info.trailing_bytes) Print(stdout, "%llu bytes after the payload\n", (unsigned long long)info.trailing_bytes);
   if (!info.error.empty()) {

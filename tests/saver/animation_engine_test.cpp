@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -125,6 +126,25 @@ TEST_F(EngineTest, OneSlideComesAgainAndAgainInEitherOrder) {
     RunShow();
   }
   EXPECT_EQ(Shown(), std::vector<int32_t>(8, 1));
+}
+
+// The round goes on over a restart (the prompt's Esc), as one deck.
+TEST_F(EngineTest, ShuffledOrderShowsEverySlideOnceARoundAcrossARestart) {
+  AddSlides(5);
+  source.settings.order = kOrderRandom;
+  source.settings.random_order = RandomOrder::kShuffle;
+  stop_after_draws = 3;
+  RunShow();
+  stop_after_draws = 15;
+  RunShow();
+  const std::vector<int32_t> shown = Shown();
+  ASSERT_EQ(shown.size(), 15u);
+  for (size_t start = 0; start < 15; start += 5) {
+    std::vector<int32_t> round(shown.begin() + long(start), shown.begin() + long(start) + 5);
+    std::sort(round.begin(), round.end());
+    EXPECT_EQ(round, (std::vector<int32_t>{1, 2, 3, 4, 5})) << start;
+  }
+  for (size_t i = 1; i < shown.size(); ++i) EXPECT_NE(shown[i], shown[i - 1]) << i;
 }
 
 TEST_F(EngineTest, PauseDuringSustainOfSlideThreeBringsSlideFourWithoutTheWayOut) {
