@@ -21,6 +21,16 @@ void SlideDeck::Hold(int32_t hand, std::vector<int32_t> cards) {
   held_[hand] = std::move(cards);
 }
 
+void SlideDeck::KeepForNextTurn(int32_t hand, int32_t number) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  kept_[hand] = number;
+}
+
+int32_t SlideDeck::TakeKept(int32_t hand) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::exchange(kept_[hand], 0);
+}
+
 bool SlideDeck::HeldBy(int32_t card, int32_t hand) const {
   const auto it = held_.find(hand);
   return it != held_.end() && std::find(it->second.begin(), it->second.end(), card) != it->second.end();

@@ -3,7 +3,8 @@
 // round shuffled anew. The shows that deal from one deck (one on each monitor)
 // are its hands. A card a hand holds (on show, or about to be) is dealt to no
 // other hand while the round has another card, nor to the same hand again, so
-// the last slide of a round never opens the next.
+// the last slide of a round never opens the next. Each hand may also keep a
+// slide back for its next turn, in any order.
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -30,6 +31,10 @@ class SlideDeck {
   int32_t DealFree(int32_t hand, int32_t count, RandomSource& random);
   // What hand holds from now on (the slides it shows), in place of all before.
   void Hold(int32_t hand, std::vector<int32_t> cards);
+  // A slide drawn for hand's next turn (a landscape one drawn as a portrait
+  // slide's partner), in any order; 0 for none. Taking it forgets it.
+  void KeepForNextTurn(int32_t hand, int32_t number);
+  int32_t TakeKept(int32_t hand);
 
  private:
   int32_t DealLocked(int32_t hand, int32_t count, RandomSource& random, bool free_only);
@@ -40,6 +45,7 @@ class SlideDeck {
   int32_t count_ = 0;
   std::vector<int32_t> left_;  // the round's cards not dealt yet, in dealing order
   std::map<int32_t, std::vector<int32_t>> held_;
+  std::map<int32_t, int32_t> kept_;
 };
 
 }  // namespace diascope

@@ -22,6 +22,7 @@ struct ShowSettings {
   Placement placement = Placement::kClassic;
   Motion motion = Motion::kClassic;
   RandomOrder random_order = RandomOrder::kClassic;  // in random order only
+  bool portrait_pairs = false;
 };
 
 class SlideShowSource {

@@ -171,6 +171,7 @@ void ShowDocument::Load(const std::string& path) {
   extras.msi = show.msi;
   extras.convert.format = show.convert.format;
   extras.random_order = show.random_order;
+  extras.pairs = show.pairs;
 
   pictures_ = std::move(pictures);
   settings_ = s;

@@ -18,17 +18,19 @@ std::vector<uint8_t> Block(std::vector<uint8_t> fields, uint8_t version = kShowO
 
 std::optional<ShowOptions> Parse(const std::vector<uint8_t>& bytes) { return ParseShowOptions(bytes.data(), bytes.size()); }
 
-TEST(ShowOptionsBlock, RoundTripsEveryPlacementMonitorModeMotionAndRandomOrder) {
+TEST(ShowOptionsBlock, RoundTripsEveryPlacementMonitorModeMotionRandomOrderAndPairs) {
   for (Placement placement : {Placement::kClassic, Placement::kWhole}) {
     for (MonitorMode monitors : {MonitorMode::kPrimary, MonitorMode::kSame, MonitorMode::kEach}) {
       for (Motion motion : {Motion::kClassic, Motion::kSmooth}) {
         for (RandomOrder order : {RandomOrder::kClassic, RandomOrder::kShuffle}) {
-          const ShowOptions options{placement, monitors, motion, order};
-          std::vector<uint8_t> bytes = FormatShowOptions(options);
-          EXPECT_EQ(Parse(bytes), options);
-          // What follows the block (a signature) is not read as part of it.
-          bytes.insert(bytes.end(), 300, 0xAB);
-          EXPECT_EQ(Parse(bytes), options);
+          for (bool pairs : {false, true}) {
+            const ShowOptions options{placement, monitors, motion, order, pairs};
+            std::vector<uint8_t> bytes = FormatShowOptions(options);
+            EXPECT_EQ(Parse(bytes), options);
+            // What follows the block (a signature) is not read as part of it.
+            bytes.insert(bytes.end(), 300, 0xAB);
+            EXPECT_EQ(Parse(bytes), options);
+          }
         }
       }
     }
@@ -36,14 +38,16 @@ TEST(ShowOptionsBlock, RoundTripsEveryPlacementMonitorModeMotionAndRandomOrder) 
 }
 
 // A missing or unknown monitor mode plays on the primary, a missing or unknown
-// motion or random order plays classic; none throws away the fields beside it.
-TEST(ShowOptionsBlock, MonitorModeMotionOrRandomOrderMissingOrUnknownPlaysAsBefore) {
+// motion or random order plays classic, missing or unknown pairs are off; none
+// throws away the fields beside it.
+TEST(ShowOptionsBlock, MonitorModeMotionRandomOrderOrPairsMissingOrUnknownPlaysAsBefore) {
   struct Case {
     const char* what;
     std::vector<uint8_t> fields;
     MonitorMode monitors;
     Motion motion;
     RandomOrder order = RandomOrder::kClassic;
+    bool pairs = false;
   } cases[] = {
       {"placement only, as packed before the mode existed", {kFieldPlacement, 1, 1}, MonitorMode::kPrimary,
        Motion::kClassic},
@@ -64,6 +68,10 @@ TEST(ShowOptionsBlock, MonitorModeMotionOrRandomOrderMissingOrUnknownPlaysAsBefo
        Motion::kSmooth, RandomOrder::kShuffle},
       {"an order a later player may add", {kFieldPlacement, 1, 1, kFieldOrder, 1, 2, kFieldMonitors, 1, 2},
        MonitorMode::kEach, Motion::kClassic},
+      {"pairs, first of all", {kFieldPairs, 1, 1, kFieldPlacement, 1, 1, kFieldOrder, 1, 1}, MonitorMode::kPrimary,
+       Motion::kClassic, RandomOrder::kShuffle, true},
+      {"pairs of a value a later player may add", {kFieldPlacement, 1, 1, kFieldPairs, 1, 2, kFieldMotion, 1, 1},
+       MonitorMode::kPrimary, Motion::kSmooth},
   };
   for (const Case& c : cases) {
     const auto parsed = Parse(Block(c.fields));
@@ -71,6 +79,7 @@ TEST(ShowOptionsBlock, MonitorModeMotionOrRandomOrderMissingOrUnknownPlaysAsBefo
     EXPECT_EQ(parsed->monitors, c.monitors) << c.what;
     EXPECT_EQ(parsed->motion, c.motion) << c.what;
     EXPECT_EQ(parsed->random_order, c.order) << c.what;
+    EXPECT_EQ(parsed->portrait_pairs, c.pairs) << c.what;
     EXPECT_EQ(parsed->placement, Placement::kWhole) << c.what;
   }
 }
@@ -114,6 +123,8 @@ TEST(ShowOptionsBlock, IgnoresABlockThatDoesNotHold) {
       {"motion twice", Block({kFieldMotion, 1, 1, kFieldMotion, 1, 1})},
       {"order of the wrong size", Block({kFieldOrder, 2, 1, 0})},
       {"order twice", Block({kFieldOrder, 1, 1, kFieldOrder, 1, 0})},
+      {"pairs of the wrong size", Block({kFieldPairs, 2, 1, 0})},
+      {"pairs twice", Block({kFieldPairs, 1, 1, kFieldPairs, 1, 1})},
   };
   for (const Case& c : cases) EXPECT_FALSE(Parse(c.bytes)) << c.what;
 }

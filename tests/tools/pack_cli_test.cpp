@@ -65,7 +65,8 @@ TEST_F(PackCliTest, PacksWhatThePlayerLoadsAndInspectListsIt) {
   EXPECT_NE(listed.output.find("effect 8 (zoom)"), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("web-jump key 123 (F12)\n"), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("\"http://example.com/\""), std::string::npos) << listed.output;
-  EXPECT_NE(listed.output.find("show options: placement whole, monitors each, motion smooth, random order shuffle\n"),
+  EXPECT_NE(listed.output.find(
+                "show options: placement whole, monitors each, motion smooth, random order shuffle, pairs off\n"),
             std::string::npos)
       << listed.output;
   EXPECT_EQ(gShowOptions, (ShowOptions{Placement::kWhole, MonitorMode::kEach, Motion::kSmooth, RandomOrder::kShuffle}));
@@ -87,10 +88,12 @@ TEST_F(PackCliTest, PacksWhatThePlayerLoadsAndInspectListsIt) {
     EXPECT_NE(RunPacker("inspect " + dir_ + "out.exe").output.find(classic ? "motion classic," : "motion smooth,"),
               std::string::npos);
   }
-  ASSERT_EQ(RunPacker(Pack("-q --order random --random-order Classic " + dir_ + "a.jpg")).status, 0);
+  ASSERT_EQ(RunPacker(Pack("-q --order random --random-order Classic --pairs " + dir_ + "a.jpg")).status, 0);
   LoadPayloadFrom(dir_ + "out.exe", true);
   EXPECT_EQ(gShowOptions.random_order, RandomOrder::kClassic);
-  EXPECT_NE(RunPacker("inspect " + dir_ + "out.exe").output.find("random order classic\n"), std::string::npos);
+  EXPECT_TRUE(gShowOptions.portrait_pairs);
+  EXPECT_NE(RunPacker("inspect " + dir_ + "out.exe").output.find("random order classic, pairs on\n"),
+            std::string::npos);
   for (const char* rule : {"classic", "as-specified"}) {
     ASSERT_EQ(RunPacker(Pack(std::string("-q --placement ") + rule + " " + dir_ + "a.jpg")).status, 0);
     LoadPayloadFrom(dir_ + "out.exe", true);

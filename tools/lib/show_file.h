@@ -8,7 +8,7 @@
 //   effect = "wipe-left-right"       scaling = "scale-to-fit"
 //   order = "sequential"             transition = 20     sustain = 8
 //   placement = "whole"              monitors = "each"   motion = "smooth"
-//   random_order = "shuffle"
+//   random_order = "shuffle"         pairs = true
 //   fit = "1920x1080"                format = "auto"     quality = 90
 //   output = "Harbour.exe"           player = "diascope.exe"
 //   codepage = 1252                  allow_extra = false
@@ -47,6 +47,7 @@ struct ShowFile {
   std::optional<MonitorMode> monitors;
   std::optional<Motion> motion;
   std::optional<RandomOrder> random_order;
+  std::optional<bool> pairs;  // portrait pairs
   ConvertOverrides convert;
   struct Slide {
     std::string path;

@@ -20,7 +20,7 @@ const std::vector<std::string> kKeys = {"name",       "title",   "url",      "we
                                         "scaling",    "order",   "transition", "sustain",    "fit",
                                         "format",     "quality", "output",   "player",       "codepage",
                                         "allow_extra", "placement", "monitors", "motion",    "random_order",
-                                        "slides",     "msi"};
+                                        "pairs",      "slides",  "msi"};
 const std::vector<std::string> kSlideKeys = {"path", "fit", "format", "quality"};
 const std::vector<std::string> kMsiKeys = {"output", "version"};
 
@@ -180,6 +180,7 @@ class ShowFileReader {
       else if (k == "sustain") show.sustain = Number(entry, 1, 60, ValueKind::Sustain);
       else if (k == "codepage") show.code_page = Parsed(entry, ParseCodePage, ValueKind::CodePage);
       else if (k == "allow_extra") show.allow_extra = Boolean(entry);
+      else if (k == "pairs") show.pairs = Boolean(entry);
       else if (k == "slides") show.slides = Slides(entry);
       else if (k == "msi") show.msi = Msi(entry);
       else if (!Conversion(entry, show.convert)) Unknown(entry, kKeys, "");
