@@ -15,7 +15,8 @@ std::optional<ShowOptions> ParseShowOptions(const uint8_t* data, size_t size) {
   if (length > kShowOptionsMaxFields || length > size - kShowOptionsHeaderSize) return std::nullopt;
 
   ShowOptions options;
-  bool seen_placement = false, seen_monitors = false, seen_motion = false;
+  bool seen_placement = false, seen_monitors = false, seen_motion = false, seen_order = false,
+       seen_pairs = false;
   const uint8_t* field = data + kShowOptionsHeaderSize;
   const uint8_t* const end = field + length;
   while (field != end) {
@@ -36,6 +37,14 @@ std::optional<ShowOptions> ParseShowOptions(const uint8_t* data, size_t size) {
       if (seen_motion || value_size != 1) return std::nullopt;
       seen_motion = true;
       if (value[0] <= uint8_t(Motion::kSmooth)) options.motion = Motion(value[0]);
+    } else if (id == kFieldOrder) {
+      if (seen_order || value_size != 1) return std::nullopt;
+      seen_order = true;
+      if (value[0] <= uint8_t(RandomOrder::kShuffle)) options.random_order = RandomOrder(value[0]);
+    } else if (id == kFieldPairs) {
+      if (seen_pairs || value_size != 1) return std::nullopt;
+      seen_pairs = true;
+      options.portrait_pairs = value[0] == 1;
     }
     field = value + value_size;
   }
@@ -43,8 +52,10 @@ std::optional<ShowOptions> ParseShowOptions(const uint8_t* data, size_t size) {
 }
 
 std::vector<uint8_t> FormatShowOptions(const ShowOptions& options) {
-  const uint8_t fields[] = {kFieldPlacement, 1, uint8_t(options.placement), kFieldMonitors, 1,
-                            uint8_t(options.monitors),  kFieldMotion,    1, uint8_t(options.motion)};
+  const uint8_t fields[] = {kFieldPlacement, 1, uint8_t(options.placement),   kFieldMonitors, 1,
+                            uint8_t(options.monitors),  kFieldMotion,    1, uint8_t(options.motion),
+                            kFieldOrder,                1,               uint8_t(options.random_order),
+                            kFieldPairs,                1,               uint8_t(options.portrait_pairs ? 1 : 0)};
   std::vector<uint8_t> out(kShowOptionsMagic, kShowOptionsMagic + sizeof kShowOptionsMagic);
   out.push_back(kShowOptionsVersion);
   out.resize(kShowOptionsHeaderSize);

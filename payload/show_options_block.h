@@ -14,8 +14,9 @@
 // of the wrong size, a placement of an unknown value, a field given twice) and
 // the whole block is ignored: the show plays with the default options. A
 // monitor mode of an unknown value (one a later player may add) plays as
-// kPrimary, and a motion of an unknown value as kClassic; either leaves the
-// other fields in force.
+// kPrimary, a motion or a random order of an unknown value as kClassic, and
+// portrait pairs of an unknown value as off; each leaves the other fields in
+// force.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -42,12 +43,22 @@ enum class Motion : uint8_t {
   kSmooth = 1,   // every effect drawn at the display's pace
 };
 
+// How random order (the settings' own choice) picks the next slide.
+enum class RandomOrder : uint8_t {
+  kClassic = 0,  // any slide but the one on show, as every file without the field plays
+  kShuffle = 1,  // dealt like a deck: every slide once a round, each round anew
+};
+
 struct ShowOptions {
   Placement placement = Placement::kClassic;
   MonitorMode monitors = MonitorMode::kPrimary;
   Motion motion = Motion::kClassic;
+  RandomOrder random_order = RandomOrder::kClassic;
+  // Two portrait slides in a row shown side by side on a landscape monitor.
+  bool portrait_pairs = false;
   bool operator==(const ShowOptions& o) const {
-    return placement == o.placement && monitors == o.monitors && motion == o.motion;
+    return placement == o.placement && monitors == o.monitors && motion == o.motion &&
+           random_order == o.random_order && portrait_pairs == o.portrait_pairs;
   }
   bool operator!=(const ShowOptions& o) const { return !(*this == o); }
 };
@@ -63,6 +74,8 @@ enum ShowOptionField : uint8_t {
   kFieldPlacement = 1,
   kFieldMonitors = 2,
   kFieldMotion = 3,
+  kFieldOrder = 4,
+  kFieldPairs = 5,
 };
 
 // The options in the bytes that follow the last record; nullopt when there is

@@ -6,6 +6,7 @@
 #include "saver/slide_placement.h"
 #include "saver/smooth_show.h"
 #include "saver/transition_effects.h"
+#include "settings/show_options.h"
 
 namespace diascope {
 
@@ -40,7 +41,7 @@ void DecodeAhead(AnimationContext& context) {
   const int32_t count = source.SlideCount();
   if (count < 1) return;
   NoRandom no_random;
-  Picture& next = source.Slide(ChooseNextSlide(context.slide_number, count, 0, no_random));
+  Picture& next = TurnSlide(context, NextTurnInOrder(context));
   try {
     PrepareSlide(context, next, PlaceOnWindow(context, next, no_random));
   } catch (const EAnimator&) {
@@ -136,6 +137,7 @@ void AnimationEngine::AnimationThread() {
     context.random = &random;
     context.decoded = &decoded_;
     if (Smooth()) context.screen = frames_;
+    if (Pairs()) context.pairs = &pairs_;
     if (!role_.lockstep) context.slide_number = role_.index % source_.SlideCount();
     // The window has just been shown in its colour, so the first slide need
     // not wait for the pause that lets a cleared window be seen.
@@ -187,12 +189,25 @@ void AnimationEngine::WaitForShowsInStep() {
   if (role_.lockstep && role_.lockstep->Arrive(AnimatorNotStopped()) < 0) throw EAnimator();
 }
 
+bool AnimationEngine::Pairs() const {
+  return source_.Settings().portrait_pairs && role_.may_pair && IsLandscape(source_.ScreenSize());
+}
+
+SlideTurn AnimationEngine::NextTurn(const AnimationContext& context) {
+  const ShowSettings settings = source_.Settings();
+  const TurnRules rules{settings.order, settings.random_order, context.pairs != nullptr};
+  SlideDeck& deck = role_.deck ? *role_.deck : own_deck_;
+  // Shows in step deal one turn for all.
+  const int32_t hand = role_.lockstep ? 0 : role_.index;
+  return diascope::NextTurn(deck, hand, SlideTurn{context.slide_number, context.partner_number},
+                            source_.SlideCount(), rules, PortraitSlides(source_), *context.random);
+}
+
 void AnimationEngine::ChooseSlide(AnimationContext& context) {
-  const auto next_slide = [&] {
-    return ChooseNextSlide(context.slide_number, source_.SlideCount(), source_.Settings().order, *context.random);
-  };
   if (!role_.lockstep) {
-    context.slide_number = next_slide();
+    const SlideTurn turn = NextTurn(context);
+    context.slide_number = turn.first;
+    context.partner_number = turn.second;
     return;
   }
   // A smooth show holds still through a pause instead of giving its slide up.
@@ -200,13 +215,16 @@ void AnimationEngine::ChooseSlide(AnimationContext& context) {
   if (step < 0) throw EAnimator();
   const SlideChoice choice = role_.lockstep->Choose(step, [&] {
     SlideChoice drawn;
-    drawn.slide_number = next_slide();
+    const SlideTurn turn = NextTurn(context);
+    drawn.slide_number = turn.first;
+    drawn.partner_number = turn.second;
     const uint8_t effect = source_.Settings().effect;
     drawn.effect = context.screen ? ChooseSmoothEffect(effect, context.current_effect, *context.random)
                                   : ChooseEffect(effect, true, context.current_effect, *context.random);
     return drawn;
   });
   context.slide_number = choice.slide_number;
+  context.partner_number = choice.partner_number;
   context.next_effect = choice.effect;
 }
 

@@ -12,7 +12,10 @@
 #include "saver/decoded_slides.h"
 #include "saver/frame_pacer.h"
 #include "saver/frame_screen.h"
+#include "saver/pair_picture.h"
+#include "saver/slide_deck.h"
 #include "saver/slide_show_source.h"
+#include "saver/slide_turns.h"
 
 namespace diascope {
 
@@ -43,6 +46,12 @@ struct ShowRole {
   int32_t index = 0;
   // Set: the shows take every slide and its effect together.
   ShowLockstep* lockstep = nullptr;
+  // Set: the shows deal a shuffled order from one deck, each its own hand
+  // (one hand for shows in step). Otherwise the engine has a deck of its own.
+  SlideDeck* deck = nullptr;
+  // False: no pairs of portrait slides whatever the monitor's shape (shows in
+  // step with a monitor that is not landscape).
+  bool may_pair = true;
 };
 
 class AnimationEngine {
@@ -80,6 +89,9 @@ class AnimationEngine {
   bool Smooth() const;
   // Sets the context's next slide (and, in step with other shows, its effect).
   void ChooseSlide(AnimationContext& context);
+  SlideTurn NextTurn(const AnimationContext& context);
+  // Whether portrait slides in a row are shown in pairs on this show.
+  bool Pairs() const;
   // In step with other shows: waits until they are ready to bring theirs in.
   void WaitForShowsInStep();
 
@@ -93,6 +105,8 @@ class AnimationEngine {
   FrameScreen screen_;
   FrameSink* const frames_;  // screen_ or the one given
   std::unique_ptr<ThreadHandle> thread_;
+  SlideDeck own_deck_;  // kept over restarts, so a round goes on after the prompt
+  PairSlides pairs_;    // before decoded_, which may name them as it goes
   DecodedSlides decoded_;  // touched by the animation thread only
 
   std::mutex running_mutex_;

@@ -66,11 +66,13 @@ class ClockSeededRandom : public RandomSource {
 class SlideShowSource;
 class DecodedSlides;
 class FrameSink;
+class PairSlides;
 
 // The animation thread's working record for one run of the thread.
 struct AnimationContext {
   Canvas* canvas = nullptr;
   int32_t slide_number = 0;  // 1-based; 0 before the first choice
+  int32_t partner_number = 0;  // shown beside slide_number in a pair; 0 alone
   Rect slide_rect;
   int32_t current_effect = 0;  // of the last transition (1..8, or 1..10 smooth); 0 at thread start
   // When not 0, the next transition in takes this effect instead of choosing
@@ -83,6 +85,8 @@ struct AnimationContext {
   DecodedSlides* decoded = nullptr;
   // Set for a smooth show: its frames, which clears go through too.
   FrameSink* screen = nullptr;
+  // Set where the show pairs portrait slides: the pairs' pictures.
+  PairSlides* pairs = nullptr;
 };
 
 }  // namespace diascope

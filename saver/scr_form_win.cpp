@@ -99,6 +99,8 @@ ShowSettings ProgramSlideSource::Settings() const {
   show.order = s.Order();
   show.placement = gShowOptions.placement;
   show.motion = gShowOptions.motion;
+  show.random_order = gShowOptions.random_order;
+  show.portrait_pairs = gShowOptions.portrait_pairs;
   return show;
 }
 
@@ -217,6 +219,7 @@ void TScrForm::ClearShows() {
   StopAnimation();
   shows_.clear();  // each engine waits for its thread to end
   lockstep_.reset();
+  deck_.reset();
   frames_.reset();
 }
 
@@ -249,13 +252,20 @@ void TScrForm::LayOutMonitors() {
   } else {
     // Every monitor plays at its own size; "same" keeps them in step.
     frames_ = std::make_unique<SharedFrames>();
+    deck_ = std::make_unique<SlideDeck>();
     if (mode == MonitorMode::kSame) lockstep_ = std::make_unique<ShowLockstep>(int(monitors_.size()));
+    // Each monitor pairs portrait slides by its own shape; in step, all of
+    // them show a pair or none do.
+    const bool all_landscape = std::all_of(monitors_.begin(), monitors_.end(), [](const RECT& m) {
+      return IsLandscape(Size{m.right - m.left, m.bottom - m.top});
+    });
     for (size_t k = 0; k < monitors_.size(); ++k) {
       const RECT& area = monitors_[k];
       auto source = std::make_unique<MonitorSlideSource>(
           source_, Size{area.right - area.left, area.bottom - area.top}, *frames_);
       const SlideShowSource& shown = *source;
-      AddShow(area, shown, ShowRole{int32_t(k), lockstep_.get()}, std::move(source));
+      AddShow(area, shown, ShowRole{int32_t(k), lockstep_.get(), deck_.get(), !lockstep_ || all_landscape},
+              std::move(source));
     }
   }
   // On one monitor the window is maximised too, and its restored size is the

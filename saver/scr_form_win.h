@@ -140,6 +140,7 @@ class TScrForm : public Form {
   // Shared by the shows; declared before them so they go after them.
   std::unique_ptr<SharedFrames> frames_;
   std::unique_ptr<ShowLockstep> lockstep_;
+  std::unique_ptr<SlideDeck> deck_;
   std::vector<std::unique_ptr<Show>> shows_;
 };
 

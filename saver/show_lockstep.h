@@ -15,6 +15,7 @@ namespace diascope {
 
 struct SlideChoice {
   int32_t slide_number = 0;
+  int32_t partner_number = 0;  // beside it in a pair; 0 alone
   int32_t effect = 0;
 };
 

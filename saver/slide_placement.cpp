@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "saver/pair_picture.h"
 #include "saver/slide_show_source.h"
 #include "saver/whole_placement.h"
 
@@ -83,7 +84,7 @@ Rect PlaceOnWindow(const AnimationContext& context, const Picture& picture, Rand
 }
 
 void PlaceSlide(AnimationContext& context) {
-  context.slide_rect = PlaceOnWindow(context, context.source->Slide(context.slide_number), *context.random);
+  context.slide_rect = PlaceOnWindow(context, ShownSlide(context), *context.random);
 }
 
 }  // namespace diascope

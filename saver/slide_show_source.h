@@ -21,6 +21,8 @@ struct ShowSettings {
   uint8_t order = 0;    // DisplayOrder
   Placement placement = Placement::kClassic;
   Motion motion = Motion::kClassic;
+  RandomOrder random_order = RandomOrder::kClassic;  // in random order only
+  bool portrait_pairs = false;
 };
 
 class SlideShowSource {

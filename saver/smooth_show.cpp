@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "saver/animation_engine.h"
+#include "saver/pair_picture.h"
 #include "saver/slide_placement.h"
 #include "saver/slide_show_source.h"
 #include "saver/transition_effects.h"
@@ -84,7 +85,7 @@ void SmoothShow::PlaySlides() {
 }
 
 SmoothShow::HeldSlide SmoothShow::PrepareNext(int32_t effect) {
-  const Picture& picture = context_.source->Slide(context_.slide_number);
+  const Picture& picture = ShownSlide(context_);
   HeldSlide next;
   next.screen = context_.slide_rect;
   next.effect = effect;
@@ -114,7 +115,7 @@ void SmoothShow::DecodeAhead() {
   const ShowSettings settings = source.Settings();
   if (settings.order != kOrderSequential || source.SlideCount() < 1) return;
   NoRandom no_random;
-  const Picture& picture = source.Slide(ChooseNextSlide(context_.slide_number, source.SlideCount(), 0, no_random));
+  const Picture& picture = TurnSlide(context_, NextTurnInOrder(context_));
   // Random effects are drawn at the slide's turn; until then the likely size.
   const int32_t effect = settings.effect == kEffectPanAndZoom ? kEffectPanAndZoom : kEffectCut;
   const Size size = PreparedSize(PlaceOnWindow(context_, picture, no_random), effect);

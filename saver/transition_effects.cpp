@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "saver/decoded_slides.h"
+#include "saver/pair_picture.h"
 #include "saver/slide_show_source.h"
 
 namespace diascope {
@@ -237,7 +238,7 @@ void RunTransition(bool in, AnimationContext& context) {
                              : ChooseEffect(settings.effect, in, context.current_effect, *context.random);
   context.current_effect = effect;
 
-  Picture& picture = source.Slide(context.slide_number);
+  Picture& picture = ShownSlide(context);
   PrepareSlide(context, picture, context.slide_rect);
   if (in && source.FullScreen() && !picture.Palette().empty()) context.canvas->SelectPalette(picture.Palette());
 

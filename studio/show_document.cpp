@@ -170,6 +170,8 @@ void ShowDocument::Load(const std::string& path) {
   extras.allow_extra = show.allow_extra;
   extras.msi = show.msi;
   extras.convert.format = show.convert.format;
+  extras.random_order = show.random_order;
+  extras.pairs = show.pairs;
 
   pictures_ = std::move(pictures);
   settings_ = s;

@@ -93,6 +93,13 @@ const char kUsage[] =
     "  -s, --scaling MODE        centered, random-position, scale-to-fit,\n"
     "                            stretch-to-fit, or 0..3 (default scale-to-fit)\n"
     "      --order ORDER         sequential or random (default sequential)\n"
+    "      --random-order HOW    how random order (this or the viewer's choice)\n"
+    "                            goes: shuffle (default; every slide once before\n"
+    "                            any comes again) or classic (any slide but the\n"
+    "                            one on show)\n"
+    "      --pairs               on a landscape monitor, show two portrait slides\n"
+    "                            in a row side by side, each placed in its half\n"
+    "                            (default: every slide alone)\n"
     "      --placement RULE      whole: every slide is seen whole, a larger one\n"
     "                            shrunk to the screen and centred (default);\n"
     "                            classic (or as-specified): a slide as large as\n"
@@ -228,7 +235,7 @@ int RequireCodePage(const std::string& text) {
 // Options without a letter.
 enum LongOption : int {
   kOrder = 1000, kTransition, kSustain, kStrict, kSign, kSignPasswordFile, kFit, kFormat, kQuality, kForce,
-  kAllowExtra, kCodePage, kVersion, kPlacement, kMonitors, kMotion
+  kAllowExtra, kCodePage, kVersion, kPlacement, kMonitors, kMotion, kRandomOrder, kPairs
 };
 
 bool IsShowFile(const std::string& path) {
@@ -259,6 +266,8 @@ void ApplyShowFile(ShowFile show, const std::set<int>& given, PackRequest& reque
   keep(kPlacement, show.placement);
   keep(kMonitors, show.monitors);
   keep(kMotion, show.motion);
+  keep(kRandomOrder, show.random_order);
+  keep(kPairs, show.pairs);
   keep(kFit, show.convert.fit);
   keep(kFormat, show.convert.format);
   keep(kQuality, show.convert.quality);
@@ -282,6 +291,8 @@ PackRequest ParseArguments(int argc, char** argv) {
       {"placement", required_argument, nullptr, kPlacement},
       {"monitors", required_argument, nullptr, kMonitors},
       {"motion", required_argument, nullptr, kMotion},
+      {"random-order", required_argument, nullptr, kRandomOrder},
+      {"pairs", no_argument, nullptr, kPairs},
       {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0}};
 
   PackRequest request;
@@ -323,6 +334,10 @@ PackRequest ParseArguments(int argc, char** argv) {
       case kMotion:
         request.content.show_options->motion = Require(ParseMotion(value), "--motion", value, ValueKind::Motion);
         break;
+      case kRandomOrder:
+        request.content.show_options->random_order =
+            Require(ParseRandomOrder(value), "--random-order", value, ValueKind::RandomOrder);
+        break;
       case kStrict: request.strict = true; break;
       case kSign: request.sign_pkcs12 = value; break;
       case kSignPasswordFile: request.sign_password_file = value; break;
@@ -341,6 +356,7 @@ PackRequest ParseArguments(int argc, char** argv) {
       case 'j': request.jobs = Require(ParseIntInRange(value, 1, 64), "--jobs", value, ValueKind::Jobs); break;
       case kForce: request.force = true; break;
       case kAllowExtra: request.allow_extra = true; break;
+      case kPairs: request.content.show_options->portrait_pairs = true; break;
       case kCodePage: request.code_page = RequireCodePage(value); break;
       case kVersion: PrintVersion(); std::exit(0);
       case 'q': request.quiet = true; break;
@@ -550,10 +566,13 @@ int Inspect(int argc, char** argv) {
     Print(stdout, "%s\n", key.empty() ? "" : (" (" + key + ")").c_str());
   }
   if (info.show_options) {
-    Print(stdout, "show options: placement %s, monitors %s, motion %s\n", PlacementName(info.show_options->placement),
-          MonitorModeName(info.show_options->monitors), MotionName(info.show_options->motion));
+    const ShowOptions& o = *info.show_options;
+    Print(stdout, "show options: placement %s, monitors %s, motion %s, random order %s, pairs %s\n",
+          PlacementName(o.placement), MonitorModeName(o.monitors), MotionName(o.motion),
+          RandomOrderName(o.random_order), o.portrait_pairs ? "on" : "off");
   } else if (!info.records.empty() && info.error.empty()) {
-    Print(stdout, "no show options: placement classic, monitors primary, motion classic\n");
+    Print(stdout,
+          "no show options: placement classic, monitors primary, motion classic, random order classic, pairs off\n");
   }
   if (info.trailing_bytes) Print(stdout, "%llu bytes after the payload\n", (unsigned long long)info.trailing_bytes);
   if (!info.error.empty()) {

@@ -18,29 +18,36 @@ std::vector<uint8_t> Block(std::vector<uint8_t> fields, uint8_t version = kShowO
 
 std::optional<ShowOptions> Parse(const std::vector<uint8_t>& bytes) { return ParseShowOptions(bytes.data(), bytes.size()); }
 
-TEST(ShowOptionsBlock, RoundTripsEveryPlacementMonitorModeAndMotion) {
+TEST(ShowOptionsBlock, RoundTripsEveryPlacementMonitorModeMotionRandomOrderAndPairs) {
   for (Placement placement : {Placement::kClassic, Placement::kWhole}) {
     for (MonitorMode monitors : {MonitorMode::kPrimary, MonitorMode::kSame, MonitorMode::kEach}) {
       for (Motion motion : {Motion::kClassic, Motion::kSmooth}) {
-        const ShowOptions options{placement, monitors, motion};
-        std::vector<uint8_t> bytes = FormatShowOptions(options);
-        EXPECT_EQ(Parse(bytes), options);
-        // What follows the block (a signature) is not read as part of it.
-        bytes.insert(bytes.end(), 300, 0xAB);
-        EXPECT_EQ(Parse(bytes), options);
+        for (RandomOrder order : {RandomOrder::kClassic, RandomOrder::kShuffle}) {
+          for (bool pairs : {false, true}) {
+            const ShowOptions options{placement, monitors, motion, order, pairs};
+            std::vector<uint8_t> bytes = FormatShowOptions(options);
+            EXPECT_EQ(Parse(bytes), options);
+            // What follows the block (a signature) is not read as part of it.
+            bytes.insert(bytes.end(), 300, 0xAB);
+            EXPECT_EQ(Parse(bytes), options);
+          }
+        }
       }
     }
   }
 }
 
 // A missing or unknown monitor mode plays on the primary, a missing or unknown
-// motion plays classic; neither throws away the fields beside it.
-TEST(ShowOptionsBlock, MonitorModeOrMotionMissingOrUnknownPlaysAsBefore) {
+// motion or random order plays classic, missing or unknown pairs are off; none
+// throws away the fields beside it.
+TEST(ShowOptionsBlock, MonitorModeMotionRandomOrderOrPairsMissingOrUnknownPlaysAsBefore) {
   struct Case {
     const char* what;
     std::vector<uint8_t> fields;
     MonitorMode monitors;
     Motion motion;
+    RandomOrder order = RandomOrder::kClassic;
+    bool pairs = false;
   } cases[] = {
       {"placement only, as packed before the mode existed", {kFieldPlacement, 1, 1}, MonitorMode::kPrimary,
        Motion::kClassic},
@@ -57,12 +64,22 @@ TEST(ShowOptionsBlock, MonitorModeOrMotionMissingOrUnknownPlaysAsBefore) {
        Motion::kClassic},
       {"smooth, first of all", {kFieldMotion, 1, 1, kFieldPlacement, 1, 1, kFieldMonitors, 1, 2}, MonitorMode::kEach,
        Motion::kSmooth},
+      {"shuffle, first of all", {kFieldOrder, 1, 1, kFieldPlacement, 1, 1, kFieldMotion, 1, 1}, MonitorMode::kPrimary,
+       Motion::kSmooth, RandomOrder::kShuffle},
+      {"an order a later player may add", {kFieldPlacement, 1, 1, kFieldOrder, 1, 2, kFieldMonitors, 1, 2},
+       MonitorMode::kEach, Motion::kClassic},
+      {"pairs, first of all", {kFieldPairs, 1, 1, kFieldPlacement, 1, 1, kFieldOrder, 1, 1}, MonitorMode::kPrimary,
+       Motion::kClassic, RandomOrder::kShuffle, true},
+      {"pairs of a value a later player may add", {kFieldPlacement, 1, 1, kFieldPairs, 1, 2, kFieldMotion, 1, 1},
+       MonitorMode::kPrimary, Motion::kSmooth},
   };
   for (const Case& c : cases) {
     const auto parsed = Parse(Block(c.fields));
     ASSERT_TRUE(parsed) << c.what;
     EXPECT_EQ(parsed->monitors, c.monitors) << c.what;
     EXPECT_EQ(parsed->motion, c.motion) << c.what;
+    EXPECT_EQ(parsed->random_order, c.order) << c.what;
+    EXPECT_EQ(parsed->portrait_pairs, c.pairs) << c.what;
     EXPECT_EQ(parsed->placement, Placement::kWhole) << c.what;
   }
 }
@@ -104,6 +121,10 @@ TEST(ShowOptionsBlock, IgnoresABlockThatDoesNotHold) {
       {"motion of the wrong size", Block({kFieldMotion, 2, 1, 0})},
       {"motion of no size", Block({kFieldPlacement, 1, 1, kFieldMotion, 0})},
       {"motion twice", Block({kFieldMotion, 1, 1, kFieldMotion, 1, 1})},
+      {"order of the wrong size", Block({kFieldOrder, 2, 1, 0})},
+      {"order twice", Block({kFieldOrder, 1, 1, kFieldOrder, 1, 0})},
+      {"pairs of the wrong size", Block({kFieldPairs, 2, 1, 0})},
+      {"pairs twice", Block({kFieldPairs, 1, 1, kFieldPairs, 1, 1})},
   };
   for (const Case& c : cases) EXPECT_FALSE(Parse(c.bytes)) << c.what;
 }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "platform/std_threading.h"
+#include "saver/pair_picture.h"
 #include "saver/transition_effects.h"
 #include "tests/platform/jpeg_test_encoder.h"
 #include "tests/support/show_doubles.h"
@@ -125,6 +127,71 @@ TEST_F(EngineTest, OneSlideComesAgainAndAgainInEitherOrder) {
     RunShow();
   }
   EXPECT_EQ(Shown(), std::vector<int32_t>(8, 1));
+}
+
+// The round goes on over a restart (the prompt's Esc), as one deck.
+TEST_F(EngineTest, ShuffledOrderShowsEverySlideOnceARoundAcrossARestart) {
+  AddSlides(5);
+  source.settings.order = kOrderRandom;
+  source.settings.random_order = RandomOrder::kShuffle;
+  stop_after_draws = 3;
+  RunShow();
+  stop_after_draws = 15;
+  RunShow();
+  const std::vector<int32_t> shown = Shown();
+  ASSERT_EQ(shown.size(), 15u);
+  for (size_t start = 0; start < 15; start += 5) {
+    std::vector<int32_t> round(shown.begin() + long(start), shown.begin() + long(start) + 5);
+    std::sort(round.begin(), round.end());
+    EXPECT_EQ(round, (std::vector<int32_t>{1, 2, 3, 4, 5})) << start;
+  }
+  for (size_t i = 1; i < shown.size(); ++i) EXPECT_NE(shown[i], shown[i - 1]) << i;
+}
+
+// Portrait, portrait, landscape: on a landscape screen the first two come in
+// as one picture of the screen's size; elsewhere, or with pairs off, alone.
+TEST_F(EngineTest, TwoPortraitSlidesInARowComeInTogetherOnALandscapeScreen) {
+  for (const Size& shape : {Size{400, 600}, Size{400, 600}, Size{640, 480}})
+    source.slides.push_back(std::make_unique<FakePicture>(shape.width, shape.height, false, uint32_t(source.slides.size() + 1)));
+  source.settings.placement = Placement::kWhole;
+  struct Case {
+    Size screen;
+    bool pairs;
+    std::vector<int32_t> shown;  // 0: the pair
+  } cases[] = {
+      {{800, 600}, true, {0, 3, 0, 3}},
+      {{600, 800}, true, {1, 2, 3, 1}},
+      {{800, 600}, false, {1, 2, 3, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown[0]);
+    source.screen = c.screen;
+    source.settings.portrait_pairs = c.pairs;
+    const size_t before = Shown().size();
+    stop_after_draws = canvas.DrawCount() + 4;
+    RunShow();
+    const std::vector<int32_t> all = Shown();
+    EXPECT_EQ(std::vector<int32_t>(all.begin() + long(before), all.end()), c.shown);
+    for (const CanvasOp& op : canvas.Ops()) {
+      const auto* pair = dynamic_cast<const PairPicture*>(op.picture);
+      if (op.kind != CanvasOp::kDraw || !pair) continue;
+      EXPECT_TRUE(pair->Shows(*source.slides[0], *source.slides[1]));
+      EXPECT_EQ(op.rect, kWindow);
+    }
+  }
+}
+
+TEST_F(EngineTest, SequentialOrderDecodesTheNextPairAheadWithoutEitherSlideAlone) {
+  for (const Size& shape : {Size{640, 480}, Size{400, 600}, Size{400, 600}})
+    source.slides.push_back(std::make_unique<FakePicture>(shape.width, shape.height, true, uint32_t(source.slides.size() + 1)));
+  source.settings.portrait_pairs = true;
+  stop_after_draws = 4;
+  RunShow();
+  EXPECT_EQ(Shown(), (std::vector<int32_t>{1, 0, 1, 0}));
+  for (size_t k : {1, 2}) {
+    EXPECT_EQ(source.slides[k]->decode_count, 0) << k;
+    EXPECT_GE(source.slides[k]->shared_decodes.load(), 1) << k;
+  }
 }
 
 TEST_F(EngineTest, PauseDuringSustainOfSlideThreeBringsSlideFourWithoutTheWayOut) {

@@ -13,6 +13,7 @@
 #include "platform/software_canvas.h"
 #include "platform/std_threading.h"
 #include "saver/animation_engine.h"
+#include "saver/pair_picture.h"
 #include "saver/transition_effects.h"
 #include "tests/support/show_doubles.h"
 
@@ -257,6 +258,29 @@ TEST_F(SmoothShowTest, CrossFadeGoesFromSlideToSlideWithoutBlack) {
     }
   }
   EXPECT_TRUE(SameImage(frames.back().sample, Sample(two)));
+}
+
+// Two portrait slides come in as one slide: at rest the screen holds the pair
+// as the pair's own picture has it, then the landscape slide alone.
+TEST_F(SmoothShowTest, APairOfPortraitSlidesComesInAsOneSlide) {
+  source.slides.clear();
+  for (const Size& shape : {Size{300, 400}, Size{300, 400}, Size{640, 480}})
+    source.slides.push_back(std::make_unique<FakePicture>(shape.width, shape.height, false, uint32_t(source.slides.size() + 1)));
+  source.settings.effect = kEffectWipeLeftRight;
+  source.settings.portrait_pairs = true;
+  source.settings.placement = Placement::kWhole;
+  source.settings.scaling = kScaleToFit;
+  // The pair in over 0..2 s and held to 5 s, out, then slide 3 in from 7.1 s.
+  Play(9500);
+  ScriptedRandom random;
+  PairPicture pair;
+  pair.Show(*source.slides[0], *source.slides[1], Size{800, 600}, Placement::kWhole, kScaleToFit, random);
+  const std::vector<PutFrameRecord> rest = Between(0, 4900);  // the last is the way in's end
+  ASSERT_FALSE(rest.empty());
+  EXPECT_TRUE(SameImage(rest.back().sample, Sample(*pair.DecodeShared(DecodeForDrawing(800, 600)))));
+  // Slide 3 fills the screen alone (before the stop clears it).
+  const std::vector<PutFrameRecord> three = Between(0, 9400);
+  EXPECT_TRUE(SameImage(three.back().sample, Sample(*source.slides[2]->DecodeShared(DecodeForDrawing(800, 600)))));
 }
 
 TEST_F(SmoothShowTest, PanAndZoomMovesThroughTheSustainAndAPauseHoldsItWhereItIs) {

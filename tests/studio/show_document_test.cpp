@@ -165,6 +165,7 @@ class ShowDocumentFileTest : public ::testing::Test {
 // for are kept, and the title follows the file and its changes.
 TEST_F(ShowDocumentFileTest, SaveAndLoadKeepTheShowAndClearTheChangeMark) {
   const std::string hand = "codepage = 1251\noutput = \"out/Made.exe\"\nformat = \"bmp\"\nallow_extra = true\n"
+                           "random_order = \"classic\"\npairs = true\n"
                            "slides = [\"photos/a.jpg\", { path = \"photos/b.png\", quality = 50 }]\n";
   WriteFileBytes(dir_ + "hand.toml", std::vector<uint8_t>(hand.begin(), hand.end()));
   ShowDocument document;
@@ -206,6 +207,8 @@ TEST_F(ShowDocumentFileTest, SaveAndLoadKeepTheShowAndClearTheChangeMark) {
   EXPECT_EQ(file.output, dir_ + "out/Made.exe");
   EXPECT_EQ(file.convert.format, SlideFormat::Bmp);
   EXPECT_EQ(file.allow_extra, true);
+  EXPECT_EQ(file.random_order, RandomOrder::kClassic);
+  EXPECT_EQ(file.pairs, true);
 
   // A file that cannot be read leaves the document as it was.
   const std::string bad = "effect = \"sparkle\"\nslides = [\"a.jpg\"]\n";

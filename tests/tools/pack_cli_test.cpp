@@ -65,15 +65,17 @@ TEST_F(PackCliTest, PacksWhatThePlayerLoadsAndInspectListsIt) {
   EXPECT_NE(listed.output.find("effect 8 (zoom)"), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("web-jump key 123 (F12)\n"), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("\"http://example.com/\""), std::string::npos) << listed.output;
-  EXPECT_NE(listed.output.find("show options: placement whole, monitors each, motion smooth\n"), std::string::npos)
+  EXPECT_NE(listed.output.find(
+                "show options: placement whole, monitors each, motion smooth, random order shuffle, pairs off\n"),
+            std::string::npos)
       << listed.output;
-  EXPECT_EQ(gShowOptions, (ShowOptions{Placement::kWhole, MonitorMode::kEach, Motion::kSmooth}));
+  EXPECT_EQ(gShowOptions, (ShowOptions{Placement::kWhole, MonitorMode::kEach, Motion::kSmooth, RandomOrder::kShuffle}));
   for (const char* mode : {"same", "PRIMARY"}) {
     ASSERT_EQ(RunPacker(Pack(std::string("-q --monitors ") + mode + " " + dir_ + "a.jpg")).status, 0);
     LoadPayloadFrom(dir_ + "out.exe", true);
     const bool same = mode[0] == 's';
-    EXPECT_EQ(gShowOptions,
-              (ShowOptions{Placement::kWhole, same ? MonitorMode::kSame : MonitorMode::kPrimary, Motion::kSmooth}));
+    EXPECT_EQ(gShowOptions, (ShowOptions{Placement::kWhole, same ? MonitorMode::kSame : MonitorMode::kPrimary,
+                                         Motion::kSmooth, RandomOrder::kShuffle}));
     EXPECT_NE(RunPacker("inspect " + dir_ + "out.exe").output.find(same ? "monitors same" : "monitors primary"),
               std::string::npos);
   }
@@ -82,10 +84,16 @@ TEST_F(PackCliTest, PacksWhatThePlayerLoadsAndInspectListsIt) {
     LoadPayloadFrom(dir_ + "out.exe", true);
     const bool classic = motion[0] == 'c';
     EXPECT_EQ(gShowOptions, (ShowOptions{Placement::kWhole, MonitorMode::kEach,
-                                         classic ? Motion::kClassic : Motion::kSmooth}));
-    EXPECT_NE(RunPacker("inspect " + dir_ + "out.exe").output.find(classic ? "motion classic\n" : "motion smooth\n"),
+                                         classic ? Motion::kClassic : Motion::kSmooth, RandomOrder::kShuffle}));
+    EXPECT_NE(RunPacker("inspect " + dir_ + "out.exe").output.find(classic ? "motion classic," : "motion smooth,"),
               std::string::npos);
   }
+  ASSERT_EQ(RunPacker(Pack("-q --order random --random-order Classic --pairs " + dir_ + "a.jpg")).status, 0);
+  LoadPayloadFrom(dir_ + "out.exe", true);
+  EXPECT_EQ(gShowOptions.random_order, RandomOrder::kClassic);
+  EXPECT_TRUE(gShowOptions.portrait_pairs);
+  EXPECT_NE(RunPacker("inspect " + dir_ + "out.exe").output.find("random order classic, pairs on\n"),
+            std::string::npos);
   for (const char* rule : {"classic", "as-specified"}) {
     ASSERT_EQ(RunPacker(Pack(std::string("-q --placement ") + rule + " " + dir_ + "a.jpg")).status, 0);
     LoadPayloadFrom(dir_ + "out.exe", true);
@@ -182,6 +190,7 @@ TEST_F(PackCliTest, RefusesWhatThePlayerCouldNotShowAndWritesNothing) {
       {Pack("--placement cropped " + dir_ + "a.jpg"), 2, "--placement: expected whole or classic (also as-specified); not 'cropped'"},
       {Pack("--monitors all " + dir_ + "a.jpg"), 2, "--monitors: expected each, same or primary; not 'all'"},
       {Pack("--motion fluid " + dir_ + "a.jpg"), 2, "--motion: expected smooth or classic; not 'fluid'"},
+      {Pack("--random-order deck " + dir_ + "a.jpg"), 2, "--random-order: expected shuffle or classic; not 'deck'"},
       {Pack(""), 2, "no slides given"},
       {"-p " + dir_ + "player.exe " + dir_ + "a.jpg", 2, "no output file"},
       {Pack("--sign-password-file " + dir_ + "a.jpg " + dir_ + "a.jpg"), 2, "--sign-password-file without --sign"},

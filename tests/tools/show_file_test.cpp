@@ -50,6 +50,8 @@ order = "random"
 placement = "as-specified"
 monitors = "same"
 motion = "classic"
+random_order = "classic"
+pairs = true
 transition = 15
 sustain = 8
 fit = "1920x1080"
@@ -69,6 +71,8 @@ slides = ["photos/a.jpg", { path = "/abs/map.png", format = "bmp", fit = "800x60
   EXPECT_EQ(show.placement, Placement::kClassic);
   EXPECT_EQ(show.monitors, MonitorMode::kSame);
   EXPECT_EQ(show.motion, Motion::kClassic);
+  EXPECT_EQ(show.random_order, RandomOrder::kClassic);
+  EXPECT_EQ(show.pairs, true);
   EXPECT_EQ(show.transition, 15);
   EXPECT_EQ(show.sustain, 8);
   EXPECT_EQ(show.output, dir_ + "out/Harbour.exe");
@@ -175,15 +179,19 @@ slides = ["photos/a.jpg", { path = "photos/b.png", format = "jpeg" }]
   // the command line's win over the file's.
   const std::string modes = Write("modes.toml", "player = \"player.exe\"\noutput = \"modes.exe\"\n"
                                                 "placement = \"classic\"\nmonitors = \"same\"\n"
-                                                "motion = \"classic\"\nslides = [\"photos/a.jpg\"]\n");
+                                                "motion = \"classic\"\nrandom_order = \"classic\"\n"
+                                                "pairs = false\nslides = [\"photos/a.jpg\"]\n");
+  const RandomOrder classic = RandomOrder::kClassic;
   struct Case {
     std::string options;
     ShowOptions expected;
   } cases[] = {
-      {"", {Placement::kClassic, MonitorMode::kSame, Motion::kClassic}},
-      {"--placement whole ", {Placement::kWhole, MonitorMode::kSame, Motion::kClassic}},
-      {"--monitors each ", {Placement::kClassic, MonitorMode::kEach, Motion::kClassic}},
-      {"--motion smooth ", {Placement::kClassic, MonitorMode::kSame, Motion::kSmooth}},
+      {"", {Placement::kClassic, MonitorMode::kSame, Motion::kClassic, classic}},
+      {"--placement whole ", {Placement::kWhole, MonitorMode::kSame, Motion::kClassic, classic}},
+      {"--monitors each ", {Placement::kClassic, MonitorMode::kEach, Motion::kClassic, classic}},
+      {"--motion smooth ", {Placement::kClassic, MonitorMode::kSame, Motion::kSmooth, classic}},
+      {"--random-order shuffle ", {Placement::kClassic, MonitorMode::kSame, Motion::kClassic, RandomOrder::kShuffle}},
+      {"--pairs ", {Placement::kClassic, MonitorMode::kSame, Motion::kClassic, classic, true}},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(RunPacker(c.options + modes), 0) << c.options;
@@ -215,6 +223,8 @@ TEST_F(ShowFileTest, SavedShowReadsBackEqualWithRelativePaths) {
   show.placement = Placement::kClassic;
   show.monitors = MonitorMode::kSame;
   show.motion = Motion::kClassic;
+  show.random_order = RandomOrder::kShuffle;
+  show.pairs = true;
   show.convert.fit = std::pair{2560, 1440};
   show.convert.format = SlideFormat::Jpeg;
   show.convert.quality = 77;

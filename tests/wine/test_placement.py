@@ -1,6 +1,7 @@
 """Slides larger than the screen under the saver's two placements on an
 800x600 screen: shown whole (shrunk, centred along the direction they do not
-fill), or by the classic rule from the top-left corner at their own size."""
+fill), or by the classic rule from the top-left corner at their own size; and
+two portrait slides in a row shown side by side, each whole in its half."""
 import unittest
 
 from harness import WineSession, wait_until
@@ -25,19 +26,22 @@ def near(colour, want, tolerance=10):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, want))
 
 
-def show_of(placement):
+def show_of(placement, pairs=False):
     slides = [quadrants("quad-1600x1200.jpg", 1600, 1200), quadrants("quad-1600x1000.bmp", 1600, 1000),
               quadrants("quad-1200x600.jpg", 1200, 600)]
-    return pack("placement-%s.exe" % placement, slides, "--placement", placement, "-e", "cut", "-s",
-                "scale-to-fit", "--transition", "0", "--sustain", "3")
+    options = ["--placement", placement, "-e", "cut", "-s", "scale-to-fit", "--transition", "0", "--sustain", "3"]
+    if pairs:
+        slides += [quadrants("quad-600x1000.jpg", 600, 1000), quadrants("quad-300x600.bmp", 300, 600)]
+        options.append("--pairs")
+    return pack("placement-%s.exe" % placement, slides, *options)
 
 
 class PlacementTest(unittest.TestCase):
-    def run_show(self, placement, expected):
+    def run_show(self, placement, expected, pairs=False):
         """expected: for each slide in turn, (pixel, colour) pairs that all hold
         while it rests."""
         with WineSession("placement-" + placement) as session:
-            session.install(show_of(placement), SAVER)
+            session.install(show_of(placement, pairs), SAVER)
             session.mouse_to(*ORIGIN)
             run = session.start(SAVER, "/s")
             try:
@@ -54,7 +58,7 @@ class PlacementTest(unittest.TestCase):
             finally:
                 run.kill()
 
-    def test_whole_shrinks_and_centres_along_the_free_direction(self):
+    def test_whole_shrinks_and_centres_along_the_free_direction_and_pairs_portrait_slides(self):
         self.run_show("whole", [
             # 1600x1200 JPEG: the whole screen, every quarter seen.
             [((2, 2), RED), ((797, 2), LIME), ((2, 597), BLUE), ((797, 597), YELLOW), ((200, 150), RED),
@@ -65,7 +69,12 @@ class PlacementTest(unittest.TestCase):
             # 1200x600 JPEG: 800x400 from row 100.
             [((400, 97), BLACK), ((2, 103), RED), ((797, 103), LIME), ((2, 496), BLUE), ((797, 496), YELLOW),
              ((400, 503), BLACK), ((200, 200), RED)],
-        ])
+            # Two portrait slides side by side in the halves: 600x1000 shrunk
+            # to 360x600 from column 20, 300x600 at its size from column 450.
+            [((10, 300), BLACK), ((23, 3), RED), ((377, 3), LIME), ((23, 596), BLUE), ((377, 596), YELLOW),
+             ((400, 300), BLACK), ((453, 3), RED), ((746, 3), LIME), ((453, 596), BLUE), ((746, 596), YELLOW),
+             ((790, 300), BLACK)],
+        ], pairs=True)
 
     def test_classic_shows_the_top_left_part_at_its_own_size(self):
         self.run_show("as-specified", [

@@ -76,6 +76,7 @@ const char* PlacementName(Placement placement) { return placement == Placement::
 namespace {
 const char* const kMonitorModeNames[] = {"primary", "same", "each"};
 const char* const kMotionNames[] = {"classic", "smooth"};
+const char* const kRandomOrderNames[] = {"classic", "shuffle"};
 
 // The enum value whose name, in the order of its values, `text` spells.
 template <typename Enum, size_t N>
@@ -99,6 +100,14 @@ const char* MonitorModeName(MonitorMode mode) {
 std::optional<Motion> ParseMotion(const std::string& text) { return ByName<Motion>(text, kMotionNames); }
 
 const char* MotionName(Motion motion) { return uint8_t(motion) < 2 ? kMotionNames[uint8_t(motion)] : "classic"; }
+
+std::optional<RandomOrder> ParseRandomOrder(const std::string& text) {
+  return ByName<RandomOrder>(text, kRandomOrderNames);
+}
+
+const char* RandomOrderName(RandomOrder order) {
+  return uint8_t(order) < 2 ? kRandomOrderNames[uint8_t(order)] : "classic";
+}
 
 std::optional<uint8_t> ParseEffect(const std::string& text) { return ByNameOrNumber(text, kEffectNames); }
 std::optional<uint8_t> ParseScaling(const std::string& text) { return ByNameOrNumber(text, kScalingNames); }
@@ -137,6 +146,7 @@ std::string Expected(ValueKind kind) {
     case ValueKind::Placement: return "expected whole or classic (also as-specified)";
     case ValueKind::Monitors: return "expected each, same or primary";
     case ValueKind::Motion: return "expected smooth or classic";
+    case ValueKind::RandomOrder: return "expected shuffle or classic";
     case ValueKind::Jobs: return "expected a whole number from 1 to 64";
   }
   return "";

@@ -39,6 +39,9 @@ const char* MonitorModeName(MonitorMode mode);
 // "classic" or "smooth".
 std::optional<Motion> ParseMotion(const std::string& text);
 const char* MotionName(Motion motion);
+// "shuffle" or "classic".
+std::optional<RandomOrder> ParseRandomOrder(const std::string& text);
+const char* RandomOrderName(RandomOrder order);
 
 // By TransitionEffect value; the last two are drawn only in smooth motion.
 extern const char* const kEffectNames[11];
@@ -50,7 +53,7 @@ std::string EffectMotionProblem(uint8_t effect, Motion motion);
 
 // What a valid value looks like, for the messages of the command line and of
 // show files: "expected ..." follows the option or key.
-enum class ValueKind { Effect, Scaling, Order, Key, Fit, Format, Quality, Transition, Sustain, CodePage, Placement, Monitors, Motion, Jobs };
+enum class ValueKind { Effect, Scaling, Order, Key, Fit, Format, Quality, Transition, Sustain, CodePage, Placement, Monitors, Motion, RandomOrder, Jobs };
 std::string Expected(ValueKind kind);
 
 // The candidate nearest to `text` when it is close enough to be a slip of the

@@ -90,8 +90,10 @@ SaverRequest DefaultSaverRequest() {
   d.SetOrder(0);
   // Every monitor showing slides is what users of several monitors ask for;
   // a show of its own on each uses the room best. New shows ask for smooth
-  // motion, which viewers expect today.
-  request.content.show_options = ShowOptions{Placement::kWhole, MonitorMode::kEach, Motion::kSmooth};
+  // motion, which viewers expect today, and random order that shows every
+  // slide before any comes again.
+  request.content.show_options =
+      ShowOptions{Placement::kWhole, MonitorMode::kEach, Motion::kSmooth, RandomOrder::kShuffle};
   return request;
 }
 
@@ -110,11 +112,13 @@ void ApplyShowFile(const ShowFile& show, SaverRequest& request) {
   if (show.sustain) d.SetSustainTime(*show.sustain);
   if (show.code_page) request.code_page = *show.code_page;
   if (show.allow_extra) request.allow_extra = *show.allow_extra;
-  if (show.placement || show.monitors || show.motion) {
+  if (show.placement || show.monitors || show.motion || show.random_order || show.pairs) {
     ShowOptions options = request.content.show_options.value_or(ShowOptions{});
     if (show.placement) options.placement = *show.placement;
     if (show.monitors) options.monitors = *show.monitors;
     if (show.motion) options.motion = *show.motion;
+    if (show.random_order) options.random_order = *show.random_order;
+    if (show.pairs) options.portrait_pairs = *show.pairs;
     request.content.show_options = options;
   }
   if (show.msi) request.msi = show.msi;

@@ -8,6 +8,7 @@
 //   effect = "wipe-left-right"       scaling = "scale-to-fit"
 //   order = "sequential"             transition = 20     sustain = 8
 //   placement = "whole"              monitors = "each"   motion = "smooth"
+//   random_order = "shuffle"         pairs = true
 //   fit = "1920x1080"                format = "auto"     quality = 90
 //   output = "Harbour.exe"           player = "diascope.exe"
 //   codepage = 1252                  allow_extra = false
@@ -45,6 +46,8 @@ struct ShowFile {
   std::optional<Placement> placement;
   std::optional<MonitorMode> monitors;
   std::optional<Motion> motion;
+  std::optional<RandomOrder> random_order;
+  std::optional<bool> pairs;  // portrait pairs
   ConvertOverrides convert;
   struct Slide {
     std::string path;

@@ -19,8 +19,8 @@ namespace {
 const std::vector<std::string> kKeys = {"name",       "title",   "url",      "web_jump_key", "effect",
                                         "scaling",    "order",   "transition", "sustain",    "fit",
                                         "format",     "quality", "output",   "player",       "codepage",
-                                        "allow_extra", "placement", "monitors", "motion",    "slides",
-                                        "msi"};
+                                        "allow_extra", "placement", "monitors", "motion",    "random_order",
+                                        "pairs",      "slides",  "msi"};
 const std::vector<std::string> kSlideKeys = {"path", "fit", "format", "quality"};
 const std::vector<std::string> kMsiKeys = {"output", "version"};
 
@@ -175,10 +175,12 @@ class ShowFileReader {
       else if (k == "placement") show.placement = Parsed(entry, ParsePlacement, ValueKind::Placement);
       else if (k == "monitors") show.monitors = Parsed(entry, ParseMonitorMode, ValueKind::Monitors);
       else if (k == "motion") show.motion = Parsed(entry, ParseMotion, ValueKind::Motion);
+      else if (k == "random_order") show.random_order = Parsed(entry, ParseRandomOrder, ValueKind::RandomOrder);
       else if (k == "transition") show.transition = Number(entry, 0, 50, ValueKind::Transition);
       else if (k == "sustain") show.sustain = Number(entry, 1, 60, ValueKind::Sustain);
       else if (k == "codepage") show.code_page = Parsed(entry, ParseCodePage, ValueKind::CodePage);
       else if (k == "allow_extra") show.allow_extra = Boolean(entry);
+      else if (k == "pairs") show.pairs = Boolean(entry);
       else if (k == "slides") show.slides = Slides(entry);
       else if (k == "msi") show.msi = Msi(entry);
       else if (!Conversion(entry, show.convert)) Unknown(entry, kKeys, "");

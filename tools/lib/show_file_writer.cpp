@@ -101,6 +101,8 @@ class ShowFileWriter {
     if (show.placement) line("placement", Quoted(PlacementName(*show.placement)));
     if (show.monitors) line("monitors", Quoted(MonitorModeName(*show.monitors)));
     if (show.motion) line("motion", Quoted(MotionName(*show.motion)));
+    if (show.random_order) line("random_order", Quoted(RandomOrderName(*show.random_order)));
+    if (show.pairs) line("pairs", *show.pairs ? "true" : "false");
     for (const std::string& entry : ConversionEntries(show.convert)) out << entry << "\n";
     if (show.output) line("output", Quoted(Path(*show.output)));
     if (show.player) line("player", Quoted(Path(*show.player)));
