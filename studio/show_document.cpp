@@ -18,6 +18,12 @@ std::string PathKey(const std::string& path) {
   return key;
 }
 
+}  // namespace
+
+bool SamePath(const std::string& a, const std::string& b) { return PathKey(a) == PathKey(b); }
+
+namespace {
+
 void Check(bool ok, const std::string& what) {
   if (!ok) throw std::invalid_argument(what);
 }

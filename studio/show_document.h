@@ -28,6 +28,10 @@ struct PictureFacts {
   std::string problem;
 };
 
+// Whether two paths are one file as Windows spells them: case, / against \,
+// "." and ".." aside.
+bool SamePath(const std::string& a, const std::string& b);
+
 struct DocumentPicture {
   std::string path;  // tidied (TidyPath), as added or as loaded from a show file joined to its folder
   // A slide's own fit, format and quality from a loaded file, saved back as found.

@@ -16,6 +16,7 @@
 #include "platform/wide_text_win.h"
 #include "settings/effect_choices.h"
 #include "setup/saver_name.h"
+#include "studio/recent_shows.h"
 #include "studio/studio_memory_win.h"
 #include "tools/lib/code_page.h"
 #include "tools/lib/pack_options.h"
@@ -41,8 +42,6 @@ constexpr UINT kBuildProgressMessage = WM_APP + 1;  // wparam done, lparam total
 constexpr UINT kBuildDoneMessage = WM_APP + 2;      // lparam a BuildOutcome*
 constexpr UINT kLookedMessage = WM_APP + 3;         // lparam a PictureLook*
 constexpr UINT kPreviewFrameMessage = WM_APP + 4;   // wparam an Image*, lparam a std::string* error
-// A system menu command of our own: below 0xF000, its low four bits clear.
-constexpr UINT kAboutCommand = 0x0010;
 
 constexpr UINT_PTR kPreviewTimer = 1;
 constexpr UINT kPreviewDelayMs = 400;  // a burst of changes loads the preview once
@@ -51,10 +50,6 @@ constexpr UINT kSelectionDelayMs = 100;  // arrowing down the list shows where i
 constexpr size_t kMostSlides = 100;
 
 constexpr int kStudioIcon = 1;  // studio.rc
-
-// Commands of keys alone, beside the controls' ids.
-constexpr int kUndoKey = 900;
-constexpr int kRedoKey = 901;
 
 constexpr char kScalingEntries[] = "1:1, Centered\n1:1, Random Position\nScale to Fit\nStretch to Fit";
 constexpr char kKeyEntries[] = "None\nF1\nF2\nF3\nF4\nF5\nF6\nF7\nF8\nF9\nF10\nF11\nF12";
@@ -163,14 +158,15 @@ std::vector<ControlSpec> StudioControls() {
   std::vector<ControlSpec> specs = {
       Spec(C::NewBtn, K::Button, "NewBtn", "&New"),
       Spec(C::OpenBtn, K::Button, "OpenBtn", "&Open..."),
-      Spec(C::SaveBtn, K::Button, "SaveBtn", "&Save"),
+      // Alt with F, E, V, S and H opens the menus: no button takes those letters.
+      Spec(C::SaveBtn, K::Button, "SaveBtn", "Save"),
       Spec(C::SaveAsBtn, K::Button, "SaveAsBtn", "Save &As..."),
       Spec(C::BuildBtn, K::Button, "BuildBtn", "&Build..."),
       Spec(C::TryBtn, K::Button, "TryBtn", "&Try it"),
-      Spec(C::FolderBtn, K::Button, "FolderBtn", "Open &folder"),
+      Spec(C::FolderBtn, K::Button, "FolderBtn", "Open folder"),
       Spec(C::BuildProgress, K::ProgressBar, "BuildProgress", ""),
       Spec(C::CancelBtn, K::Button, "CancelBtn", "Cancel"),
-      Spec(C::HelpBtn, K::Button, "HelpBtn", "&Help"),
+      Spec(C::HelpBtn, K::Button, "HelpBtn", "Help"),
       Spec(C::PictureList, K::ListView, "PictureList", ""),
       Spec(C::AddBtn, K::Button, "AddBtn", "A&dd..."),
       Spec(C::RemoveBtn, K::Button, "RemoveBtn", "&Remove"),
@@ -182,7 +178,7 @@ std::vector<ControlSpec> StudioControls() {
       Spec(C::NameRuleLabel, K::Label, "NameRuleLabel", ""),
       Spec(C::TitleLabel, K::Label, "TitleLabel", "Title picture:"),
       Spec(C::TitleEdit, K::Edit, "TitleEdit", ""),
-      Spec(C::TitleBrowseBtn, K::Button, "TitleBrowseBtn", "Brows&e..."),
+      Spec(C::TitleBrowseBtn, K::Button, "TitleBrowseBtn", "Browse..."),
       Spec(C::UrlLabel, K::Label, "UrlLabel", "Web address:"),
       Spec(C::UrlEdit, K::Edit, "UrlEdit", ""),
       Spec(C::KeyLabel, K::Label, "KeyLabel", "Web-jump key:"),
@@ -301,16 +297,90 @@ void ShowError(HWND owner, const std::string& text) { Ask(owner, text, MB_OK | M
 StudioForm::StudioForm() : Form("Diascope Studio", kDesignWidth, kDesignHeight, StudioControls()) {
   SetBorder(FormBorder::Sizable);
   SetUnicode();
+  SetMenuBar(std::make_unique<MenuBar>(Menus()));
+}
+
+// Every command with its key; the buttons' commands carry their ids.
+std::vector<MenuSpec> StudioForm::Menus() const {
+  MenuSpec view{"&View", {}};
+  size_t screen = 0;
+  for (const Size& size : kScreens) {
+    view.entries.push_back({ScreenCmd + int(screen++), "Preview on a screen of " + std::to_string(size.width) +
+                                                           " x " + std::to_string(size.height)});
+  }
+  return {
+      {"&File",
+       {{NewBtn, "&New\tCtrl+N"},
+        {OpenBtn, "&Open...\tCtrl+O"},
+        {SaveBtn, "&Save\tCtrl+S"},
+        {SaveAsBtn, "Save &As...\tCtrl+Shift+S"},
+        {0, ""},
+        {ExitCmd, "E&xit\tAlt+F4"}}},
+      {"&Edit",
+       {{UndoCmd, "&Undo\tCtrl+Z"},
+        {RedoCmd, "&Redo\tCtrl+Y"},
+        {0, ""},
+        {AddBtn, "A&dd pictures...\tIns"},
+        {RemoveBtn, "Re&move\tDel"},
+        {SelectAllCmd, "Select &all\tCtrl+A"},
+        {0, ""},
+        {UpBtn, "Move u&p\tAlt+Up"},
+        {DownBtn, "Move do&wn\tAlt+Down"}}},
+      view,
+      {"&Show",
+       {{BuildBtn, "&Build...\tCtrl+B"},
+        {TryBtn, "&Try it"},
+        {FolderBtn, "Open &folder"},
+        {0, ""},
+        {PlayBtn, "&Play or stop the preview\tF5"},
+        {NextBtn, "&Next slide"}}},
+      {"&Help", {{HelpBtn, "Studio &manual\tF1"}, {AboutCmd, "&About Diascope Studio"}}},
+  };
+}
+
+void StudioForm::Command(int id) {
+  if (id >= NewBtn && id <= ProblemsPane) {
+    if (::IsWindowEnabled(Control(id))) Click(id);
+    return;
+  }
+  if (id >= ScreenCmd && id < ScreenCmd + int(std::size(kScreens))) {
+    SetListIndex(ScreenCb, id - ScreenCmd);
+    UpdateButtons();
+    PreviewStale();
+    return;
+  }
+  if (id >= RecentCmd && id < RecentCmd + int(recent_.size())) {
+    const std::string path = recent_[size_t(id - RecentCmd)];
+    if (MayDiscard() && !OpenFile(path)) {
+      // A show that cannot be opened (moved, deleted) is not offered again.
+      recent_.erase(recent_.begin() + (id - RecentCmd));
+      SaveRecentShows(recent_);
+      ShowRecent();
+    }
+    return;
+  }
+  switch (id) {
+    case UndoCmd:
+    case RedoCmd:
+      StepHistory(id == RedoCmd);
+      break;
+    case SelectAllCmd:
+      SelectAllRows(Control(PictureList));
+      ::SetFocus(Control(PictureList));
+      break;
+    case ExitCmd: AskToClose(); break;
+    case AboutCmd:
+      Ask(Handle(), std::string("Diascope Studio ") + DIASCOPE_VERSION +
+                        "\n\nMakes slide-show screen savers from your pictures.", MB_OK | MB_ICONINFORMATION);
+      break;
+    default: break;
+  }
 }
 
 StudioForm::~StudioForm() { StopBuild(); }
 
 void StudioForm::FormCreate() {
   SetIcon(kStudioIcon);
-  // Until the window has a menu bar, About sits in its system menu (Alt+Space).
-  HMENU system = ::GetSystemMenu(Handle(), FALSE);
-  ::AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
-  ::AppendMenuW(system, MF_STRING, kAboutCommand, L"&About Diascope Studio...");
   SetTrackRange(TransTrack, kTransitionRange.low, kTransitionRange.high, 10, 10);
   SetTrackRange(SustainTrack, kSustainRange.low, kSustainRange.high, 10, 10);
   SetTrackRange(QualityTrack, kQualityRange.low, kQualityRange.high, 10, 10);
@@ -356,12 +426,13 @@ void StudioForm::FormCreate() {
       {FVIRTKEY, VK_F5, PlayBtn},
       {FVIRTKEY, VK_F1, HelpBtn},
       // Taken before a text box sees them: the show's history holds its typing too.
-      {FCONTROL | FVIRTKEY, 'Z', kUndoKey},
-      {FCONTROL | FVIRTKEY, 'Y', kRedoKey},
-      {FCONTROL | FSHIFT | FVIRTKEY, 'Z', kRedoKey},
+      {FCONTROL | FVIRTKEY, 'Z', UndoCmd},
+      {FCONTROL | FVIRTKEY, 'Y', RedoCmd},
+      {FCONTROL | FSHIFT | FVIRTKEY, 'Z', RedoCmd},
   });
   AcceptDroppedFiles(hwnd);
   Recall();
+  ShowRecent();
   ShowPictures(-1);
   ShowSettings();
   UpdateTitle();
@@ -408,6 +479,7 @@ bool StudioForm::OpenFile(const std::string& path) {
   document_ = std::move(opened);
   history_.Clear();
   KeepFolderOf(path);
+  UsedShow(document_.Path());
   ResetThumbnails(Control(PictureList), thumb_width_, thumb_height_);
   thumbnails_.clear();
   for (const DocumentPicture& picture : document_.Pictures()) looker_->Queue(picture.path);
@@ -435,9 +507,22 @@ bool StudioForm::SaveShow(bool ask_for_name) {
     return false;
   }
   KeepFolderOf(path);
+  UsedShow(document_.Path());
   UpdateTitle();
   SetStatus("Saved " + path);
   return true;
+}
+
+void StudioForm::UsedShow(const std::string& path) {
+  PutFirst(recent_, path);
+  SaveRecentShows(recent_);
+  ShowRecent();
+}
+
+void StudioForm::ShowRecent() {
+  std::vector<std::string> entries;
+  for (size_t i = 0; i < recent_.size(); ++i) entries.push_back(RecentEntry(i, recent_[i]));
+  Menu()->SetRun(SaveAsBtn, RecentCmd, entries);
 }
 
 bool StudioForm::MayDiscard() {
@@ -619,6 +704,15 @@ void StudioForm::UpdateButtons() {
   ::EnableWindow(Control(FolderBtn), built);
   ::EnableWindow(Control(PlayBtn), count > 0);
   ::EnableWindow(Control(NextBtn), count > 0);
+  MenuBar& menu = *Menu();
+  for (int id : {RemoveBtn, UpBtn, DownBtn, BuildBtn, TryBtn, FolderBtn, PlayBtn, NextBtn}) {
+    menu.SetEnabled(id, ::IsWindowEnabled(Control(id)) != FALSE);
+  }
+  menu.SetEnabled(UndoCmd, history_.UndoSteps() > 0);
+  menu.SetEnabled(RedoCmd, history_.RedoSteps() > 0);
+  menu.SetEnabled(SelectAllCmd, count > 0);
+  const int screen = ListIndex(ScreenCb);
+  for (size_t i = 0; i < std::size(kScreens); ++i) menu.SetChecked(ScreenCmd + int(i), int(i) == screen);
 }
 
 void StudioForm::BrowseTitle() {
@@ -988,6 +1082,7 @@ void StudioForm::Remember() {
 void StudioForm::Recall() {
   const StudioMemory memory = LoadStudioMemory();
   last_folder_ = memory.folder;
+  recent_ = memory.recent;
   if (!memory.window) return;
   const SIZE least = OuterSize();
   const WindowBounds& b = *memory.window;
@@ -1056,13 +1151,6 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
     case WM_SIZE:
       if (wparam != SIZE_MINIMIZED) Layout();
       return false;
-    // https://learn.microsoft.com/windows/win32/menurc/wm-syscommand
-    case WM_SYSCOMMAND:
-      if ((wparam & 0xFFF0) != kAboutCommand) return false;
-      Ask(Handle(), std::string("Diascope Studio ") + DIASCOPE_VERSION +
-                        "\n\nMakes slide-show screen savers from your pictures.", MB_OK | MB_ICONINFORMATION);
-      result = 0;
-      return true;
     // https://learn.microsoft.com/windows/win32/winmsg/wm-close
     case WM_CLOSE:
       AskToClose();
@@ -1089,15 +1177,17 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
       const int id = LOWORD(wparam);
       const int code = HIWORD(wparam);
       // https://learn.microsoft.com/windows/win32/menurc/wm-command
-      // An accelerator's code is 1, with no control.
-      if (lparam == 0 && code == 1 && (id == kUndoKey || id == kRedoKey)) {
-        StepHistory(id == kRedoKey);
+      // A menu's code is 0 and an accelerator's 1, neither with a control.
+      if (lparam == 0 && (code == 0 || code == 1)) {
+        history_.EndTyping();
+        Command(id);
         result = 0;
         return true;
       }
       // From a combo box only: an accelerator's code is 1 too, with no control.
       if (lparam != 0 && (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)) {
         if (id == ScreenCb) {
+          UpdateButtons();  // the View menu's check
           PreviewStale();
         } else {
           if (code == CBN_SELCHANGE && (id == KeyCombo || id == FitCombo)) TakeChosenEntry(Control(id));

@@ -14,6 +14,7 @@
 #include <commctrl.h>
 
 #include "platform/list_view_win.h"
+#include "platform/menu_bar_win.h"
 #include "studio/build_job.h"
 #include "studio/picture_look_win.h"
 #include "studio/preview_player_win.h"
@@ -77,6 +78,16 @@ class StudioForm : public Form {
     ProblemsLabel,
     ProblemsPane,
   };
+  // Commands of the menu (and keys) alone; the others are their buttons' ids.
+  enum CommandId : int {
+    UndoCmd = 900,
+    RedoCmd,
+    SelectAllCmd,
+    ExitCmd,
+    AboutCmd,
+    ScreenCmd = 910,  // one for each screen size of the preview, in its list's order
+    RecentCmd = 930,  // one for each recent show, newest first
+  };
 
   StudioForm();
   ~StudioForm() override;
@@ -93,11 +104,19 @@ class StudioForm : public Form {
   bool Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
 
  private:
+  // The menu's and the keys' commands: a button's acts only while the button
+  // is enabled, as the menu shows it.
+  void Command(int id);
+  std::vector<MenuSpec> Menus() const;
+
   // Files.
   void NewShow();
   void OpenShow();
   bool OpenFile(const std::string& path);
   bool SaveShow(bool ask_for_name);
+  // Lists the show file first in the File menu and the studio's memory.
+  void UsedShow(const std::string& path);
+  void ShowRecent();
   // True when the show may be replaced or the window closed: nothing unsaved,
   // or the user saved it or chose to drop the changes.
   bool MayDiscard();
@@ -163,6 +182,7 @@ class StudioForm : public Form {
   bool showing_ = false;  // controls being filled in: their changes are not the user's
   std::string status_;
   std::string last_folder_;
+  std::vector<std::string> recent_;  // newest first
 
   std::unique_ptr<PictureLooker> looker_;
   std::map<std::string, int> thumbnails_;  // path -> index in the list's images

@@ -269,13 +269,19 @@ class StudioTest(unittest.TestCase):
         self.assertFalse(studio.controls[ID["TryBtn"]]["enabled"])
         self.assertFalse(studio.controls[ID["FolderBtn"]]["enabled"])
         self.assertFalse(any("Built:" in line for line in studio.problems()), studio.problems())
+        # Nor through the Show menu, whose Try it is greyed as its button is.
+        centre = (self.session.width // 2, self.session.height // 2)
+        self.session.key("alt+s", "t")
+        time.sleep(3)
+        self.assertFalse(near(self.session.screen()[centre], COLOURS["red"]), "the first show's saver started")
+        self.session.key("Escape", "Escape")
         self.session.key("ctrl+b")
         studio.choose_file("C:\\out\\other.exe")
         studio.wait(lambda w: w.text("StatusLabel").startswith("Built C:\\out\\other.exe") and
                     w.controls[ID["TryBtn"]]["enabled"], 60)
-        # Try it: the saver of the show now open runs full screen on its first slide.
-        studio.click("TryBtn")
-        centre = (self.session.width // 2, self.session.height // 2)
+        # Try it from the Show menu: the saver of the show now open runs full
+        # screen on its first slide.
+        self.session.key("alt+s", "t")
         self.assertTrue(wait_until(lambda: near(self.session.screen()[centre], COLOURS["blue"]), 30),
                         "the built saver did not show its first slide")
         self.session.mouse_to(10, 10)
@@ -641,11 +647,33 @@ class StudioTest(unittest.TestCase):
                    if abs(a[3] - b[3]) > 8 or (a[3] == 255 and not near(a[:3], b[:3], 8))]
             self.assertEqual(far, [], "the %d-pixel icon is not the one drawn" % size)
 
+    def test_the_menus_reach_the_commands_and_file_reopens_a_recent_show_after_a_restart(self):
+        shown = ["red.jpg", "lime.bmp", "blue.jpg"]
+        recent = self.write_show("recent.toml", show_text(shown))
+        studio = Studio(self.session, recent)
+        studio.wait(lambda w: w.rows == 3)
+        # Through the menus by their keys: Edit's Remove takes the chosen first
+        # picture, Edit's Undo brings it back.
+        self.session.key("alt+e", "m")
+        studio.wait(lambda w: w.rows == 2, 10)
+        self.session.key("alt+e", "u")
+        self.assertEqual(wait_until(lambda: studio.picture_names() == shown and shown, 10) or studio.picture_names(),
+                         shown)
+        self.session.key("alt+f", "x")  # Exit, which asks about the change
+        wait_until(lambda: studio.run.message_boxes(), 30)
+        studio.press(IDNO)
+        self.assertEqual(studio.run.wait(30), 0)
+        # Started again without a show: File lists the last one first.
+        studio = Studio(self.session)
+        studio.wait(lambda w: w.title == "Untitled - Diascope Studio")
+        self.session.key("alt+f", "1")
+        studio.wait(lambda w: w.title == "recent.toml - Diascope Studio" and w.rows == 3)
+
     def test_about_names_the_release_version(self):
         studio = Studio(self.session, self.show)
         with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "CMakeLists.txt")) as f:
             version = re.search(r"^project\(Diascope VERSION ([0-9.]+)", f.read(), re.M).group(1)
-        code, out = self.session.run(PROBE, "syscommand", "16")  # the About entry's command
+        code, out = self.session.run(PROBE, "command", "904")  # Help's About
         self.assertEqual(code, 0, out)
         boxes = studio.run.wait_for_message_box()
         self.assertTrue(boxes[-1].startswith("Diascope Studio %s\n" % version), boxes)
