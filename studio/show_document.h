@@ -55,7 +55,7 @@ struct DocumentSettings {
   int32_t quality = 90;   // JPEG quality of converted pictures, kQualityRange
   Placement placement = Placement::kWhole;
   MonitorMode monitors = MonitorMode::kEach;
-  Motion motion = Motion::kSmooth;  // no control in the window yet: kept and saved as loaded
+  Motion motion = Motion::kSmooth;
 
   bool operator==(const DocumentSettings& other) const;
   bool operator!=(const DocumentSettings& other) const { return !(*this == other); }

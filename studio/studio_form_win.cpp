@@ -32,7 +32,7 @@ using C = StudioForm;
 
 // The window as designed at 96 DPI; it is never made smaller.
 constexpr int kDesignWidth = 860;
-constexpr int kDesignHeight = 600;
+constexpr int kDesignHeight = 652;
 constexpr int kColumnWidth = 330;  // the settings and the preview, on the right
 constexpr int kThumbWidth = 64;
 constexpr int kThumbHeight = 48;
@@ -54,6 +54,10 @@ constexpr int kStudioIcon = 1;  // studio.rc
 constexpr char kScalingEntries[] = "1:1, Centered\n1:1, Random Position\nScale to Fit\nStretch to Fit";
 constexpr char kKeyEntries[] = "None\nF1\nF2\nF3\nF4\nF5\nF6\nF7\nF8\nF9\nF10\nF11\nF12";
 constexpr char kFitEntries[] = "None\n1920x1080\n2560x1440\n3840x2160";
+// In the values' order, so that an entry's index is the value stored.
+constexpr char kPlacementEntries[] = "Classic\nWhole";
+constexpr char kMonitorsEntries[] = "Primary\nSame\nEach";
+constexpr char kMotionEntries[] = "Classic\nSmooth";
 constexpr Size kScreens[] = {{1920, 1080}, {1280, 720}, {1366, 768}, {2560, 1440},
                              {3840, 2160}, {1024, 768}, {800, 600}};
 constexpr char kScreenEntries[] =
@@ -70,6 +74,19 @@ struct Place {
 };
 
 constexpr int kProblemsHeight = 72;  // five lines
+
+// The show's options sit two to a row under the other settings, a label and
+// its list in each half of the column; a new option takes the next half.
+constexpr int kOptionsTop = 362;
+constexpr int kOptionRow = 26;
+constexpr int kOptionLabelWidth = 64;
+constexpr int kOptionCells[][2] = {
+    {StudioForm::PlacementLabel, StudioForm::PlacementCb},
+    {StudioForm::MotionLabel, StudioForm::MotionCb},
+    {StudioForm::MonitorsLabel, StudioForm::MonitorsCb},
+};
+constexpr int kOptionRows = int(std::size(kOptionCells) + 1) / 2;
+constexpr int kPreviewTop = kOptionsTop + kOptionRows * kOptionRow + 2;
 constexpr int kLabelWidth = 100;     // "Transition effect:" and a gap before its box
 constexpr int kListWidth = 150;      // every drop-down list of the settings
 
@@ -86,6 +103,13 @@ Place PlaceOf(int id, int w, int h) {
   const int problems = h - 21 - kProblemsHeight;  // the pane's top
   const int buttons = problems - 16 - 31;         // the list's buttons' top
   const int preview_bottom = h - 50;
+  for (size_t cell = 0; cell < std::size(kOptionCells); ++cell) {
+    const int half = column / 2;
+    const int left = x + int(cell % 2) * half;
+    const int top = kOptionsTop + int(cell / 2) * kOptionRow;
+    if (id == kOptionCells[cell][0]) return {left, top + 3, kOptionLabelWidth, 13};
+    if (id == kOptionCells[cell][1]) return {left + kOptionLabelWidth + 2, top, half - kOptionLabelWidth - 8, 21};
+  }
   switch (id) {
     case C::NewBtn: return {8, 8, 75, 25};
     case C::OpenBtn: return {87, 8, 75, 25};
@@ -133,7 +157,7 @@ Place PlaceOf(int id, int w, int h) {
     case C::QualityLabel: return {x, 334, kLabelWidth, 13};
     case C::QualityTrack: return {field, 328, values - 4 - field, 30};
     case C::QualityValue: return {values, 334, 50, 13};
-    case C::PreviewPane: return {x, 364, column, preview_bottom - 364};
+    case C::PreviewPane: return {x, kPreviewTop, column, preview_bottom - kPreviewTop};
     case C::PlayBtn: return {x, preview_bottom + 6, 75, 25};
     case C::NextBtn: return {x + 80, preview_bottom + 6, 75, 25};
     case C::ScreenCb: return {x + column - 170, preview_bottom + 8, 170, 21};
@@ -201,6 +225,12 @@ std::vector<ControlSpec> StudioControls() {
       Spec(C::QualityLabel, K::Label, "QualityLabel", "JPEG quality:"),
       Spec(C::QualityTrack, K::TrackBar, "QualityTrack", ""),
       Spec(C::QualityValue, K::Label, "QualityValue", ""),
+      Spec(C::PlacementLabel, K::Label, "PlacementLabel", "Placement:"),
+      Spec(C::PlacementCb, K::DropDownList, "PlacementCb", "", R::None, 2),
+      Spec(C::MotionLabel, K::Label, "MotionLabel", "Motion:"),
+      Spec(C::MotionCb, K::DropDownList, "MotionCb", "", R::None, 2),
+      Spec(C::MonitorsLabel, K::Label, "MonitorsLabel", "Monitors:"),
+      Spec(C::MonitorsCb, K::DropDownList, "MonitorsCb", "", R::None, 3),
       Spec(C::PreviewPane, K::Pane, "PreviewPane", ""),
       Spec(C::PlayBtn, K::Button, "PlayBtn", "&Play"),
       Spec(C::NextBtn, K::Button, "NextBtn", "Ne&xt"),
@@ -339,7 +369,7 @@ std::vector<MenuSpec> StudioForm::Menus() const {
 }
 
 void StudioForm::Command(int id) {
-  if (id >= NewBtn && id <= ProblemsPane) {
+  if (id < UndoCmd) {
     if (::IsWindowEnabled(Control(id))) Click(id);
     return;
   }
@@ -387,6 +417,9 @@ void StudioForm::FormCreate() {
   SetListEntries(ScalingCb, kScalingEntries);
   SetListEntries(KeyCombo, kKeyEntries);
   SetListEntries(FitCombo, kFitEntries);
+  SetListEntries(PlacementCb, kPlacementEntries);
+  SetListEntries(MonitorsCb, kMonitorsEntries);
+  SetListEntries(MotionCb, kMotionEntries);
   SetListEntries(ScreenCb, kScreenEntries);
   SetListIndex(ScreenCb, 0);
   SetControlVisible(BuildProgress, false);
@@ -733,18 +766,29 @@ void StudioForm::ShowSettings() {
   SetText(TitleEdit, s.title);
   SetText(UrlEdit, s.url);
   ShowComboText(Control(KeyCombo), KeyChoice(s.web_jump_key));
-  // A classic show's player draws only the eight and Random.
-  SetListEntries(EffectCb, EffectEntries(s.motion));
-  SetListIndex(EffectCb, s.effect);
   SetListIndex(ScalingCb, s.scaling);
   SetChecked(s.order == 0 ? SeqRadio : RndRadio, true);
   SetTrackPosition(TransTrack, s.transition);
   SetTrackPosition(SustainTrack, s.sustain);
   SetTrackPosition(QualityTrack, s.quality);
   ShowComboText(Control(FitCombo), FitText(s.fit));
+  SetListIndex(PlacementCb, int(s.placement));
+  SetListIndex(MonitorsCb, int(s.monitors));
+  SetListIndex(MotionCb, int(s.motion));
   showing_ = false;
+  ShowEffects();
   ShowTimes();
   CheckName();
+}
+
+void StudioForm::ShowEffects() {
+  const DocumentSettings& s = document_.Settings();
+  const bool was_showing = showing_;
+  showing_ = true;
+  // A classic show's player draws only the eight and Random.
+  SetListEntries(EffectCb, EffectEntries(s.motion));
+  SetListIndex(EffectCb, s.effect);
+  showing_ = was_showing;
 }
 
 void StudioForm::ShowTimes() {
@@ -811,6 +855,14 @@ void StudioForm::ReadSettings(int field) {
   if (ListIndex(EffectCb) >= 0) s.effect = uint8_t(ListIndex(EffectCb));
   if (ListIndex(ScalingCb) >= 0) s.scaling = uint8_t(ListIndex(ScalingCb));
   s.order = Checked(RndRadio) ? 1 : 0;
+  if (ListIndex(PlacementCb) >= 0) s.placement = Placement(ListIndex(PlacementCb));
+  if (ListIndex(MonitorsCb) >= 0) s.monitors = MonitorMode(ListIndex(MonitorsCb));
+  if (ListIndex(MotionCb) >= 0) s.motion = Motion(ListIndex(MotionCb));
+  // A classic player plays the smooth effects as Cut: the show says so.
+  if (s.effect >= EffectCount(s.motion)) {
+    s.effect = 1;
+    problem = "Cross-Fade and Pan and Zoom need smooth motion; the effect is now Cut.";
+  }
   s.transition = TrackPosition(TransTrack);
   s.sustain = TrackPosition(SustainTrack);
   s.quality = TrackPosition(QualityTrack);
@@ -835,6 +887,7 @@ void StudioForm::ReadSettings(int field) {
     return;
   }
   Edited(ShowContent{document_.Pictures(), before}, field);
+  if (before.motion != document_.Settings().motion) ShowEffects();
   if (before.fit != document_.Settings().fit) {
     const std::vector<size_t> rows = SelectedRows(Control(PictureList));
     ShowPictures(-1);

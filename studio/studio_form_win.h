@@ -77,6 +77,12 @@ class StudioForm : public Form {
     HelpBtn,
     ProblemsLabel,
     ProblemsPane,
+    PlacementLabel,
+    PlacementCb,
+    MonitorsLabel,
+    MonitorsCb,
+    MotionLabel,
+    MotionCb,
   };
   // Commands of the menu (and keys) alone; the others are their buttons' ids.
   enum CommandId : int {
@@ -144,6 +150,8 @@ class StudioForm : public Form {
   // `field`: the box or slider being typed in or dragged; 0 for another control.
   void ReadSettings(int field = 0);
   void ShowTimes();
+  // The effects the show's motion offers, the show's chosen.
+  void ShowEffects();
   void CheckName();
   // The typed boxes the show cannot hold when they are wrong.
   TypedSettings Typed();

@@ -36,7 +36,7 @@ _IDS = ("NewBtn OpenBtn SaveBtn SaveAsBtn BuildBtn TryBtn FolderBtn StatusLabel 
         "TitleBrowseBtn UrlLabel UrlEdit KeyLabel KeyCombo EffectLabel EffectCb ScalingLabel ScalingCb OrderLabel "
         "SeqRadio RndRadio TransLabel TransTrack TransValue SustainLabel SustainTrack SustainValue FitLabel "
         "FitCombo QualityLabel QualityTrack QualityValue PreviewPane PlayBtn NextBtn ScreenCb HelpBtn ProblemsLabel "
-        "ProblemsPane").split()
+        "ProblemsPane PlacementLabel PlacementCb MonitorsLabel MonitorsCb MotionLabel MotionCb").split()
 ID = {name: 100 + i for i, name in enumerate(_IDS)}
 
 COLOURS = {"red": (255, 0, 0), "lime": (0, 255, 0), "blue": (0, 0, 255)}
@@ -216,9 +216,9 @@ class StudioTest(unittest.TestCase):
                          ["red", "lime", "blue"])
         # The README's picture of the window.
         left, top = studio.origin
-        # With its title bar: the frame's few pixels on each side are a guess.
+        # With its title and menu bars: the frame's few pixels on each side are a guess.
         subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (
-                            studio.client[0] + 8, studio.client[1] + 28, left - 4, top - 24),
+                            studio.client[0] + 8, studio.client[1] + 48, left - 4, top - 44),
                         "+repage", os.path.join(WIN_BUILD, "studio.png")], env=self.session.env, check=True)
 
         studio.click("EffectCb")
@@ -238,6 +238,35 @@ class StudioTest(unittest.TestCase):
         studio.wait(lambda w: w.title == "show.toml - Diascope Studio")
         with open(self.session.host_path(self.show), encoding="utf-8") as f:
             self.assertIn('effect = "pan-and-zoom"\n', f.read())
+
+    def test_the_show_options_are_saved_the_effects_follow_motion_and_one_undo_takes_a_change_back(self):
+        show = self.write_show("options.toml", show_text(["red.jpg", "blue.jpg"], effect="cross-fade"))
+        studio = Studio(self.session, show)
+        studio.wait(lambda w: w.rows == 2)
+        shown = lambda w: tuple(w.text(n) for n in ("PlacementCb", "MonitorsCb", "MotionCb", "EffectCb"))
+        self.assertEqual(shown(studio), ("Whole", "Each", "Smooth", "Cross-Fade"))
+
+        def choose(name, *keys):
+            studio.click(name)
+            self.session.key(*keys, "Return")
+        # Classic motion plays the smooth effects as Cut, and offers the eight and Random.
+        choose("MotionCb", "Home")
+        studio.wait(lambda w: shown(w) == ("Whole", "Each", "Classic", "Cut"), 10)
+        choose("EffectCb", "End")
+        choose("PlacementCb", "Home")
+        choose("MonitorsCb", "Up")
+        studio.wait(lambda w: shown(w) == ("Classic", "Same", "Classic", "Zoom In/Out"), 10)
+        self.session.key("ctrl+s")
+        studio.wait(lambda w: w.title == "options.toml - Diascope Studio")
+        with open(self.session.host_path(show), encoding="utf-8") as f:
+            saved = f.read()
+        for line in ('placement = "classic"', 'monitors = "same"', 'motion = "classic"', 'effect = "zoom"'):
+            self.assertIn(line + "\n", saved)
+        # Back past the effect: the change of motion and the effect it made Cut go in one step.
+        for expected in (("Classic", "Each", "Classic", "Zoom In/Out"), ("Whole", "Each", "Classic", "Zoom In/Out"),
+                         ("Whole", "Each", "Classic", "Cut"), ("Whole", "Each", "Smooth", "Cross-Fade")):
+            self.session.key("ctrl+z")
+            studio.wait(lambda w: shown(w) == expected, 10)
 
     def test_a_build_writes_the_packers_bytes_and_try_it_starts_the_open_shows_saver(self):
         # A title larger than the installer's area: the build warns, in full.
