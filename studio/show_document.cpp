@@ -24,6 +24,43 @@ bool SamePath(const std::string& a, const std::string& b) { return PathKey(a) ==
 
 namespace {
 
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Below zero when a comes first: letters case aside, a run of digits by its
+// value.
+int CompareNames(const std::string& a, const std::string& b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (IsDigit(a[i]) && IsDigit(b[j])) {
+      while (i < a.size() && a[i] == '0') ++i;
+      while (j < b.size() && b[j] == '0') ++j;
+      size_t ei = i, ej = j;
+      while (ei < a.size() && IsDigit(a[ei])) ++ei;
+      while (ej < b.size() && IsDigit(b[ej])) ++ej;
+      if (ei - i != ej - j) return ei - i < ej - j ? -1 : 1;  // the longer number is larger
+      if (const int c = a.compare(i, ei - i, b, j, ej - j)) return c;
+      i = ei;
+      j = ej;
+      continue;
+    }
+    const int ca = std::tolower(static_cast<unsigned char>(a[i])), cb = std::tolower(static_cast<unsigned char>(b[j]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  if (i < a.size() || j < b.size()) return i < a.size() ? 1 : -1;
+  return 0;
+}
+
+}  // namespace
+
+namespace {
+
 void Check(bool ok, const std::string& what) {
   if (!ok) throw std::invalid_argument(what);
 }
@@ -121,6 +158,23 @@ void ShowDocument::Restore(ShowContent content) {
   pictures_ = std::move(content.pictures);
   settings_ = std::move(content.settings);
   dirty_ = true;
+}
+
+bool ShowDocument::Sort(PictureSort by) {
+  const auto taken = [](const DocumentPicture& p) { return p.facts ? p.facts->taken : std::string(); };
+  const auto before = [&](const DocumentPicture& a, const DocumentPicture& b) {
+    if (by == PictureSort::kTaken) {
+      const std::string ta = taken(a), tb = taken(b);
+      if (ta.empty() || tb.empty()) return !ta.empty() && tb.empty();
+      if (ta != tb) return ta < tb;
+    }
+    const int names = CompareNames(NameOf(a.path), NameOf(b.path));
+    return names != 0 ? names < 0 : CompareNames(a.path, b.path) < 0;
+  };
+  if (std::is_sorted(pictures_.begin(), pictures_.end(), before)) return false;
+  std::stable_sort(pictures_.begin(), pictures_.end(), before);
+  dirty_ = true;
+  return true;
 }
 
 void ShowDocument::SetFacts(size_t index, PictureFacts facts) {

@@ -26,7 +26,12 @@ struct PictureFacts {
   // Why no saver can be built with it (missing, not a picture, unreadable);
   // empty when it can.
   std::string problem;
+  // When it was taken, "YYYY:MM:DD HH:MM:SS" (its EXIF date, else the file's
+  // last change in local time), so that dates compare as texts; empty when unknown.
+  std::string taken;
 };
+
+enum class PictureSort { kName, kTaken };
 
 // Whether two paths are one file as Windows spells them: case, / against \,
 // "." and ".." aside.
@@ -101,6 +106,12 @@ class ShowDocument {
   // and so do the rows it holds back, so that their order is kept. `rows`
   // becomes where they are now, in ascending order; returns whether any moved.
   bool Move(std::vector<size_t>& rows, bool up);
+  // Orders the pictures by file name as the file manager does (case aside,
+  // numbers by their value: "2.jpg" before "10.jpg"), or by when they were
+  // taken (PictureFacts::taken), the same date by name. Those without a date
+  // (not looked at yet, or unreadable) follow the others in the order they
+  // had. Returns whether the order changed.
+  bool Sort(PictureSort by);
   // Not a change of the show: leaves the dirty flag alone.
   void SetFacts(size_t index, PictureFacts facts);
 

@@ -355,7 +355,10 @@ std::vector<MenuSpec> StudioForm::Menus() const {
         {SelectAllCmd, "Select &all\tCtrl+A"},
         {0, ""},
         {UpBtn, "Move u&p\tAlt+Up"},
-        {DownBtn, "Move do&wn\tAlt+Down"}}},
+        {DownBtn, "Move do&wn\tAlt+Down"},
+        {0, ""},
+        {SortNameCmd, "Sort by &name"},
+        {SortTakenCmd, "Sort by date &taken"}}},
       view,
       {"&Show",
        {{BuildBtn, "&Build...\tCtrl+B"},
@@ -399,6 +402,8 @@ void StudioForm::Command(int id) {
       ::SetFocus(Control(PictureList));
       break;
     case ExitCmd: AskToClose(); break;
+    case SortNameCmd: SortPictures(PictureSort::kName); break;
+    case SortTakenCmd: SortPictures(PictureSort::kTaken); break;
     case AboutCmd:
       Ask(Handle(), std::string("Diascope Studio ") + DIASCOPE_VERSION +
                         "\n\nMakes slide-show screen savers from your pictures.", MB_OK | MB_ICONINFORMATION);
@@ -643,6 +648,27 @@ void StudioForm::MovePictures(bool up) {
   PreviewStale();
 }
 
+void StudioForm::SortPictures(PictureSort by) {
+  std::vector<std::string> chosen;
+  for (size_t row : SelectedRows(Control(PictureList))) chosen.push_back(document_.Pictures()[row].path);
+  ShowContent before = document_.Content();
+  if (!document_.Sort(by)) {
+    SetStatus("The pictures are in that order already.");
+    return;
+  }
+  Edited(std::move(before));
+  std::vector<size_t> rows;
+  for (size_t i = 0; i < document_.Pictures().size(); ++i) {
+    if (std::find(chosen.begin(), chosen.end(), document_.Pictures()[i].path) != chosen.end()) rows.push_back(i);
+  }
+  ShowPictures(-1);
+  SelectRows(Control(PictureList), rows);
+  UpdateTitle();
+  SetStatus(by == PictureSort::kName ? "Sorted by name." : "Sorted by date taken.");
+  ShowChanged();
+  PreviewStale();
+}
+
 void StudioForm::Edited(ShowContent before, int field) { history_.Changed(std::move(before), field); }
 
 void StudioForm::StepHistory(bool redo) {
@@ -691,6 +717,7 @@ void StudioForm::PictureLooked(std::unique_ptr<PictureLook> look) {
   for (size_t i = 0; i < pictures.size(); ++i) {
     if (pictures[i].path == look->path) SetListRow(Control(PictureList), int(i), RowOf(pictures[i]));
   }
+  UpdateButtons();
   UpdateProblems();
 }
 
@@ -744,6 +771,11 @@ void StudioForm::UpdateButtons() {
   menu.SetEnabled(UndoCmd, history_.UndoSteps() > 0);
   menu.SetEnabled(RedoCmd, history_.RedoSteps() > 0);
   menu.SetEnabled(SelectAllCmd, count > 0);
+  menu.SetEnabled(SortNameCmd, count > 1);
+  // Each picture's date is learnt as it is looked at.
+  const auto& pictures = document_.Pictures();
+  menu.SetEnabled(SortTakenCmd, count > 1 && std::all_of(pictures.begin(), pictures.end(),
+                                                          [](const DocumentPicture& p) { return p.facts.has_value(); }));
   const int screen = ListIndex(ScreenCb);
   for (size_t i = 0; i < std::size(kScreens); ++i) menu.SetChecked(ScreenCmd + int(i), int(i) == screen);
 }

@@ -91,6 +91,8 @@ class StudioForm : public Form {
     SelectAllCmd,
     ExitCmd,
     AboutCmd,
+    SortNameCmd,
+    SortTakenCmd,
     ScreenCmd = 910,  // one for each screen size of the preview, in its list's order
     RecentCmd = 930,  // one for each recent show, newest first
   };
@@ -133,6 +135,8 @@ class StudioForm : public Form {
   void AddPaths(const std::vector<std::string>& paths);
   void RemovePictures();
   void MovePictures(bool up);
+  // One undo step; the chosen pictures stay chosen where they go.
+  void SortPictures(PictureSort by);
   void PictureLooked(std::unique_ptr<PictureLook> look);
   void ShowPictures(int select);
   ListRow RowOf(const DocumentPicture& picture) const;

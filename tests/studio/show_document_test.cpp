@@ -298,5 +298,24 @@ TEST_F(ShowDocumentFileTest, AShowOpenedThroughARelativePathSavesItsPicturesWher
   }
 }
 
+TEST(ShowDocument, SortsByNameAsTheFileManagerDoesAndByDateTakenTheUndatedLast) {
+  ShowDocument document;
+  document.Add({"C:\\s\\img10.jpg", "C:\\s\\IMG9.jpg", "C:\\s\\a.jpg", "C:\\t\\img9.jpg", "C:\\s\\Beach.jpg"});
+  const std::pair<size_t, const char*> dates[] = {
+      {0, "2021:05:01 10:00:00"}, {1, "2023:01:01 08:00:00"}, {3, "2021:05:01 10:00:00"}, {4, ""}};
+  for (const auto& [row, taken] : dates) {  // a.jpg not looked at yet; Beach.jpg without a date
+    PictureFacts facts;
+    facts.taken = taken;
+    document.SetFacts(row, facts);
+  }
+  EXPECT_TRUE(document.Sort(PictureSort::kName));
+  EXPECT_EQ(Paths(document), (std::vector<std::string>{"C:\\s\\a.jpg", "C:\\s\\Beach.jpg", "C:\\s\\IMG9.jpg",
+                                                       "C:\\t\\img9.jpg", "C:\\s\\img10.jpg"}));
+  EXPECT_TRUE(document.Sort(PictureSort::kTaken));
+  EXPECT_EQ(Paths(document), (std::vector<std::string>{"C:\\t\\img9.jpg", "C:\\s\\img10.jpg", "C:\\s\\IMG9.jpg",
+                                                       "C:\\s\\a.jpg", "C:\\s\\Beach.jpg"}));
+  EXPECT_FALSE(document.Sort(PictureSort::kTaken));  // already so: no change, so no undo step
+}
+
 }  // namespace
 }  // namespace diascope

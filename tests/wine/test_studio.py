@@ -64,6 +64,16 @@ def with_orientation(jpeg, value):
     return jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(payload) + 2) + payload + jpeg[2:]
 
 
+def with_date_taken(jpeg, date):
+    """The JPEG with an EXIF block holding only when it was taken, "YYYY:MM:DD HH:MM:SS"."""
+    tiff = (b"II*\x00" + struct.pack("<I", 8) +
+            struct.pack("<HHHII", 1, 0x8769, 4, 1, 26) + b"\x00" * 4 +  # IFD0: where the EXIF directory is
+            struct.pack("<HHHII", 1, 0x9003, 2, 20, 44) + b"\x00" * 4 +  # the EXIF directory: the date's place
+            date.encode() + b"\x00")
+    payload = b"Exif\x00\x00" + tiff
+    return jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(payload) + 2) + payload + jpeg[2:]
+
+
 def near(pixel, colour, tolerance=40):
     return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
 
@@ -267,6 +277,30 @@ class StudioTest(unittest.TestCase):
                          ("Whole", "Each", "Classic", "Cut"), ("Whole", "Each", "Smooth", "Cross-Fade")):
             self.session.key("ctrl+z")
             studio.wait(lambda w: shown(w) == expected, 10)
+
+    def test_sorting_by_name_and_by_date_taken_is_one_undo_step_each(self):
+        # Taken in 2020 and 2022 by their EXIF; the bitmap's file last changed in 2021.
+        os.makedirs(self.session.host_path("C:\\dated"), exist_ok=True)
+        for name, date in (("red.jpg", "2020:03:01 09:00:00"), ("blue.jpg", "2022:08:15 17:30:00")):
+            with open(self.pictures[name], "rb") as f:
+                dated = with_date_taken(f.read(), date)
+            with open(self.session.host_path("C:\\dated\\" + name), "wb") as f:
+                f.write(dated)
+        self.session.install(self.pictures["lime.bmp"], "C:\\dated\\lime.bmp")
+        when = time.mktime((2021, 6, 1, 12, 0, 0, 0, 0, -1))
+        os.utime(self.session.host_path("C:\\dated\\lime.bmp"), (when, when))
+        show = "C:\\dated\\dated.toml"
+        with open(self.session.host_path(show), "w") as f:
+            f.write(show_text(["lime.bmp", "blue.jpg", "red.jpg"]))
+        studio = Studio(self.session, show)
+        studio.wait(lambda w: all(w.cells.get((row, 1)) for row in range(3)), cells=True)
+        for keys, names in ((("alt+e", "n"), ["blue.jpg", "lime.bmp", "red.jpg"]),
+                            (("alt+e", "t"), ["red.jpg", "lime.bmp", "blue.jpg"]),
+                            (("ctrl+z",), ["blue.jpg", "lime.bmp", "red.jpg"]),
+                            (("ctrl+z",), ["lime.bmp", "blue.jpg", "red.jpg"])):
+            self.session.key(*keys)
+            self.assertEqual(wait_until(lambda: studio.picture_names() == names and names, 10) or
+                             studio.picture_names(), names, keys)
 
     def test_a_build_writes_the_packers_bytes_and_try_it_starts_the_open_shows_saver(self):
         # A title larger than the installer's area: the build warns, in full.
