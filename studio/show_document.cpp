@@ -65,6 +65,10 @@ void Check(bool ok, const std::string& what) {
   if (!ok) throw std::invalid_argument(what);
 }
 
+bool FitHolds(const std::pair<int32_t, int32_t>& fit) {
+  return fit.first >= 1 && fit.first <= 65535 && fit.second >= 1 && fit.second <= 65535;
+}
+
 }  // namespace
 
 bool DocumentSettings::operator==(const DocumentSettings& o) const {
@@ -177,6 +181,23 @@ bool ShowDocument::Sort(PictureSort by) {
   return true;
 }
 
+size_t ShowDocument::SetConvert(const std::vector<size_t>& rows, const ConvertChange& change) {
+  Check(!change.fit || !*change.fit || FitHolds(**change.fit), "fit: expected each side from 1 to 65535");
+  Check(!change.quality || !*change.quality || kQualityRange.Holds(**change.quality), "quality: expected 1 to 100");
+  size_t changed = 0;
+  for (size_t row = 0; row < pictures_.size(); ++row) {
+    if (std::find(rows.begin(), rows.end(), row) == rows.end()) continue;
+    ConvertOverrides& convert = pictures_[row].convert;
+    const ConvertOverrides before = convert;
+    if (change.fit) convert.fit = *change.fit;
+    if (change.format) convert.format = *change.format;
+    if (change.quality) convert.quality = *change.quality;
+    if (!(convert == before)) ++changed;
+  }
+  if (changed > 0) dirty_ = true;
+  return changed;
+}
+
 void ShowDocument::SetFacts(size_t index, PictureFacts facts) {
   if (index < pictures_.size()) pictures_[index].facts = std::move(facts);
 }
@@ -190,8 +211,7 @@ void ShowDocument::SetSettings(const DocumentSettings& s) {
   Check(kSustainRange.Holds(s.sustain), "sustain: expected 1 to 60 seconds");
   Check(s.web_jump_key >= 0 && s.web_jump_key <= 255, "web-jump key: expected a key code from 0 to 255");
   Check(kQualityRange.Holds(s.quality), "quality: expected 1 to 100");
-  Check(!s.fit || (s.fit->first >= 1 && s.fit->first <= 65535 && s.fit->second >= 1 && s.fit->second <= 65535),
-        "fit: expected each side from 1 to 65535");
+  Check(!s.fit || FitHolds(*s.fit), "fit: expected each side from 1 to 65535");
   if (s == settings_) return;
   settings_ = s;
   dirty_ = true;

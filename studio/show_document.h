@@ -33,6 +33,14 @@ struct PictureFacts {
 
 enum class PictureSort { kName, kTaken };
 
+// What the chosen pictures' own settings become: a field left empty stays as
+// each picture has it; one set becomes that override (empty: the show's own).
+struct ConvertChange {
+  std::optional<std::optional<std::pair<int32_t, int32_t>>> fit;
+  std::optional<std::optional<SlideFormat>> format;
+  std::optional<std::optional<int32_t>> quality;
+};
+
 // Whether two paths are one file as Windows spells them: case, / against \,
 // "." and ".." aside.
 bool SamePath(const std::string& a, const std::string& b);
@@ -112,6 +120,11 @@ class ShowDocument {
   // (not looked at yet, or unreadable) follow the others in the order they
   // had. Returns whether the order changed.
   bool Sort(PictureSort by);
+  // Sets the pictures' own fit, format and quality (rows out of range
+  // ignored); returns how many pictures changed. Throws std::invalid_argument
+  // for a value out of its range (fit sides 1 to 65535, quality
+  // kQualityRange), changing nothing.
+  size_t SetConvert(const std::vector<size_t>& rows, const ConvertChange& change);
   // Not a change of the show: leaves the dirty flag alone.
   void SetFacts(size_t index, PictureFacts facts);
 

@@ -16,6 +16,7 @@
 #include "platform/wide_text_win.h"
 #include "settings/effect_choices.h"
 #include "setup/saver_name.h"
+#include "studio/picture_settings_win.h"
 #include "studio/recent_shows.h"
 #include "studio/studio_memory_win.h"
 #include "tools/lib/code_page.h"
@@ -286,6 +287,17 @@ std::string FitText(const std::optional<std::pair<int32_t, int32_t>>& fit) {
   return std::to_string(fit->first) + "x" + std::to_string(fit->second);
 }
 
+// A picture's own settings as its row in the list shows them:
+// "800x600, BMP, quality 70"; empty when it has none.
+std::string OwnSettingsText(const ConvertOverrides& own) {
+  std::string text;
+  const auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
+  if (own.fit) add(FitText(own.fit));
+  if (own.format) add(*own.format == SlideFormat::Jpeg ? "JPEG" : *own.format == SlideFormat::Bmp ? "BMP" : "automatic");
+  if (own.quality) add("quality " + std::to_string(*own.quality));
+  return text;
+}
+
 // The key as the list names it: None, or the packer's own name for it.
 std::string KeyChoice(int16_t key) { return key == 0 ? "None" : KeyText(key); }
 
@@ -358,7 +370,8 @@ std::vector<MenuSpec> StudioForm::Menus() const {
         {DownBtn, "Move do&wn\tAlt+Down"},
         {0, ""},
         {SortNameCmd, "Sort by &name"},
-        {SortTakenCmd, "Sort by date &taken"}}},
+        {SortTakenCmd, "Sort by date &taken"},
+        {PictureSettingsCmd, "Picture settin&gs..."}}},
       view,
       {"&Show",
        {{BuildBtn, "&Build...\tCtrl+B"},
@@ -404,6 +417,7 @@ void StudioForm::Command(int id) {
     case ExitCmd: AskToClose(); break;
     case SortNameCmd: SortPictures(PictureSort::kName); break;
     case SortTakenCmd: SortPictures(PictureSort::kTaken); break;
+    case PictureSettingsCmd: SetPictureSettings(); break;
     case AboutCmd:
       Ask(Handle(), std::string("Diascope Studio ") + DIASCOPE_VERSION +
                         "\n\nMakes slide-show screen savers from your pictures.", MB_OK | MB_ICONINFORMATION);
@@ -430,10 +444,11 @@ void StudioForm::FormCreate() {
   SetControlVisible(BuildProgress, false);
   SetControlVisible(CancelBtn, false);
   // Wide enough for a thumbnail and a name, "10000 x 10000" and "Format".
-  SetListColumns(Control(PictureList), {{"Picture", Scaled(190)},
+  SetListColumns(Control(PictureList), {{"Picture", Scaled(170)},
                                         {"Size", Scaled(84)},
                                         {"Format", Scaled(60)},
-                                        {"Warning", Scaled(150)}});
+                                        {"Warning", Scaled(150)},
+                                        {"Own settings", Scaled(150)}});
   thumb_width_ = Scaled(kThumbWidth);
   thumb_height_ = Scaled(kThumbHeight);
   ResetThumbnails(Control(PictureList), thumb_width_, thumb_height_);
@@ -639,10 +654,13 @@ void StudioForm::MovePictures(bool up) {
   std::vector<size_t> rows = SelectedRows(Control(PictureList));
   ShowContent before = document_.Content();
   if (!document_.Move(rows, up)) return;
+  PicturesEdited(std::move(before), rows);
+}
+
+void StudioForm::PicturesEdited(ShowContent before, const std::vector<size_t>& chosen) {
   Edited(std::move(before));
   ShowPictures(-1);
-  SelectRows(Control(PictureList), rows);
-  UpdateButtons();
+  SelectRows(Control(PictureList), chosen);
   UpdateTitle();
   ShowChanged();
   PreviewStale();
@@ -656,17 +674,24 @@ void StudioForm::SortPictures(PictureSort by) {
     SetStatus("The pictures are in that order already.");
     return;
   }
-  Edited(std::move(before));
   std::vector<size_t> rows;
   for (size_t i = 0; i < document_.Pictures().size(); ++i) {
     if (std::find(chosen.begin(), chosen.end(), document_.Pictures()[i].path) != chosen.end()) rows.push_back(i);
   }
-  ShowPictures(-1);
-  SelectRows(Control(PictureList), rows);
-  UpdateTitle();
   SetStatus(by == PictureSort::kName ? "Sorted by name." : "Sorted by date taken.");
-  ShowChanged();
-  PreviewStale();
+  PicturesEdited(std::move(before), rows);
+}
+
+void StudioForm::SetPictureSettings() {
+  const std::vector<size_t> rows = SelectedRows(Control(PictureList));
+  std::vector<ConvertOverrides> chosen;
+  for (size_t row : rows) chosen.push_back(document_.Pictures()[row].convert);
+  const std::optional<ConvertChange> change = AskPictureSettings(Handle(), chosen);
+  if (!change) return;
+  ShowContent before = document_.Content();
+  const size_t changed = document_.SetConvert(rows, *change);  // the dialog gives only values in range
+  SetStatus(std::to_string(changed) + (changed == 1 ? " picture's" : " pictures'") + " own settings changed.");
+  if (changed > 0) PicturesEdited(std::move(before), rows);
 }
 
 void StudioForm::Edited(ShowContent before, int field) { history_.Changed(std::move(before), field); }
@@ -737,6 +762,7 @@ ListRow StudioForm::RowOf(const DocumentPicture& picture) const {
   } else {
     row.cells.insert(row.cells.end(), {"", "", "looking..."});
   }
+  row.cells.push_back(OwnSettingsText(picture.convert));
   const auto thumb = thumbnails_.find(picture.path);
   row.thumbnail = thumb == thumbnails_.end() ? -1 : thumb->second;
   return row;
@@ -772,6 +798,7 @@ void StudioForm::UpdateButtons() {
   menu.SetEnabled(RedoCmd, history_.RedoSteps() > 0);
   menu.SetEnabled(SelectAllCmd, count > 0);
   menu.SetEnabled(SortNameCmd, count > 1);
+  menu.SetEnabled(PictureSettingsCmd, !rows.empty());
   // Each picture's date is learnt as it is looked at.
   const auto& pictures = document_.Pictures();
   menu.SetEnabled(SortTakenCmd, count > 1 && std::all_of(pictures.begin(), pictures.end(),

@@ -93,6 +93,7 @@ class StudioForm : public Form {
     AboutCmd,
     SortNameCmd,
     SortTakenCmd,
+    PictureSettingsCmd,
     ScreenCmd = 910,  // one for each screen size of the preview, in its list's order
     RecentCmd = 930,  // one for each recent show, newest first
   };
@@ -135,8 +136,13 @@ class StudioForm : public Form {
   void AddPaths(const std::vector<std::string>& paths);
   void RemovePictures();
   void MovePictures(bool up);
+  // After an edit of the pictures: one undo step, the list shown again with
+  // `chosen` its chosen rows.
+  void PicturesEdited(ShowContent before, const std::vector<size_t>& chosen);
   // One undo step; the chosen pictures stay chosen where they go.
   void SortPictures(PictureSort by);
+  // The chosen pictures' own fit, format and quality, set together; one undo step.
+  void SetPictureSettings();
   void PictureLooked(std::unique_ptr<PictureLook> look);
   void ShowPictures(int select);
   ListRow RowOf(const DocumentPicture& picture) const;

@@ -317,5 +317,33 @@ TEST(ShowDocument, SortsByNameAsTheFileManagerDoesAndByDateTakenTheUndatedLast) 
   EXPECT_FALSE(document.Sort(PictureSort::kTaken));  // already so: no change, so no undo step
 }
 
+TEST(ShowDocument, PicturesChosenTogetherTakeTheirOwnSettingsFieldByField) {
+  ShowDocument document;
+  document.Add({"C:\\a.jpg", "C:\\b.jpg", "C:\\c.jpg"});
+  ConvertChange first;
+  first.fit = std::pair{800, 600};
+  first.quality = 70;
+  EXPECT_EQ(document.SetConvert({0, 1, 7}, first), 2u);  // a row out of range is ignored
+  ConvertChange format;  // fit and quality left as each has them
+  format.format = SlideFormat::Bmp;
+  EXPECT_EQ(document.SetConvert({1, 2}, format), 2u);
+  ConvertChange back;  // b's quality back to the show's
+  back.quality = std::optional<int32_t>();
+  EXPECT_EQ(document.SetConvert({1}, back), 1u);
+  EXPECT_EQ(document.SetConvert({1}, back), 0u);  // no change, so no undo step
+  const auto own = [&](size_t row) { return document.Pictures()[row].convert; };
+  EXPECT_EQ(own(0), (ConvertOverrides{std::pair{800, 600}, std::nullopt, 70}));
+  EXPECT_EQ(own(1), (ConvertOverrides{std::pair{800, 600}, SlideFormat::Bmp, std::nullopt}));
+  EXPECT_EQ(own(2), (ConvertOverrides{std::nullopt, SlideFormat::Bmp, std::nullopt}));
+  // What a build and a saved file take.
+  EXPECT_EQ(document.ToShowFile().slides[1].convert, own(1));
+  // A value out of range changes nothing, not even the fields that were right.
+  for (ConvertChange wrong : {ConvertChange{std::pair{0, 600}, SlideFormat::Jpeg, {}},
+                              ConvertChange{{}, SlideFormat::Jpeg, 101}}) {
+    EXPECT_THROW(document.SetConvert({0, 1, 2}, wrong), std::invalid_argument);
+    EXPECT_EQ(own(0).format, std::nullopt);
+  }
+}
+
 }  // namespace
 }  // namespace diascope

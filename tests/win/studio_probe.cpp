@@ -43,7 +43,7 @@ using diascope::Say;
 namespace {
 
 constexpr int kPictureList = 110;  // StudioForm::PictureList
-constexpr int kListColumns = 4;
+constexpr int kListColumns = 5;
 constexpr int kLongestText = 1024;
 constexpr int kFileNameCombo = 0x47C;
 constexpr int kFileNameEdit = 0x480;

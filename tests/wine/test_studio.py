@@ -302,6 +302,34 @@ class StudioTest(unittest.TestCase):
             self.assertEqual(wait_until(lambda: studio.picture_names() == names and names, 10) or
                              studio.picture_names(), names, keys)
 
+    def test_pictures_chosen_together_take_their_own_settings_in_one_undo_step(self):
+        show = self.write_show("own.toml", 'name = "Harbour"\nslides = ["red.jpg", "lime.bmp", '
+                                           '{ path = "blue.jpg", quality = 50 }]\n')
+        studio = Studio(self.session, show)
+        own = lambda w: [w.cells.get((row, 4)) for row in range(3)]
+        studio.wait(lambda w: w.rows == 3 and own(w) == ["", "", "quality 50"], cells=True)
+
+        def settings(*keys):
+            self.session.key("alt+e", "g")
+            self.session.find_window("Picture settings")
+            self.session.key(*keys, "Return")
+        # The first two: each field typed or chosen.
+        self.session.key("shift+Down")
+        settings("End", "shift+Home", *"800x600", "Tab", "b", "Tab", "End", "shift+Home", "7", "0")
+        studio.wait(lambda w: own(w) == ["800x600, BMP, quality 70"] * 2 + ["quality 50"], cells=True)
+        # All three, whose fields differ: only the quality goes back to the show's.
+        self.session.key("ctrl+a")
+        settings("Tab", "Tab", "Down")
+        studio.wait(lambda w: own(w) == ["800x600, BMP"] * 2 + [""], cells=True)
+        self.session.key("ctrl+s")
+        studio.wait(lambda w: w.title == "own.toml - Diascope Studio")
+        with open(self.session.host_path(show), encoding="utf-8") as f:
+            saved = f.read()
+        self.assertEqual(saved.count('fit = "800x600", format = "bmp" },'), 2, saved)
+        self.assertIn('  "blue.jpg",\n', saved)
+        self.session.key("ctrl+z")
+        studio.wait(lambda w: own(w) == ["800x600, BMP, quality 70"] * 2 + ["quality 50"], cells=True)
+
     def test_a_build_writes_the_packers_bytes_and_try_it_starts_the_open_shows_saver(self):
         # A title larger than the installer's area: the build warns, in full.
         self.session.install(make_picture("studio-big-title.png", "xc:orange", "800x600"), "C:\\show\\big.png")
