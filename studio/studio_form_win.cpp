@@ -10,6 +10,7 @@
 #include "platform/com_apartment_win.h"
 #include "platform/dpi_scale.h"
 #include "platform/image_control_win.h"
+#include "platform/known_folder_win.h"
 #include "platform/list_view_win.h"
 #include "platform/module_path.h"
 #include "platform/shell_win.h"
@@ -548,7 +549,7 @@ bool StudioForm::OpenFile(const std::string& path) {
 bool StudioForm::SaveShow(bool ask_for_name) {
   std::string path = document_.Path();
   if (ask_for_name || path.empty()) {
-    const std::string suggested = path.empty() ? StartFolder() + "\\Show.toml" : path;
+    const std::string suggested = path.empty() ? StartFolder() + "\\" + SaverFileStem() + ".toml" : path;
     const std::optional<std::string> chosen = AskSaveFile(Handle(), "Save the show", kShowFilter, "toml", suggested);
     if (!chosen) return false;
     path = *chosen;
@@ -604,7 +605,9 @@ void StudioForm::AskToClose() {
 // ---- Pictures ----
 
 void StudioForm::AddPictures() {
-  AddPaths(AskOpenFiles(Handle(), "Add pictures", kPictureFilter, StartFolder(), true));
+  // Before any folder was used, where the account keeps its pictures.
+  const std::string folder = last_folder_.empty() ? PicturesFolder() : StartFolder();
+  AddPaths(AskOpenFiles(Handle(), "Add pictures", kPictureFilter, folder, true));
 }
 
 void StudioForm::AddPaths(const std::vector<std::string>& paths) {
@@ -975,9 +978,8 @@ void StudioForm::StartBuild() {
     }
     return;
   }
-  const std::string base = document_.Path().empty() ? "Show" : StemOf(document_.Path());
-  const std::string suggested = (document_.Path().empty() ? StartFolder() : FolderOf(document_.Path())) + "\\" +
-                                (document_.Settings().name.empty() ? base : document_.Settings().name) + ".exe";
+  const std::string suggested =
+      (document_.Path().empty() ? StartFolder() : FolderOf(document_.Path())) + "\\" + SaverFileStem() + ".exe";
   const std::optional<std::string> output =
       AskSaveFile(Handle(), "Build the screen saver", kSaverFilter, "exe", suggested);
   if (!output || building_) return;
@@ -1173,6 +1175,14 @@ void StudioForm::SetStatus(const std::string& text) {
 }
 
 std::string StudioForm::StartFolder() const { return last_folder_; }
+
+std::string StudioForm::SaverFileStem() const {
+  const std::string& name = document_.Settings().name;
+  // A name the installer takes is a file name too; Build refuses any other.
+  const int code_page = document_.ToShowFile().code_page.value_or(kDefaultCodePage);
+  if (!name.empty() && NameRuleMessage(name, code_page).empty()) return name;
+  return document_.Path().empty() ? "Show" : StemOf(document_.Path());
+}
 
 void StudioForm::KeepFolderOf(const std::string& path) {
   const std::string folder = IsFolder(path) ? path : FolderOf(path);

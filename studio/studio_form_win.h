@@ -193,6 +193,8 @@ class StudioForm : public Form {
   void Remember();
   void Recall();
   std::string StartFolder() const;
+  // The saver's name where it can be a file's, else the show file's or "Show".
+  std::string SaverFileStem() const;
   void KeepFolderOf(const std::string& path);
 
   ShowDocument document_;

@@ -330,6 +330,23 @@ class StudioTest(unittest.TestCase):
         self.session.key("ctrl+z")
         studio.wait(lambda w: own(w) == ["800x600, BMP, quality 70"] * 2 + ["quality 50"], cells=True)
 
+    def test_the_first_add_opens_in_the_pictures_folder_and_save_offers_the_savers_name(self):
+        # The account's Pictures folder as the shell gives it, and no folder used yet.
+        self.session.reg_add(r"HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders",
+                             "My Pictures", "REG_EXPAND_SZ", "C:\\pics")
+        self.session.wine("reg", "delete", r"HKCU\Software\Diascope\Studio", "/v", "Folder", "/f")
+        self.session.install(self.pictures["red.jpg"], "C:\\pics\\mine.jpg")
+        studio = Studio(self.session)
+        self.session.key("Insert")
+        studio.choose_file("mine.jpg")  # a bare name is of the folder the dialog opened in
+        studio.wait(lambda w: w.rows == 1)
+        studio.click("NameEdit")
+        self.session.xdotool("type", "Bay Walk")
+        self.session.key("ctrl+s")
+        studio.press(IDOK)  # the name offered
+        studio.wait(lambda w: w.title == "Bay Walk.toml - Diascope Studio")
+        self.assertTrue(os.path.exists(self.session.host_path("C:\\pics\\Bay Walk.toml")))
+
     def test_a_build_writes_the_packers_bytes_and_try_it_starts_the_open_shows_saver(self):
         # A title larger than the installer's area: the build warns, in full.
         self.session.install(make_picture("studio-big-title.png", "xc:orange", "800x600"), "C:\\show\\big.png")
