@@ -1300,7 +1300,7 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
       const int code = HIWORD(wparam);
       // https://learn.microsoft.com/windows/win32/menurc/wm-command
       // A menu's code is 0 and an accelerator's 1, neither with a control.
-      if (lparam == 0 && (code == 0 || code == 1)) {
+      if (lparam == 0 && (code == 0 || code == 1) && id != IDOK && id != IDCANCEL) {
         history_.EndTyping();
         Command(id);
         result = 0;

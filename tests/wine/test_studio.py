@@ -12,9 +12,14 @@ slide, a maximised window paints every control, the name box judges a name as
 the installer does, closing with changes asks first, the keyboard reaches the
 controls in order, pictures chosen together are removed at once and come
 back in their places with Ctrl+Z, typing in a box is one undo step, the
-window and the file carry the studio's own icon, and names and texts beyond the system's code page travel
+window and the file carry the studio's own icon, names and texts beyond the system's code page travel
 whole from the command line, the Add dialog and the show file to the saved
-file and the built saver."""
+file and the built saver, the menus reach the commands (a greyed Try it
+starts nothing) and File reopens a recent show after a restart, the show's
+placement, motion and monitors are saved with the effects following motion,
+the pictures sort by name and by date taken and take their own settings
+together, each one undo step, and the first Add opens in the Pictures folder
+while Save offers the saver's name."""
 import importlib.util
 import os
 import re
