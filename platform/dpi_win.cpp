@@ -27,11 +27,11 @@ int WindowDpi(HWND window) {
   return dpi > 0 ? dpi : SystemDpi();
 }
 
-void AdjustOuterRectForDpi(RECT& rect, DWORD style, DWORD ex_style, int dpi) {
+void AdjustOuterRectForDpi(RECT& rect, DWORD style, DWORD ex_style, int dpi, bool menu) {
   static const auto adjust_for_dpi =
       User32Call<BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT)>("AdjustWindowRectExForDpi");
-  if (adjust_for_dpi && adjust_for_dpi(&rect, style, FALSE, ex_style, UINT(dpi))) return;
-  ::AdjustWindowRectEx(&rect, style, FALSE, ex_style);
+  if (adjust_for_dpi && adjust_for_dpi(&rect, style, menu, ex_style, UINT(dpi))) return;
+  ::AdjustWindowRectEx(&rect, style, menu, ex_style);
 }
 
 }  // namespace diascope

@@ -11,6 +11,6 @@ int SystemDpi();
 // The DPI of the monitor the window is on.
 int WindowDpi(HWND window);
 // AdjustWindowRectEx with the frame and caption of that DPI.
-void AdjustOuterRectForDpi(RECT& rect, DWORD style, DWORD ex_style, int dpi);
+void AdjustOuterRectForDpi(RECT& rect, DWORD style, DWORD ex_style, int dpi, bool menu = false);
 
 }  // namespace diascope

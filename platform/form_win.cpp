@@ -12,6 +12,7 @@
 #include "platform/dpi_win.h"
 #include "platform/gdi_canvas_win.h"
 #include "platform/image_control_win.h"
+#include "platform/menu_bar_win.h"
 #include "platform/wide_text_win.h"
 
 namespace diascope {
@@ -206,7 +207,7 @@ bool Form::Create(HWND owner) {
   // Centred on the primary monitor at the DPI it has.
   const auto centred = [&](int dpi) {
     RECT outer{0, 0, ScaleToDpi(client_width_, dpi), ScaleToDpi(client_height_, dpi)};
-    AdjustOuterRectForDpi(outer, style, ex_style, dpi);
+    AdjustOuterRectForDpi(outer, style, ex_style, dpi, menu_ != nullptr);
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
     return RECT{(::GetSystemMetrics(SM_CXSCREEN) - width) / 2, (::GetSystemMetrics(SM_CYSCREEN) - height) / 2,
@@ -216,7 +217,7 @@ bool Form::Create(HWND owner) {
   RECT place = centred(dpi_);
   if (!owner) owner = ApplicationWindow();
   hwnd_ = MakeWindow(unicode_, ex_style, unicode_ ? kWideFormClass : kFormClass, caption_.c_str(), style, place,
-                     owner, nullptr);
+                     owner, menu_ ? menu_->Handle() : nullptr);
   if (!hwnd_) return false;
   // The primary monitor's scale may have changed since sign-in.
   if (const int dpi = WindowDpi(hwnd_); dpi != dpi_) {
@@ -413,6 +414,8 @@ void Form::SetTopMost() {
 }
 
 void Form::SetColor(COLORREF color) { background_ = std::make_unique<BrushOwner>(::CreateSolidBrush(color)); }
+
+void Form::SetMenuBar(std::unique_ptr<MenuBar> menu) { menu_ = std::move(menu); }
 
 void Form::Show() {
   shown_ = true;
@@ -762,7 +765,7 @@ LRESULT Form::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
       if (border_ != FormBorder::Sizable) break;
       {
         RECT outer{0, 0, Scaled(client_width_), Scaled(client_height_)};
-        AdjustOuterRectForDpi(outer, StyleOf(border_), ExStyleOf(border_), dpi_);
+        AdjustOuterRectForDpi(outer, StyleOf(border_), ExStyleOf(border_), dpi_, menu_ != nullptr);
         auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
         info->ptMinTrackSize = POINT{outer.right - outer.left, outer.bottom - outer.top};
       }
@@ -784,6 +787,8 @@ LRESULT Form::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
     // A window that ends while shown stops being shown too.
     case WM_DESTROY:
       closing_ = true;
+      // A window destroys the menu it still has; the form's MenuBar owns it.
+      if (menu_) ::SetMenu(hwnd_, nullptr);
       if (shown_) {
         shown_ = false;
         FormHide();

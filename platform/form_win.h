@@ -71,6 +71,7 @@ class FontOwner {
 };
 
 class BrushOwner;
+class MenuBar;
 class Picture;
 
 // A dialog has the fixed dialog frame and a caption; a plain form has neither
@@ -191,6 +192,9 @@ class Form {
   // The background that the window's erase paints; the system's button face
   // unless set.
   void SetColor(COLORREF color);
+  // A menu bar over the client area, which keeps its designed size under it.
+  void SetMenuBar(std::unique_ptr<MenuBar> menu);
+  MenuBar* Menu() const { return menu_.get(); }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
@@ -227,6 +231,7 @@ class Form {
   HWND saved_focus_ = nullptr;
   FormBorder border_ = FormBorder::Dialog;
   std::unique_ptr<BrushOwner> background_;  // null: the class brush
+  std::unique_ptr<MenuBar> menu_;           // outlives the window, which lets go of it first
   HACCEL accelerators_ = nullptr;
   int show_command_ = SW_SHOW;
   bool shown_ = false;  // between Show() and Hide() or the window's end

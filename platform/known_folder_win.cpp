@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/system_library_win.h"
+#include "platform/wide_text_win.h"
 
 namespace diascope {
 
@@ -13,6 +14,8 @@ namespace {
 
 // FOLDERID_LocalAppData: https://learn.microsoft.com/windows/win32/shell/knownfolderid
 constexpr GUID kLocalAppData = {0xF1B32785, 0x6FBA, 0x4FCF, {0x9D, 0x55, 0x7B, 0x8E, 0x7F, 0x15, 0x70, 0x91}};
+// FOLDERID_Pictures
+constexpr GUID kPictures = {0x33E28130, 0x4E1E, 0x4676, {0x83, 0x5A, 0x98, 0x39, 0x5C, 0x3B, 0xC3, 0xBB}};
 constexpr DWORD kCreateFolder = 0x00008000;  // KF_FLAG_CREATE
 
 // https://learn.microsoft.com/windows/win32/api/shlobj_core/nf-shlobj_core-shgetknownfolderpath
@@ -53,22 +56,28 @@ std::wstring ShortForm(const std::wstring& path) {
   return shorter;
 }
 
+// Asked of the shell, never of an environment variable that anyone who
+// starts the program can set. Empty when there is none.
+std::wstring KnownFolder(const GUID& folder, DWORD flags) {
+  const SystemLibrary shell("shell32.dll");
+  const auto get = shell.ProcAs<GetKnownFolderPath>("SHGetKnownFolderPath");
+  if (!get) return std::wstring();
+  wchar_t* path = nullptr;
+  const HRESULT result = get(folder, flags, nullptr, &path);
+  // Freed whether the call succeeded or not.
+  const std::unique_ptr<wchar_t, TaskMemoryFree> owner(path);
+  if (FAILED(result) || !path) return std::wstring();
+  return path;
+}
+
 }  // namespace
 
 std::string LocalAppDataFolder() {
-  // Asked of the shell, never of an environment variable that anyone who
-  // starts the program can set.
-  const SystemLibrary shell("shell32.dll");
-  const auto get = shell.ProcAs<GetKnownFolderPath>("SHGetKnownFolderPath");
-  if (!get) return std::string();
-  wchar_t* path = nullptr;
-  const HRESULT result = get(kLocalAppData, kCreateFolder, nullptr, &path);
-  // Freed whether the call succeeded or not.
-  const std::unique_ptr<wchar_t, TaskMemoryFree> owner(path);
-  if (FAILED(result) || !path) return std::string();
-  const std::wstring wide(path);
+  const std::wstring wide = KnownFolder(kLocalAppData, kCreateFolder);
   const std::string ansi = ToAnsi(wide);
   return ansi.empty() ? ToAnsi(ShortForm(wide)) : ansi;
 }
+
+std::string PicturesFolder() { return Utf8FromWide(KnownFolder(kPictures, 0)); }
 
 }  // namespace diascope

@@ -8,5 +8,8 @@ namespace diascope {
 // the ANSI code page the program works in: its short form when the long one
 // has a character that code page lacks. Empty when there is none.
 std::string LocalAppDataFolder();
+// The account's Pictures folder in UTF-8, for the programs that work in wide
+// calls. Empty when there is none.
+std::string PicturesFolder();
 
 }  // namespace diascope

@@ -1,6 +1,9 @@
 #include "studio/picture_look_win.h"
 
+#include <windows.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 #include "platform/area_shrink.h"
@@ -8,10 +11,12 @@
 #include "platform/bmp_decoder.h"
 #include "platform/exception.h"
 #include "platform/jpeg_decoder.h"
+#include "platform/wide_text_win.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/pack_paths.h"
 #include "tools/lib/picture_convert.h"
 #include "tools/lib/picture_file.h"
+#include "tools/lib/picture_format.h"
 #include "tools/lib/picture_problem.h"
 
 namespace diascope {
@@ -27,6 +32,23 @@ Image Thumbnail(const Image& pixels, int width, int height) {
   const int h = std::max(1, int(pixels.height * scale));
   if (w == pixels.width && h == pixels.height) return pixels;
   return ShrinkImage(pixels, w, h);
+}
+
+// The file's last change in local time, shaped as an EXIF date so that the
+// two compare; empty when the system cannot say.
+std::string FileChanged(const std::string& path) {
+  // https://learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-getfileattributesexw
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  FILETIME local{};
+  SYSTEMTIME time{};
+  if (!::GetFileAttributesExW(ShownWide(path).c_str(), GetFileExInfoStandard, &data) ||
+      !::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !::FileTimeToSystemTime(&local, &time)) {
+    return "";
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%04u:%02u:%02u %02u:%02u:%02u", time.wYear, time.wMonth, time.wDay, time.wHour,
+                time.wMinute, time.wSecond);
+  return text;
 }
 
 }  // namespace
@@ -51,6 +73,8 @@ PictureLook LookAtPicture(const std::string& path, int thumb_width, int thumb_he
     look.facts.width = summary.width;
     look.facts.height = summary.height;
     if (!summary.damage.empty()) look.facts.warning = "damaged: " + summary.damage;
+    look.facts.taken = ExifDateTaken(bytes.data(), bytes.size());
+    if (look.facts.taken.empty()) look.facts.taken = FileChanged(path);
     // Turned upright and in a format the player reads, as a build would.
     std::vector<uint8_t> slide = PreparePicture(std::move(bytes), ConvertOptions{}).bytes;
     Image pixels;

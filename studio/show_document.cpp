@@ -18,8 +18,55 @@ std::string PathKey(const std::string& path) {
   return key;
 }
 
+}  // namespace
+
+bool SamePath(const std::string& a, const std::string& b) { return PathKey(a) == PathKey(b); }
+
+namespace {
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Below zero when a comes first: letters case aside, a run of digits by its
+// value.
+int CompareNames(const std::string& a, const std::string& b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (IsDigit(a[i]) && IsDigit(b[j])) {
+      while (i < a.size() && a[i] == '0') ++i;
+      while (j < b.size() && b[j] == '0') ++j;
+      size_t ei = i, ej = j;
+      while (ei < a.size() && IsDigit(a[ei])) ++ei;
+      while (ej < b.size() && IsDigit(b[ej])) ++ej;
+      if (ei - i != ej - j) return ei - i < ej - j ? -1 : 1;  // the longer number is larger
+      if (const int c = a.compare(i, ei - i, b, j, ej - j)) return c;
+      i = ei;
+      j = ej;
+      continue;
+    }
+    const int ca = std::tolower(static_cast<unsigned char>(a[i])), cb = std::tolower(static_cast<unsigned char>(b[j]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  if (i < a.size() || j < b.size()) return i < a.size() ? 1 : -1;
+  return 0;
+}
+
+}  // namespace
+
+namespace {
+
 void Check(bool ok, const std::string& what) {
   if (!ok) throw std::invalid_argument(what);
+}
+
+bool FitHolds(const std::pair<int32_t, int32_t>& fit) {
+  return fit.first >= 1 && fit.first <= 65535 && fit.second >= 1 && fit.second <= 65535;
 }
 
 }  // namespace
@@ -117,6 +164,40 @@ void ShowDocument::Restore(ShowContent content) {
   dirty_ = true;
 }
 
+bool ShowDocument::Sort(PictureSort by) {
+  const auto taken = [](const DocumentPicture& p) { return p.facts ? p.facts->taken : std::string(); };
+  const auto before = [&](const DocumentPicture& a, const DocumentPicture& b) {
+    if (by == PictureSort::kTaken) {
+      const std::string ta = taken(a), tb = taken(b);
+      if (ta.empty() || tb.empty()) return !ta.empty() && tb.empty();
+      if (ta != tb) return ta < tb;
+    }
+    const int names = CompareNames(NameOf(a.path), NameOf(b.path));
+    return names != 0 ? names < 0 : CompareNames(a.path, b.path) < 0;
+  };
+  if (std::is_sorted(pictures_.begin(), pictures_.end(), before)) return false;
+  std::stable_sort(pictures_.begin(), pictures_.end(), before);
+  dirty_ = true;
+  return true;
+}
+
+size_t ShowDocument::SetConvert(const std::vector<size_t>& rows, const ConvertChange& change) {
+  Check(!change.fit || !*change.fit || FitHolds(**change.fit), "fit: expected each side from 1 to 65535");
+  Check(!change.quality || !*change.quality || kQualityRange.Holds(**change.quality), "quality: expected 1 to 100");
+  size_t changed = 0;
+  for (size_t row = 0; row < pictures_.size(); ++row) {
+    if (std::find(rows.begin(), rows.end(), row) == rows.end()) continue;
+    ConvertOverrides& convert = pictures_[row].convert;
+    const ConvertOverrides before = convert;
+    if (change.fit) convert.fit = *change.fit;
+    if (change.format) convert.format = *change.format;
+    if (change.quality) convert.quality = *change.quality;
+    if (!(convert == before)) ++changed;
+  }
+  if (changed > 0) dirty_ = true;
+  return changed;
+}
+
 void ShowDocument::SetFacts(size_t index, PictureFacts facts) {
   if (index < pictures_.size()) pictures_[index].facts = std::move(facts);
 }
@@ -130,8 +211,7 @@ void ShowDocument::SetSettings(const DocumentSettings& s) {
   Check(kSustainRange.Holds(s.sustain), "sustain: expected 1 to 60 seconds");
   Check(s.web_jump_key >= 0 && s.web_jump_key <= 255, "web-jump key: expected a key code from 0 to 255");
   Check(kQualityRange.Holds(s.quality), "quality: expected 1 to 100");
-  Check(!s.fit || (s.fit->first >= 1 && s.fit->first <= 65535 && s.fit->second >= 1 && s.fit->second <= 65535),
-        "fit: expected each side from 1 to 65535");
+  Check(!s.fit || FitHolds(*s.fit), "fit: expected each side from 1 to 65535");
   if (s == settings_) return;
   settings_ = s;
   dirty_ = true;

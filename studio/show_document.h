@@ -26,7 +26,24 @@ struct PictureFacts {
   // Why no saver can be built with it (missing, not a picture, unreadable);
   // empty when it can.
   std::string problem;
+  // When it was taken, "YYYY:MM:DD HH:MM:SS" (its EXIF date, else the file's
+  // last change in local time), so that dates compare as texts; empty when unknown.
+  std::string taken;
 };
+
+enum class PictureSort { kName, kTaken };
+
+// What the chosen pictures' own settings become: a field left empty stays as
+// each picture has it; one set becomes that override (empty: the show's own).
+struct ConvertChange {
+  std::optional<std::optional<std::pair<int32_t, int32_t>>> fit;
+  std::optional<std::optional<SlideFormat>> format;
+  std::optional<std::optional<int32_t>> quality;
+};
+
+// Whether two paths are one file as Windows spells them: case, / against \,
+// "." and ".." aside.
+bool SamePath(const std::string& a, const std::string& b);
 
 struct DocumentPicture {
   std::string path;  // tidied (TidyPath), as added or as loaded from a show file joined to its folder
@@ -51,7 +68,7 @@ struct DocumentSettings {
   int32_t quality = 90;   // JPEG quality of converted pictures, kQualityRange
   Placement placement = Placement::kWhole;
   MonitorMode monitors = MonitorMode::kEach;
-  Motion motion = Motion::kSmooth;  // no control in the window yet: kept and saved as loaded
+  Motion motion = Motion::kSmooth;
 
   bool operator==(const DocumentSettings& other) const;
   bool operator!=(const DocumentSettings& other) const { return !(*this == other); }
@@ -97,6 +114,17 @@ class ShowDocument {
   // and so do the rows it holds back, so that their order is kept. `rows`
   // becomes where they are now, in ascending order; returns whether any moved.
   bool Move(std::vector<size_t>& rows, bool up);
+  // Orders the pictures by file name as the file manager does (case aside,
+  // numbers by their value: "2.jpg" before "10.jpg"), or by when they were
+  // taken (PictureFacts::taken), the same date by name. Those without a date
+  // (not looked at yet, or unreadable) follow the others in the order they
+  // had. Returns whether the order changed.
+  bool Sort(PictureSort by);
+  // Sets the pictures' own fit, format and quality (rows out of range
+  // ignored); returns how many pictures changed. Throws std::invalid_argument
+  // for a value out of its range (fit sides 1 to 65535, quality
+  // kQualityRange), changing nothing.
+  size_t SetConvert(const std::vector<size_t>& rows, const ConvertChange& change);
   // Not a change of the show: leaves the dirty flag alone.
   void SetFacts(size_t index, PictureFacts facts);
 

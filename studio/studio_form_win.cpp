@@ -10,12 +10,15 @@
 #include "platform/com_apartment_win.h"
 #include "platform/dpi_scale.h"
 #include "platform/image_control_win.h"
+#include "platform/known_folder_win.h"
 #include "platform/list_view_win.h"
 #include "platform/module_path.h"
 #include "platform/shell_win.h"
 #include "platform/wide_text_win.h"
 #include "settings/effect_choices.h"
 #include "setup/saver_name.h"
+#include "studio/picture_settings_win.h"
+#include "studio/recent_shows.h"
 #include "studio/studio_memory_win.h"
 #include "tools/lib/code_page.h"
 #include "tools/lib/pack_options.h"
@@ -31,7 +34,7 @@ using C = StudioForm;
 
 // The window as designed at 96 DPI; it is never made smaller.
 constexpr int kDesignWidth = 860;
-constexpr int kDesignHeight = 600;
+constexpr int kDesignHeight = 652;
 constexpr int kColumnWidth = 330;  // the settings and the preview, on the right
 constexpr int kThumbWidth = 64;
 constexpr int kThumbHeight = 48;
@@ -41,8 +44,6 @@ constexpr UINT kBuildProgressMessage = WM_APP + 1;  // wparam done, lparam total
 constexpr UINT kBuildDoneMessage = WM_APP + 2;      // lparam a BuildOutcome*
 constexpr UINT kLookedMessage = WM_APP + 3;         // lparam a PictureLook*
 constexpr UINT kPreviewFrameMessage = WM_APP + 4;   // wparam an Image*, lparam a std::string* error
-// A system menu command of our own: below 0xF000, its low four bits clear.
-constexpr UINT kAboutCommand = 0x0010;
 
 constexpr UINT_PTR kPreviewTimer = 1;
 constexpr UINT kPreviewDelayMs = 400;  // a burst of changes loads the preview once
@@ -52,13 +53,13 @@ constexpr size_t kMostSlides = 100;
 
 constexpr int kStudioIcon = 1;  // studio.rc
 
-// Commands of keys alone, beside the controls' ids.
-constexpr int kUndoKey = 900;
-constexpr int kRedoKey = 901;
-
 constexpr char kScalingEntries[] = "1:1, Centered\n1:1, Random Position\nScale to Fit\nStretch to Fit";
 constexpr char kKeyEntries[] = "None\nF1\nF2\nF3\nF4\nF5\nF6\nF7\nF8\nF9\nF10\nF11\nF12";
 constexpr char kFitEntries[] = "None\n1920x1080\n2560x1440\n3840x2160";
+// In the values' order, so that an entry's index is the value stored.
+constexpr char kPlacementEntries[] = "Classic\nWhole";
+constexpr char kMonitorsEntries[] = "Primary\nSame\nEach";
+constexpr char kMotionEntries[] = "Classic\nSmooth";
 constexpr Size kScreens[] = {{1920, 1080}, {1280, 720}, {1366, 768}, {2560, 1440},
                              {3840, 2160}, {1024, 768}, {800, 600}};
 constexpr char kScreenEntries[] =
@@ -75,6 +76,19 @@ struct Place {
 };
 
 constexpr int kProblemsHeight = 72;  // five lines
+
+// The show's options sit two to a row under the other settings, a label and
+// its list in each half of the column; a new option takes the next half.
+constexpr int kOptionsTop = 362;
+constexpr int kOptionRow = 26;
+constexpr int kOptionLabelWidth = 64;
+constexpr int kOptionCells[][2] = {
+    {StudioForm::PlacementLabel, StudioForm::PlacementCb},
+    {StudioForm::MotionLabel, StudioForm::MotionCb},
+    {StudioForm::MonitorsLabel, StudioForm::MonitorsCb},
+};
+constexpr int kOptionRows = int(std::size(kOptionCells) + 1) / 2;
+constexpr int kPreviewTop = kOptionsTop + kOptionRows * kOptionRow + 2;
 constexpr int kLabelWidth = 100;     // "Transition effect:" and a gap before its box
 constexpr int kListWidth = 150;      // every drop-down list of the settings
 
@@ -91,6 +105,13 @@ Place PlaceOf(int id, int w, int h) {
   const int problems = h - 21 - kProblemsHeight;  // the pane's top
   const int buttons = problems - 16 - 31;         // the list's buttons' top
   const int preview_bottom = h - 50;
+  for (size_t cell = 0; cell < std::size(kOptionCells); ++cell) {
+    const int half = column / 2;
+    const int left = x + int(cell % 2) * half;
+    const int top = kOptionsTop + int(cell / 2) * kOptionRow;
+    if (id == kOptionCells[cell][0]) return {left, top + 3, kOptionLabelWidth, 13};
+    if (id == kOptionCells[cell][1]) return {left + kOptionLabelWidth + 2, top, half - kOptionLabelWidth - 8, 21};
+  }
   switch (id) {
     case C::NewBtn: return {8, 8, 75, 25};
     case C::OpenBtn: return {87, 8, 75, 25};
@@ -138,7 +159,7 @@ Place PlaceOf(int id, int w, int h) {
     case C::QualityLabel: return {x, 334, kLabelWidth, 13};
     case C::QualityTrack: return {field, 328, values - 4 - field, 30};
     case C::QualityValue: return {values, 334, 50, 13};
-    case C::PreviewPane: return {x, 364, column, preview_bottom - 364};
+    case C::PreviewPane: return {x, kPreviewTop, column, preview_bottom - kPreviewTop};
     case C::PlayBtn: return {x, preview_bottom + 6, 75, 25};
     case C::NextBtn: return {x + 80, preview_bottom + 6, 75, 25};
     case C::ScreenCb: return {x + column - 170, preview_bottom + 8, 170, 21};
@@ -163,14 +184,15 @@ std::vector<ControlSpec> StudioControls() {
   std::vector<ControlSpec> specs = {
       Spec(C::NewBtn, K::Button, "NewBtn", "&New"),
       Spec(C::OpenBtn, K::Button, "OpenBtn", "&Open..."),
-      Spec(C::SaveBtn, K::Button, "SaveBtn", "&Save"),
+      // Alt with F, E, V, S and H opens the menus: no button takes those letters.
+      Spec(C::SaveBtn, K::Button, "SaveBtn", "Save"),
       Spec(C::SaveAsBtn, K::Button, "SaveAsBtn", "Save &As..."),
       Spec(C::BuildBtn, K::Button, "BuildBtn", "&Build..."),
       Spec(C::TryBtn, K::Button, "TryBtn", "&Try it"),
-      Spec(C::FolderBtn, K::Button, "FolderBtn", "Open &folder"),
+      Spec(C::FolderBtn, K::Button, "FolderBtn", "Open folder"),
       Spec(C::BuildProgress, K::ProgressBar, "BuildProgress", ""),
       Spec(C::CancelBtn, K::Button, "CancelBtn", "Cancel"),
-      Spec(C::HelpBtn, K::Button, "HelpBtn", "&Help"),
+      Spec(C::HelpBtn, K::Button, "HelpBtn", "Help"),
       Spec(C::PictureList, K::ListView, "PictureList", ""),
       Spec(C::AddBtn, K::Button, "AddBtn", "A&dd..."),
       Spec(C::RemoveBtn, K::Button, "RemoveBtn", "&Remove"),
@@ -182,7 +204,7 @@ std::vector<ControlSpec> StudioControls() {
       Spec(C::NameRuleLabel, K::Label, "NameRuleLabel", ""),
       Spec(C::TitleLabel, K::Label, "TitleLabel", "Title picture:"),
       Spec(C::TitleEdit, K::Edit, "TitleEdit", ""),
-      Spec(C::TitleBrowseBtn, K::Button, "TitleBrowseBtn", "Brows&e..."),
+      Spec(C::TitleBrowseBtn, K::Button, "TitleBrowseBtn", "Browse..."),
       Spec(C::UrlLabel, K::Label, "UrlLabel", "Web address:"),
       Spec(C::UrlEdit, K::Edit, "UrlEdit", ""),
       Spec(C::KeyLabel, K::Label, "KeyLabel", "Web-jump key:"),
@@ -205,6 +227,12 @@ std::vector<ControlSpec> StudioControls() {
       Spec(C::QualityLabel, K::Label, "QualityLabel", "JPEG quality:"),
       Spec(C::QualityTrack, K::TrackBar, "QualityTrack", ""),
       Spec(C::QualityValue, K::Label, "QualityValue", ""),
+      Spec(C::PlacementLabel, K::Label, "PlacementLabel", "Placement:"),
+      Spec(C::PlacementCb, K::DropDownList, "PlacementCb", "", R::None, 2),
+      Spec(C::MotionLabel, K::Label, "MotionLabel", "Motion:"),
+      Spec(C::MotionCb, K::DropDownList, "MotionCb", "", R::None, 2),
+      Spec(C::MonitorsLabel, K::Label, "MonitorsLabel", "Monitors:"),
+      Spec(C::MonitorsCb, K::DropDownList, "MonitorsCb", "", R::None, 3),
       Spec(C::PreviewPane, K::Pane, "PreviewPane", ""),
       Spec(C::PlayBtn, K::Button, "PlayBtn", "&Play"),
       Spec(C::NextBtn, K::Button, "NextBtn", "Ne&xt"),
@@ -260,6 +288,17 @@ std::string FitText(const std::optional<std::pair<int32_t, int32_t>>& fit) {
   return std::to_string(fit->first) + "x" + std::to_string(fit->second);
 }
 
+// A picture's own settings as its row in the list shows them:
+// "800x600, BMP, quality 70"; empty when it has none.
+std::string OwnSettingsText(const ConvertOverrides& own) {
+  std::string text;
+  const auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
+  if (own.fit) add(FitText(own.fit));
+  if (own.format) add(*own.format == SlideFormat::Jpeg ? "JPEG" : *own.format == SlideFormat::Bmp ? "BMP" : "automatic");
+  if (own.quality) add("quality " + std::to_string(*own.quality));
+  return text;
+}
+
 // The key as the list names it: None, or the packer's own name for it.
 std::string KeyChoice(int16_t key) { return key == 0 ? "None" : KeyText(key); }
 
@@ -301,31 +340,116 @@ void ShowError(HWND owner, const std::string& text) { Ask(owner, text, MB_OK | M
 StudioForm::StudioForm() : Form("Diascope Studio", kDesignWidth, kDesignHeight, StudioControls()) {
   SetBorder(FormBorder::Sizable);
   SetUnicode();
+  SetMenuBar(std::make_unique<MenuBar>(Menus()));
+}
+
+// Every command with its key; the buttons' commands carry their ids.
+std::vector<MenuSpec> StudioForm::Menus() const {
+  MenuSpec view{"&View", {}};
+  size_t screen = 0;
+  for (const Size& size : kScreens) {
+    view.entries.push_back({ScreenCmd + int(screen++), "Preview on a screen of " + std::to_string(size.width) +
+                                                           " x " + std::to_string(size.height)});
+  }
+  return {
+      {"&File",
+       {{NewBtn, "&New\tCtrl+N"},
+        {OpenBtn, "&Open...\tCtrl+O"},
+        {SaveBtn, "&Save\tCtrl+S"},
+        {SaveAsBtn, "Save &As...\tCtrl+Shift+S"},
+        {0, ""},
+        {ExitCmd, "E&xit\tAlt+F4"}}},
+      {"&Edit",
+       {{UndoCmd, "&Undo\tCtrl+Z"},
+        {RedoCmd, "&Redo\tCtrl+Y"},
+        {0, ""},
+        {AddBtn, "A&dd pictures...\tIns"},
+        {RemoveBtn, "Re&move\tDel"},
+        {SelectAllCmd, "Select &all\tCtrl+A"},
+        {0, ""},
+        {UpBtn, "Move u&p\tAlt+Up"},
+        {DownBtn, "Move do&wn\tAlt+Down"},
+        {0, ""},
+        {SortNameCmd, "Sort by &name"},
+        {SortTakenCmd, "Sort by date &taken"},
+        {PictureSettingsCmd, "Picture settin&gs..."}}},
+      view,
+      {"&Show",
+       {{BuildBtn, "&Build...\tCtrl+B"},
+        {TryBtn, "&Try it"},
+        {FolderBtn, "Open &folder"},
+        {0, ""},
+        {PlayBtn, "&Play or stop the preview\tF5"},
+        {NextBtn, "&Next slide"}}},
+      {"&Help", {{HelpBtn, "Studio &manual\tF1"}, {AboutCmd, "&About Diascope Studio"}}},
+  };
+}
+
+void StudioForm::Command(int id) {
+  if (id < UndoCmd) {
+    if (::IsWindowEnabled(Control(id))) Click(id);
+    return;
+  }
+  if (id >= ScreenCmd && id < ScreenCmd + int(std::size(kScreens))) {
+    SetListIndex(ScreenCb, id - ScreenCmd);
+    UpdateButtons();
+    PreviewStale();
+    return;
+  }
+  if (id >= RecentCmd && id < RecentCmd + int(recent_.size())) {
+    const std::string path = recent_[size_t(id - RecentCmd)];
+    if (MayDiscard() && !OpenFile(path)) {
+      // A show that cannot be opened (moved, deleted) is not offered again.
+      recent_.erase(recent_.begin() + (id - RecentCmd));
+      SaveRecentShows(recent_);
+      ShowRecent();
+    }
+    return;
+  }
+  switch (id) {
+    case UndoCmd:
+    case RedoCmd:
+      StepHistory(id == RedoCmd);
+      break;
+    case SelectAllCmd:
+      SelectAllRows(Control(PictureList));
+      ::SetFocus(Control(PictureList));
+      break;
+    case ExitCmd: AskToClose(); break;
+    case SortNameCmd: SortPictures(PictureSort::kName); break;
+    case SortTakenCmd: SortPictures(PictureSort::kTaken); break;
+    case PictureSettingsCmd: SetPictureSettings(); break;
+    case AboutCmd:
+      Ask(Handle(), std::string("Diascope Studio ") + DIASCOPE_VERSION +
+                        "\n\nMakes slide-show screen savers from your pictures.", MB_OK | MB_ICONINFORMATION);
+      break;
+    default: break;
+  }
 }
 
 StudioForm::~StudioForm() { StopBuild(); }
 
 void StudioForm::FormCreate() {
   SetIcon(kStudioIcon);
-  // Until the window has a menu bar, About sits in its system menu (Alt+Space).
-  HMENU system = ::GetSystemMenu(Handle(), FALSE);
-  ::AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
-  ::AppendMenuW(system, MF_STRING, kAboutCommand, L"&About Diascope Studio...");
   SetTrackRange(TransTrack, kTransitionRange.low, kTransitionRange.high, 10, 10);
   SetTrackRange(SustainTrack, kSustainRange.low, kSustainRange.high, 10, 10);
   SetTrackRange(QualityTrack, kQualityRange.low, kQualityRange.high, 10, 10);
   SetListEntries(ScalingCb, kScalingEntries);
   SetListEntries(KeyCombo, kKeyEntries);
   SetListEntries(FitCombo, kFitEntries);
+  SetListEntries(PlacementCb, kPlacementEntries);
+  SetListEntries(MonitorsCb, kMonitorsEntries);
+  SetListEntries(MotionCb, kMotionEntries);
   SetListEntries(ScreenCb, kScreenEntries);
   SetListIndex(ScreenCb, 0);
   SetControlVisible(BuildProgress, false);
   SetControlVisible(CancelBtn, false);
   // Wide enough for a thumbnail and a name, "10000 x 10000" and "Format".
-  SetListColumns(Control(PictureList), {{"Picture", Scaled(190)},
+  SetListColumns(Control(PictureList), {{"Picture", Scaled(170)},
                                         {"Size", Scaled(84)},
                                         {"Format", Scaled(60)},
-                                        {"Warning", Scaled(150)}});
+                                        {"Warning", Scaled(150)},
+                                        {"Own settings", Scaled(150)}});
   thumb_width_ = Scaled(kThumbWidth);
   thumb_height_ = Scaled(kThumbHeight);
   ResetThumbnails(Control(PictureList), thumb_width_, thumb_height_);
@@ -356,12 +480,13 @@ void StudioForm::FormCreate() {
       {FVIRTKEY, VK_F5, PlayBtn},
       {FVIRTKEY, VK_F1, HelpBtn},
       // Taken before a text box sees them: the show's history holds its typing too.
-      {FCONTROL | FVIRTKEY, 'Z', kUndoKey},
-      {FCONTROL | FVIRTKEY, 'Y', kRedoKey},
-      {FCONTROL | FSHIFT | FVIRTKEY, 'Z', kRedoKey},
+      {FCONTROL | FVIRTKEY, 'Z', UndoCmd},
+      {FCONTROL | FVIRTKEY, 'Y', RedoCmd},
+      {FCONTROL | FSHIFT | FVIRTKEY, 'Z', RedoCmd},
   });
   AcceptDroppedFiles(hwnd);
   Recall();
+  ShowRecent();
   ShowPictures(-1);
   ShowSettings();
   UpdateTitle();
@@ -408,6 +533,7 @@ bool StudioForm::OpenFile(const std::string& path) {
   document_ = std::move(opened);
   history_.Clear();
   KeepFolderOf(path);
+  UsedShow(document_.Path());
   ResetThumbnails(Control(PictureList), thumb_width_, thumb_height_);
   thumbnails_.clear();
   for (const DocumentPicture& picture : document_.Pictures()) looker_->Queue(picture.path);
@@ -423,7 +549,7 @@ bool StudioForm::OpenFile(const std::string& path) {
 bool StudioForm::SaveShow(bool ask_for_name) {
   std::string path = document_.Path();
   if (ask_for_name || path.empty()) {
-    const std::string suggested = path.empty() ? StartFolder() + "\\Show.toml" : path;
+    const std::string suggested = path.empty() ? StartFolder() + "\\" + SaverFileStem() + ".toml" : path;
     const std::optional<std::string> chosen = AskSaveFile(Handle(), "Save the show", kShowFilter, "toml", suggested);
     if (!chosen) return false;
     path = *chosen;
@@ -435,9 +561,22 @@ bool StudioForm::SaveShow(bool ask_for_name) {
     return false;
   }
   KeepFolderOf(path);
+  UsedShow(document_.Path());
   UpdateTitle();
   SetStatus("Saved " + path);
   return true;
+}
+
+void StudioForm::UsedShow(const std::string& path) {
+  PutFirst(recent_, path);
+  SaveRecentShows(recent_);
+  ShowRecent();
+}
+
+void StudioForm::ShowRecent() {
+  std::vector<std::string> entries;
+  for (size_t i = 0; i < recent_.size(); ++i) entries.push_back(RecentEntry(i, recent_[i]));
+  Menu()->SetRun(SaveAsBtn, RecentCmd, entries);
 }
 
 bool StudioForm::MayDiscard() {
@@ -466,7 +605,9 @@ void StudioForm::AskToClose() {
 // ---- Pictures ----
 
 void StudioForm::AddPictures() {
-  AddPaths(AskOpenFiles(Handle(), "Add pictures", kPictureFilter, StartFolder(), true));
+  // Before any folder was used, where the account keeps its pictures.
+  const std::string folder = last_folder_.empty() ? PicturesFolder() : StartFolder();
+  AddPaths(AskOpenFiles(Handle(), "Add pictures", kPictureFilter, folder, true));
 }
 
 void StudioForm::AddPaths(const std::vector<std::string>& paths) {
@@ -516,13 +657,44 @@ void StudioForm::MovePictures(bool up) {
   std::vector<size_t> rows = SelectedRows(Control(PictureList));
   ShowContent before = document_.Content();
   if (!document_.Move(rows, up)) return;
+  PicturesEdited(std::move(before), rows);
+}
+
+void StudioForm::PicturesEdited(ShowContent before, const std::vector<size_t>& chosen) {
   Edited(std::move(before));
   ShowPictures(-1);
-  SelectRows(Control(PictureList), rows);
-  UpdateButtons();
+  SelectRows(Control(PictureList), chosen);
   UpdateTitle();
   ShowChanged();
   PreviewStale();
+}
+
+void StudioForm::SortPictures(PictureSort by) {
+  std::vector<std::string> chosen;
+  for (size_t row : SelectedRows(Control(PictureList))) chosen.push_back(document_.Pictures()[row].path);
+  ShowContent before = document_.Content();
+  if (!document_.Sort(by)) {
+    SetStatus("The pictures are in that order already.");
+    return;
+  }
+  std::vector<size_t> rows;
+  for (size_t i = 0; i < document_.Pictures().size(); ++i) {
+    if (std::find(chosen.begin(), chosen.end(), document_.Pictures()[i].path) != chosen.end()) rows.push_back(i);
+  }
+  SetStatus(by == PictureSort::kName ? "Sorted by name." : "Sorted by date taken.");
+  PicturesEdited(std::move(before), rows);
+}
+
+void StudioForm::SetPictureSettings() {
+  const std::vector<size_t> rows = SelectedRows(Control(PictureList));
+  std::vector<ConvertOverrides> chosen;
+  for (size_t row : rows) chosen.push_back(document_.Pictures()[row].convert);
+  const std::optional<ConvertChange> change = AskPictureSettings(Handle(), chosen);
+  if (!change) return;
+  ShowContent before = document_.Content();
+  const size_t changed = document_.SetConvert(rows, *change);  // the dialog gives only values in range
+  SetStatus(std::to_string(changed) + (changed == 1 ? " picture's" : " pictures'") + " own settings changed.");
+  if (changed > 0) PicturesEdited(std::move(before), rows);
 }
 
 void StudioForm::Edited(ShowContent before, int field) { history_.Changed(std::move(before), field); }
@@ -573,6 +745,7 @@ void StudioForm::PictureLooked(std::unique_ptr<PictureLook> look) {
   for (size_t i = 0; i < pictures.size(); ++i) {
     if (pictures[i].path == look->path) SetListRow(Control(PictureList), int(i), RowOf(pictures[i]));
   }
+  UpdateButtons();
   UpdateProblems();
 }
 
@@ -592,6 +765,7 @@ ListRow StudioForm::RowOf(const DocumentPicture& picture) const {
   } else {
     row.cells.insert(row.cells.end(), {"", "", "looking..."});
   }
+  row.cells.push_back(OwnSettingsText(picture.convert));
   const auto thumb = thumbnails_.find(picture.path);
   row.thumbnail = thumb == thumbnails_.end() ? -1 : thumb->second;
   return row;
@@ -619,6 +793,21 @@ void StudioForm::UpdateButtons() {
   ::EnableWindow(Control(FolderBtn), built);
   ::EnableWindow(Control(PlayBtn), count > 0);
   ::EnableWindow(Control(NextBtn), count > 0);
+  MenuBar& menu = *Menu();
+  for (int id : {RemoveBtn, UpBtn, DownBtn, BuildBtn, TryBtn, FolderBtn, PlayBtn, NextBtn}) {
+    menu.SetEnabled(id, ::IsWindowEnabled(Control(id)) != FALSE);
+  }
+  menu.SetEnabled(UndoCmd, history_.UndoSteps() > 0);
+  menu.SetEnabled(RedoCmd, history_.RedoSteps() > 0);
+  menu.SetEnabled(SelectAllCmd, count > 0);
+  menu.SetEnabled(SortNameCmd, count > 1);
+  menu.SetEnabled(PictureSettingsCmd, !rows.empty());
+  // Each picture's date is learnt as it is looked at.
+  const auto& pictures = document_.Pictures();
+  menu.SetEnabled(SortTakenCmd, count > 1 && std::all_of(pictures.begin(), pictures.end(),
+                                                          [](const DocumentPicture& p) { return p.facts.has_value(); }));
+  const int screen = ListIndex(ScreenCb);
+  for (size_t i = 0; i < std::size(kScreens); ++i) menu.SetChecked(ScreenCmd + int(i), int(i) == screen);
 }
 
 void StudioForm::BrowseTitle() {
@@ -639,18 +828,29 @@ void StudioForm::ShowSettings() {
   SetText(TitleEdit, s.title);
   SetText(UrlEdit, s.url);
   ShowComboText(Control(KeyCombo), KeyChoice(s.web_jump_key));
-  // A classic show's player draws only the eight and Random.
-  SetListEntries(EffectCb, EffectEntries(s.motion));
-  SetListIndex(EffectCb, s.effect);
   SetListIndex(ScalingCb, s.scaling);
   SetChecked(s.order == 0 ? SeqRadio : RndRadio, true);
   SetTrackPosition(TransTrack, s.transition);
   SetTrackPosition(SustainTrack, s.sustain);
   SetTrackPosition(QualityTrack, s.quality);
   ShowComboText(Control(FitCombo), FitText(s.fit));
+  SetListIndex(PlacementCb, int(s.placement));
+  SetListIndex(MonitorsCb, int(s.monitors));
+  SetListIndex(MotionCb, int(s.motion));
   showing_ = false;
+  ShowEffects();
   ShowTimes();
   CheckName();
+}
+
+void StudioForm::ShowEffects() {
+  const DocumentSettings& s = document_.Settings();
+  const bool was_showing = showing_;
+  showing_ = true;
+  // A classic show's player draws only the eight and Random.
+  SetListEntries(EffectCb, EffectEntries(s.motion));
+  SetListIndex(EffectCb, s.effect);
+  showing_ = was_showing;
 }
 
 void StudioForm::ShowTimes() {
@@ -717,6 +917,14 @@ void StudioForm::ReadSettings(int field) {
   if (ListIndex(EffectCb) >= 0) s.effect = uint8_t(ListIndex(EffectCb));
   if (ListIndex(ScalingCb) >= 0) s.scaling = uint8_t(ListIndex(ScalingCb));
   s.order = Checked(RndRadio) ? 1 : 0;
+  if (ListIndex(PlacementCb) >= 0) s.placement = Placement(ListIndex(PlacementCb));
+  if (ListIndex(MonitorsCb) >= 0) s.monitors = MonitorMode(ListIndex(MonitorsCb));
+  if (ListIndex(MotionCb) >= 0) s.motion = Motion(ListIndex(MotionCb));
+  // A classic player plays the smooth effects as Cut: the show says so.
+  if (s.effect >= EffectCount(s.motion)) {
+    s.effect = 1;
+    problem = "Cross-Fade and Pan and Zoom need smooth motion; the effect is now Cut.";
+  }
   s.transition = TrackPosition(TransTrack);
   s.sustain = TrackPosition(SustainTrack);
   s.quality = TrackPosition(QualityTrack);
@@ -741,6 +949,7 @@ void StudioForm::ReadSettings(int field) {
     return;
   }
   Edited(ShowContent{document_.Pictures(), before}, field);
+  if (before.motion != document_.Settings().motion) ShowEffects();
   if (before.fit != document_.Settings().fit) {
     const std::vector<size_t> rows = SelectedRows(Control(PictureList));
     ShowPictures(-1);
@@ -769,9 +978,8 @@ void StudioForm::StartBuild() {
     }
     return;
   }
-  const std::string base = document_.Path().empty() ? "Show" : StemOf(document_.Path());
-  const std::string suggested = (document_.Path().empty() ? StartFolder() : FolderOf(document_.Path())) + "\\" +
-                                (document_.Settings().name.empty() ? base : document_.Settings().name) + ".exe";
+  const std::string suggested =
+      (document_.Path().empty() ? StartFolder() : FolderOf(document_.Path())) + "\\" + SaverFileStem() + ".exe";
   const std::optional<std::string> output =
       AskSaveFile(Handle(), "Build the screen saver", kSaverFilter, "exe", suggested);
   if (!output || building_) return;
@@ -968,6 +1176,14 @@ void StudioForm::SetStatus(const std::string& text) {
 
 std::string StudioForm::StartFolder() const { return last_folder_; }
 
+std::string StudioForm::SaverFileStem() const {
+  const std::string& name = document_.Settings().name;
+  // A name the installer takes is a file name too; Build refuses any other.
+  const int code_page = document_.ToShowFile().code_page.value_or(kDefaultCodePage);
+  if (!name.empty() && NameRuleMessage(name, code_page).empty()) return name;
+  return document_.Path().empty() ? "Show" : StemOf(document_.Path());
+}
+
 void StudioForm::KeepFolderOf(const std::string& path) {
   const std::string folder = IsFolder(path) ? path : FolderOf(path);
   if (!folder.empty()) last_folder_ = folder;
@@ -988,6 +1204,7 @@ void StudioForm::Remember() {
 void StudioForm::Recall() {
   const StudioMemory memory = LoadStudioMemory();
   last_folder_ = memory.folder;
+  recent_ = memory.recent;
   if (!memory.window) return;
   const SIZE least = OuterSize();
   const WindowBounds& b = *memory.window;
@@ -1056,13 +1273,6 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
     case WM_SIZE:
       if (wparam != SIZE_MINIMIZED) Layout();
       return false;
-    // https://learn.microsoft.com/windows/win32/menurc/wm-syscommand
-    case WM_SYSCOMMAND:
-      if ((wparam & 0xFFF0) != kAboutCommand) return false;
-      Ask(Handle(), std::string("Diascope Studio ") + DIASCOPE_VERSION +
-                        "\n\nMakes slide-show screen savers from your pictures.", MB_OK | MB_ICONINFORMATION);
-      result = 0;
-      return true;
     // https://learn.microsoft.com/windows/win32/winmsg/wm-close
     case WM_CLOSE:
       AskToClose();
@@ -1089,15 +1299,17 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
       const int id = LOWORD(wparam);
       const int code = HIWORD(wparam);
       // https://learn.microsoft.com/windows/win32/menurc/wm-command
-      // An accelerator's code is 1, with no control.
-      if (lparam == 0 && code == 1 && (id == kUndoKey || id == kRedoKey)) {
-        StepHistory(id == kRedoKey);
+      // A menu's code is 0 and an accelerator's 1, neither with a control.
+      if (lparam == 0 && (code == 0 || code == 1) && id != IDOK && id != IDCANCEL) {
+        history_.EndTyping();
+        Command(id);
         result = 0;
         return true;
       }
       // From a combo box only: an accelerator's code is 1 too, with no control.
       if (lparam != 0 && (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)) {
         if (id == ScreenCb) {
+          UpdateButtons();  // the View menu's check
           PreviewStale();
         } else {
           if (code == CBN_SELCHANGE && (id == KeyCombo || id == FitCombo)) TakeChosenEntry(Control(id));

@@ -14,6 +14,7 @@
 #include <commctrl.h>
 
 #include "platform/list_view_win.h"
+#include "platform/menu_bar_win.h"
 #include "studio/build_job.h"
 #include "studio/picture_look_win.h"
 #include "studio/preview_player_win.h"
@@ -76,6 +77,25 @@ class StudioForm : public Form {
     HelpBtn,
     ProblemsLabel,
     ProblemsPane,
+    PlacementLabel,
+    PlacementCb,
+    MonitorsLabel,
+    MonitorsCb,
+    MotionLabel,
+    MotionCb,
+  };
+  // Commands of the menu (and keys) alone; the others are their buttons' ids.
+  enum CommandId : int {
+    UndoCmd = 900,
+    RedoCmd,
+    SelectAllCmd,
+    ExitCmd,
+    AboutCmd,
+    SortNameCmd,
+    SortTakenCmd,
+    PictureSettingsCmd,
+    ScreenCmd = 910,  // one for each screen size of the preview, in its list's order
+    RecentCmd = 930,  // one for each recent show, newest first
   };
 
   StudioForm();
@@ -93,11 +113,19 @@ class StudioForm : public Form {
   bool Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
 
  private:
+  // The menu's and the keys' commands: a button's acts only while the button
+  // is enabled, as the menu shows it.
+  void Command(int id);
+  std::vector<MenuSpec> Menus() const;
+
   // Files.
   void NewShow();
   void OpenShow();
   bool OpenFile(const std::string& path);
   bool SaveShow(bool ask_for_name);
+  // Lists the show file first in the File menu and the studio's memory.
+  void UsedShow(const std::string& path);
+  void ShowRecent();
   // True when the show may be replaced or the window closed: nothing unsaved,
   // or the user saved it or chose to drop the changes.
   bool MayDiscard();
@@ -108,6 +136,13 @@ class StudioForm : public Form {
   void AddPaths(const std::vector<std::string>& paths);
   void RemovePictures();
   void MovePictures(bool up);
+  // After an edit of the pictures: one undo step, the list shown again with
+  // `chosen` its chosen rows.
+  void PicturesEdited(ShowContent before, const std::vector<size_t>& chosen);
+  // One undo step; the chosen pictures stay chosen where they go.
+  void SortPictures(PictureSort by);
+  // The chosen pictures' own fit, format and quality, set together; one undo step.
+  void SetPictureSettings();
   void PictureLooked(std::unique_ptr<PictureLook> look);
   void ShowPictures(int select);
   ListRow RowOf(const DocumentPicture& picture) const;
@@ -125,6 +160,8 @@ class StudioForm : public Form {
   // `field`: the box or slider being typed in or dragged; 0 for another control.
   void ReadSettings(int field = 0);
   void ShowTimes();
+  // The effects the show's motion offers, the show's chosen.
+  void ShowEffects();
   void CheckName();
   // The typed boxes the show cannot hold when they are wrong.
   TypedSettings Typed();
@@ -156,6 +193,8 @@ class StudioForm : public Form {
   void Remember();
   void Recall();
   std::string StartFolder() const;
+  // The saver's name where it can be a file's, else the show file's or "Show".
+  std::string SaverFileStem() const;
   void KeepFolderOf(const std::string& path);
 
   ShowDocument document_;
@@ -163,6 +202,7 @@ class StudioForm : public Form {
   bool showing_ = false;  // controls being filled in: their changes are not the user's
   std::string status_;
   std::string last_folder_;
+  std::vector<std::string> recent_;  // newest first
 
   std::unique_ptr<PictureLooker> looker_;
   std::map<std::string, int> thumbnails_;  // path -> index in the list's images

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "platform/registry_win.h"
+#include "studio/recent_shows.h"
 #include "tools/lib/code_page.h"
 
 namespace diascope {
@@ -15,6 +16,7 @@ namespace {
 constexpr char kKey[] = "Software\\Diascope\\Studio";
 constexpr char kWindowValue[] = "Window";
 constexpr char kFolderValue[] = "Folder";
+constexpr char kRecentValue[] = "Recent";
 constexpr int32_t kLargestSide = 32768;
 constexpr uint32_t kLongestFolder = 32768;
 
@@ -44,6 +46,12 @@ StudioMemory LoadStudioMemory() {
     if (memory.folder.find('\0') != std::string::npos) memory.folder.clear();
     memory.folder = StoredFolder(memory.folder);
   }
+  std::vector<uint8_t> recent(kLongestFolder * kRecentShows);
+  const RegistryRead listed = registry.ReadValue(kKey, kRecentValue, recent.data(), uint32_t(recent.size()));
+  if (listed.succeeded && listed.type == kRegBinary && listed.size <= recent.size()) {
+    const std::string stored(reinterpret_cast<const char*>(recent.data()), listed.size);
+    if (IsUtf8(stored) && stored.find('\0') == std::string::npos) memory.recent = ParseRecentShows(stored);
+  }
   return memory;
 }
 
@@ -56,6 +64,12 @@ void SaveStudioMemory(const StudioMemory& memory) {
   }
   registry.WriteBinary(kKey, kFolderValue, reinterpret_cast<const uint8_t*>(memory.folder.data()),
                        uint32_t(memory.folder.size()));
+}
+
+void SaveRecentShows(const std::vector<std::string>& recent) {
+  const std::string stored = StoreRecentShows(recent);
+  WindowsRegistry().WriteBinary(kKey, kRecentValue, reinterpret_cast<const uint8_t*>(stored.data()),
+                                uint32_t(stored.size()));
 }
 
 }  // namespace diascope

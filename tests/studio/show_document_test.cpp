@@ -301,5 +301,52 @@ TEST_F(ShowDocumentFileTest, AShowOpenedThroughARelativePathSavesItsPicturesWher
   }
 }
 
+TEST(ShowDocument, SortsByNameAsTheFileManagerDoesAndByDateTakenTheUndatedLast) {
+  ShowDocument document;
+  document.Add({"C:\\s\\img10.jpg", "C:\\s\\IMG9.jpg", "C:\\s\\a.jpg", "C:\\t\\img9.jpg", "C:\\s\\Beach.jpg"});
+  const std::pair<size_t, const char*> dates[] = {
+      {0, "2021:05:01 10:00:00"}, {1, "2023:01:01 08:00:00"}, {3, "2021:05:01 10:00:00"}, {4, ""}};
+  for (const auto& [row, taken] : dates) {  // a.jpg not looked at yet; Beach.jpg without a date
+    PictureFacts facts;
+    facts.taken = taken;
+    document.SetFacts(row, facts);
+  }
+  EXPECT_TRUE(document.Sort(PictureSort::kName));
+  EXPECT_EQ(Paths(document), (std::vector<std::string>{"C:\\s\\a.jpg", "C:\\s\\Beach.jpg", "C:\\s\\IMG9.jpg",
+                                                       "C:\\t\\img9.jpg", "C:\\s\\img10.jpg"}));
+  EXPECT_TRUE(document.Sort(PictureSort::kTaken));
+  EXPECT_EQ(Paths(document), (std::vector<std::string>{"C:\\t\\img9.jpg", "C:\\s\\img10.jpg", "C:\\s\\IMG9.jpg",
+                                                       "C:\\s\\a.jpg", "C:\\s\\Beach.jpg"}));
+  EXPECT_FALSE(document.Sort(PictureSort::kTaken));  // already so: no change, so no undo step
+}
+
+TEST(ShowDocument, PicturesChosenTogetherTakeTheirOwnSettingsFieldByField) {
+  ShowDocument document;
+  document.Add({"C:\\a.jpg", "C:\\b.jpg", "C:\\c.jpg"});
+  ConvertChange first;
+  first.fit = std::pair{800, 600};
+  first.quality = 70;
+  EXPECT_EQ(document.SetConvert({0, 1, 7}, first), 2u);  // a row out of range is ignored
+  ConvertChange format;  // fit and quality left as each has them
+  format.format = SlideFormat::Bmp;
+  EXPECT_EQ(document.SetConvert({1, 2}, format), 2u);
+  ConvertChange back;  // b's quality back to the show's
+  back.quality = std::optional<int32_t>();
+  EXPECT_EQ(document.SetConvert({1}, back), 1u);
+  EXPECT_EQ(document.SetConvert({1}, back), 0u);  // no change, so no undo step
+  const auto own = [&](size_t row) { return document.Pictures()[row].convert; };
+  EXPECT_EQ(own(0), (ConvertOverrides{std::pair{800, 600}, std::nullopt, 70}));
+  EXPECT_EQ(own(1), (ConvertOverrides{std::pair{800, 600}, SlideFormat::Bmp, std::nullopt}));
+  EXPECT_EQ(own(2), (ConvertOverrides{std::nullopt, SlideFormat::Bmp, std::nullopt}));
+  // What a build and a saved file take.
+  EXPECT_EQ(document.ToShowFile().slides[1].convert, own(1));
+  // A value out of range changes nothing, not even the fields that were right.
+  for (ConvertChange wrong : {ConvertChange{std::pair{0, 600}, SlideFormat::Jpeg, {}},
+                              ConvertChange{{}, SlideFormat::Jpeg, 101}}) {
+    EXPECT_THROW(document.SetConvert({0, 1, 2}, wrong), std::invalid_argument);
+    EXPECT_EQ(own(0).format, std::nullopt);
+  }
+}
+
 }  // namespace
 }  // namespace diascope

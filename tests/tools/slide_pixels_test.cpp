@@ -182,6 +182,64 @@ TEST(ExifReader, HostileStructuresGiveTheDefaultAndReadNothingOutside) {
   for (const auto& c : chunks) EXPECT_EQ(ExifOrientation(c.bytes.data(), c.bytes.size()), c.orientation) << c.name;
 }
 
+// A TIFF structure whose first directory points (tag 0x8769) to an EXIF
+// directory holding the date taken (tag 0x9003): `count` characters at
+// `text_at`, the structure `size` bytes long.
+std::vector<uint8_t> DatedTiff(bool little, const std::string& date, uint32_t count, uint32_t exif_at,
+                               uint32_t text_at, size_t size) {
+  std::vector<uint8_t> b(size, 0);
+  const auto put16 = [&](size_t at, uint32_t v) {
+    if (at + 2 > b.size()) return;
+    b[at + (little ? 0 : 1)] = uint8_t(v);
+    b[at + (little ? 1 : 0)] = uint8_t(v >> 8);
+  };
+  const auto put32 = [&](size_t at, uint32_t v) {
+    put16(at + (little ? 0 : 2), v & 0xFFFF);
+    put16(at + (little ? 2 : 0), v >> 16);
+  };
+  b[0] = b[1] = little ? 'I' : 'M';
+  put16(2, 42);
+  put32(4, 8);
+  put16(8, 1);  // IFD0: the EXIF directory's place
+  put16(10, 0x8769), put16(12, 4), put32(14, 1), put32(18, exif_at);
+  put16(exif_at, 1);  // the EXIF directory: the date's place
+  put16(exif_at + 2, 0x9003), put16(exif_at + 4, 2), put32(exif_at + 6, count), put32(exif_at + 10, text_at);
+  for (size_t i = 0; i < date.size() && text_at + i < b.size(); ++i) b[text_at + i] = uint8_t(date[i]);
+  return b;
+}
+
+TEST(ExifReader, TheDateTakenIsReadWhereItIsWholeAndAlwaysInside) {
+  const std::string date = "2023:07:14 18:05:59";
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::string taken;
+  };
+  const Case cases[] = {
+      {"little-endian", DatedTiff(true, date, 20, 26, 60, 80), date},
+      {"big-endian", DatedTiff(false, date, 20, 26, 60, 80), date},
+      {"no date known: zeros", DatedTiff(true, "0000:00:00 00:00:00", 20, 26, 60, 80), ""},
+      {"no date known: spaces", DatedTiff(true, "    :  :     :  :  ", 20, 26, 60, 80), ""},
+      {"not a date", DatedTiff(true, "2023-07-14 18:05:59", 20, 26, 60, 80), ""},
+      {"a count other than 20", DatedTiff(true, date, 19, 26, 60, 80), ""},
+      {"text past the end", DatedTiff(true, date, 20, 26, 62, 80), ""},
+      {"text offset near 4 GiB", DatedTiff(true, date, 20, 26, 0xFFFFFFF0u, 80), ""},
+      {"EXIF directory past the end", DatedTiff(true, date, 20, 4000, 60, 80), ""},
+      {"EXIF directory cut off", DatedTiff(true, date, 20, 26, 60, 34), ""},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> bytes(c.bytes);  // exact size, so a read past its end is caught
+    EXPECT_EQ(ExifDateTaken(bytes.data(), bytes.size()), c.taken) << c.name;
+  }
+  // Inside a JPEG's Exif segment; a picture without EXIF has none.
+  const std::vector<uint8_t> tiff = DatedTiff(true, date, 20, 26, 60, 80);
+  std::vector<uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE1, 0, uint8_t(2 + 6 + tiff.size()), 'E', 'x', 'i', 'f', 0, 0};
+  jpeg.insert(jpeg.end(), tiff.begin(), tiff.end());
+  EXPECT_EQ(ExifDateTaken(jpeg.data(), jpeg.size()), date);
+  const std::vector<uint8_t> plain = {0xFF, 0xD8, 0xFF, 0xD9};
+  EXPECT_EQ(ExifDateTaken(plain.data(), plain.size()), "");
+}
+
 TEST_F(SlidePixelsTest, CutShortFindsTheMissingEndOfEachKind) {
   const VImage noise = Noise(64, 64, 2);
   for (const char* suffix : {".jpg", ".png", ".gif", ".tif", ".webp", ".heic"}) {

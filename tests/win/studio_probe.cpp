@@ -16,6 +16,8 @@
 //     BUTTON and prints ELAPSED ms once its control LABEL reads TEXT (looked
 //     at every 5 ms from here, so no process start is timed), or TIMEOUT
 //     after 30 s
+//   studio_probe command ID   chooses the window's menu entry ID, as a click
+//     on it does (WM_COMMAND from a menu): POSTED
 //   studio_probe maximize   asks the window to maximise itself, as its
 //     caption's button does (WM_SYSCOMMAND SC_MAXIMIZE): MAXIMIZED
 //   studio_probe repaint   paints the window and every control of it again
@@ -41,7 +43,7 @@ using diascope::Say;
 namespace {
 
 constexpr int kPictureList = 110;  // StudioForm::PictureList
-constexpr int kListColumns = 4;
+constexpr int kListColumns = 5;
 constexpr int kLongestText = 1024;
 constexpr int kFileNameCombo = 0x47C;
 constexpr int kFileNameEdit = 0x480;
@@ -285,9 +287,9 @@ int main(int argc, char** argv) {
     Say("REPAINTED\n");
     return 0;
   }
-  if (argc == 3 && std::strcmp(argv[1], "syscommand") == 0) {
+  if (argc == 3 && std::strcmp(argv[1], "command") == 0) {
     HWND form = WaitFor(&FindStudio);
-    if (!form || !::PostMessageA(form, WM_SYSCOMMAND, WPARAM(std::atoi(argv[2])), 0)) return 1;
+    if (!form || !::PostMessageA(form, WM_COMMAND, MAKEWPARAM(std::atoi(argv[2]), 0), 0)) return 1;
     Say("POSTED\n");
     return 0;
   }

@@ -12,9 +12,14 @@ slide, a maximised window paints every control, the name box judges a name as
 the installer does, closing with changes asks first, the keyboard reaches the
 controls in order, pictures chosen together are removed at once and come
 back in their places with Ctrl+Z, typing in a box is one undo step, the
-window and the file carry the studio's own icon, and names and texts beyond the system's code page travel
+window and the file carry the studio's own icon, names and texts beyond the system's code page travel
 whole from the command line, the Add dialog and the show file to the saved
-file and the built saver."""
+file and the built saver, the menus reach the commands (a greyed Try it
+starts nothing) and File reopens a recent show after a restart, the show's
+placement, motion and monitors are saved with the effects following motion,
+the pictures sort by name and by date taken and take their own settings
+together, each one undo step, and the first Add opens in the Pictures folder
+while Save offers the saver's name."""
 import importlib.util
 import os
 import re
@@ -36,7 +41,7 @@ _IDS = ("NewBtn OpenBtn SaveBtn SaveAsBtn BuildBtn TryBtn FolderBtn StatusLabel 
         "TitleBrowseBtn UrlLabel UrlEdit KeyLabel KeyCombo EffectLabel EffectCb ScalingLabel ScalingCb OrderLabel "
         "SeqRadio RndRadio TransLabel TransTrack TransValue SustainLabel SustainTrack SustainValue FitLabel "
         "FitCombo QualityLabel QualityTrack QualityValue PreviewPane PlayBtn NextBtn ScreenCb HelpBtn ProblemsLabel "
-        "ProblemsPane").split()
+        "ProblemsPane PlacementLabel PlacementCb MonitorsLabel MonitorsCb MotionLabel MotionCb").split()
 ID = {name: 100 + i for i, name in enumerate(_IDS)}
 
 COLOURS = {"red": (255, 0, 0), "lime": (0, 255, 0), "blue": (0, 0, 255)}
@@ -60,6 +65,16 @@ def show_text(slides, effect="cut", extra=""):
 def with_orientation(jpeg, value):
     """The JPEG with an EXIF block holding only its orientation."""
     tiff = b"II*\x00" + struct.pack("<IH", 8, 1) + struct.pack("<HHIHH", 0x0112, 3, 1, value, 0) + b"\x00" * 4
+    payload = b"Exif\x00\x00" + tiff
+    return jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(payload) + 2) + payload + jpeg[2:]
+
+
+def with_date_taken(jpeg, date):
+    """The JPEG with an EXIF block holding only when it was taken, "YYYY:MM:DD HH:MM:SS"."""
+    tiff = (b"II*\x00" + struct.pack("<I", 8) +
+            struct.pack("<HHHII", 1, 0x8769, 4, 1, 26) + b"\x00" * 4 +  # IFD0: where the EXIF directory is
+            struct.pack("<HHHII", 1, 0x9003, 2, 20, 44) + b"\x00" * 4 +  # the EXIF directory: the date's place
+            date.encode() + b"\x00")
     payload = b"Exif\x00\x00" + tiff
     return jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(payload) + 2) + payload + jpeg[2:]
 
@@ -216,9 +231,9 @@ class StudioTest(unittest.TestCase):
                          ["red", "lime", "blue"])
         # The README's picture of the window.
         left, top = studio.origin
-        # With its title bar: the frame's few pixels on each side are a guess.
+        # With its title and menu bars: the frame's few pixels on each side are a guess.
         subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (
-                            studio.client[0] + 8, studio.client[1] + 28, left - 4, top - 24),
+                            studio.client[0] + 8, studio.client[1] + 48, left - 4, top - 44),
                         "+repage", os.path.join(WIN_BUILD, "studio.png")], env=self.session.env, check=True)
 
         studio.click("EffectCb")
@@ -238,6 +253,104 @@ class StudioTest(unittest.TestCase):
         studio.wait(lambda w: w.title == "show.toml - Diascope Studio")
         with open(self.session.host_path(self.show), encoding="utf-8") as f:
             self.assertIn('effect = "pan-and-zoom"\n', f.read())
+
+    def test_the_show_options_are_saved_the_effects_follow_motion_and_one_undo_takes_a_change_back(self):
+        show = self.write_show("options.toml", show_text(["red.jpg", "blue.jpg"], effect="cross-fade"))
+        studio = Studio(self.session, show)
+        studio.wait(lambda w: w.rows == 2)
+        shown = lambda w: tuple(w.text(n) for n in ("PlacementCb", "MonitorsCb", "MotionCb", "EffectCb"))
+        self.assertEqual(shown(studio), ("Whole", "Each", "Smooth", "Cross-Fade"))
+
+        def choose(name, *keys):
+            studio.click(name)
+            self.session.key(*keys, "Return")
+        # Classic motion plays the smooth effects as Cut, and offers the eight and Random.
+        choose("MotionCb", "Home")
+        studio.wait(lambda w: shown(w) == ("Whole", "Each", "Classic", "Cut"), 10)
+        choose("EffectCb", "End")
+        choose("PlacementCb", "Home")
+        choose("MonitorsCb", "Up")
+        studio.wait(lambda w: shown(w) == ("Classic", "Same", "Classic", "Zoom In/Out"), 10)
+        self.session.key("ctrl+s")
+        studio.wait(lambda w: w.title == "options.toml - Diascope Studio")
+        with open(self.session.host_path(show), encoding="utf-8") as f:
+            saved = f.read()
+        for line in ('placement = "classic"', 'monitors = "same"', 'motion = "classic"', 'effect = "zoom"'):
+            self.assertIn(line + "\n", saved)
+        # Back past the effect: the change of motion and the effect it made Cut go in one step.
+        for expected in (("Classic", "Each", "Classic", "Zoom In/Out"), ("Whole", "Each", "Classic", "Zoom In/Out"),
+                         ("Whole", "Each", "Classic", "Cut"), ("Whole", "Each", "Smooth", "Cross-Fade")):
+            self.session.key("ctrl+z")
+            studio.wait(lambda w: shown(w) == expected, 10)
+
+    def test_sorting_by_name_and_by_date_taken_is_one_undo_step_each(self):
+        # Taken in 2020 and 2022 by their EXIF; the bitmap's file last changed in 2021.
+        os.makedirs(self.session.host_path("C:\\dated"), exist_ok=True)
+        for name, date in (("red.jpg", "2020:03:01 09:00:00"), ("blue.jpg", "2022:08:15 17:30:00")):
+            with open(self.pictures[name], "rb") as f:
+                dated = with_date_taken(f.read(), date)
+            with open(self.session.host_path("C:\\dated\\" + name), "wb") as f:
+                f.write(dated)
+        self.session.install(self.pictures["lime.bmp"], "C:\\dated\\lime.bmp")
+        when = time.mktime((2021, 6, 1, 12, 0, 0, 0, 0, -1))
+        os.utime(self.session.host_path("C:\\dated\\lime.bmp"), (when, when))
+        show = "C:\\dated\\dated.toml"
+        with open(self.session.host_path(show), "w") as f:
+            f.write(show_text(["lime.bmp", "blue.jpg", "red.jpg"]))
+        studio = Studio(self.session, show)
+        studio.wait(lambda w: all(w.cells.get((row, 1)) for row in range(3)), cells=True)
+        for keys, names in ((("alt+e", "n"), ["blue.jpg", "lime.bmp", "red.jpg"]),
+                            (("alt+e", "t"), ["red.jpg", "lime.bmp", "blue.jpg"]),
+                            (("ctrl+z",), ["blue.jpg", "lime.bmp", "red.jpg"]),
+                            (("ctrl+z",), ["lime.bmp", "blue.jpg", "red.jpg"])):
+            self.session.key(*keys)
+            self.assertEqual(wait_until(lambda: studio.picture_names() == names and names, 10) or
+                             studio.picture_names(), names, keys)
+
+    def test_pictures_chosen_together_take_their_own_settings_in_one_undo_step(self):
+        show = self.write_show("own.toml", 'name = "Harbour"\nslides = ["red.jpg", "lime.bmp", '
+                                           '{ path = "blue.jpg", quality = 50 }]\n')
+        studio = Studio(self.session, show)
+        own = lambda w: [w.cells.get((row, 4)) for row in range(3)]
+        studio.wait(lambda w: w.rows == 3 and own(w) == ["", "", "quality 50"], cells=True)
+
+        def settings(*keys):
+            self.session.key("alt+e", "g")
+            self.session.find_window("Picture settings")
+            self.session.key(*keys, "Return")
+        # The first two: each field typed or chosen.
+        self.session.key("shift+Down")
+        settings("End", "shift+Home", *"800x600", "Tab", "b", "Tab", "End", "shift+Home", "7", "0")
+        studio.wait(lambda w: own(w) == ["800x600, BMP, quality 70"] * 2 + ["quality 50"], cells=True)
+        # All three, whose fields differ: only the quality goes back to the show's.
+        self.session.key("ctrl+a")
+        settings("Tab", "Tab", "Down")
+        studio.wait(lambda w: own(w) == ["800x600, BMP"] * 2 + [""], cells=True)
+        self.session.key("ctrl+s")
+        studio.wait(lambda w: w.title == "own.toml - Diascope Studio")
+        with open(self.session.host_path(show), encoding="utf-8") as f:
+            saved = f.read()
+        self.assertEqual(saved.count('fit = "800x600", format = "bmp" },'), 2, saved)
+        self.assertIn('  "blue.jpg",\n', saved)
+        self.session.key("ctrl+z")
+        studio.wait(lambda w: own(w) == ["800x600, BMP, quality 70"] * 2 + ["quality 50"], cells=True)
+
+    def test_the_first_add_opens_in_the_pictures_folder_and_save_offers_the_savers_name(self):
+        # The account's Pictures folder as the shell gives it, and no folder used yet.
+        self.session.reg_add(r"HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders",
+                             "My Pictures", "REG_EXPAND_SZ", "C:\\pics")
+        self.session.wine("reg", "delete", r"HKCU\Software\Diascope\Studio", "/v", "Folder", "/f")
+        self.session.install(self.pictures["red.jpg"], "C:\\pics\\mine.jpg")
+        studio = Studio(self.session)
+        self.session.key("Insert")
+        studio.choose_file("mine.jpg")  # a bare name is of the folder the dialog opened in
+        studio.wait(lambda w: w.rows == 1)
+        studio.click("NameEdit")
+        self.session.xdotool("type", "Bay Walk")
+        self.session.key("ctrl+s")
+        studio.press(IDOK)  # the name offered
+        studio.wait(lambda w: w.title == "Bay Walk.toml - Diascope Studio")
+        self.assertTrue(os.path.exists(self.session.host_path("C:\\pics\\Bay Walk.toml")))
 
     def test_a_build_writes_the_packers_bytes_and_try_it_starts_the_open_shows_saver(self):
         # A title larger than the installer's area: the build warns, in full.
@@ -269,13 +382,19 @@ class StudioTest(unittest.TestCase):
         self.assertFalse(studio.controls[ID["TryBtn"]]["enabled"])
         self.assertFalse(studio.controls[ID["FolderBtn"]]["enabled"])
         self.assertFalse(any("Built:" in line for line in studio.problems()), studio.problems())
+        # Nor through the Show menu, whose Try it is greyed as its button is.
+        centre = (self.session.width // 2, self.session.height // 2)
+        self.session.key("alt+s", "t")
+        time.sleep(3)
+        self.assertFalse(near(self.session.screen()[centre], COLOURS["red"]), "the first show's saver started")
+        self.session.key("Escape", "Escape")
         self.session.key("ctrl+b")
         studio.choose_file("C:\\out\\other.exe")
         studio.wait(lambda w: w.text("StatusLabel").startswith("Built C:\\out\\other.exe") and
                     w.controls[ID["TryBtn"]]["enabled"], 60)
-        # Try it: the saver of the show now open runs full screen on its first slide.
-        studio.click("TryBtn")
-        centre = (self.session.width // 2, self.session.height // 2)
+        # Try it from the Show menu: the saver of the show now open runs full
+        # screen on its first slide.
+        self.session.key("alt+s", "t")
         self.assertTrue(wait_until(lambda: near(self.session.screen()[centre], COLOURS["blue"]), 30),
                         "the built saver did not show its first slide")
         self.session.mouse_to(10, 10)
@@ -641,11 +760,33 @@ class StudioTest(unittest.TestCase):
                    if abs(a[3] - b[3]) > 8 or (a[3] == 255 and not near(a[:3], b[:3], 8))]
             self.assertEqual(far, [], "the %d-pixel icon is not the one drawn" % size)
 
+    def test_the_menus_reach_the_commands_and_file_reopens_a_recent_show_after_a_restart(self):
+        shown = ["red.jpg", "lime.bmp", "blue.jpg"]
+        recent = self.write_show("recent.toml", show_text(shown))
+        studio = Studio(self.session, recent)
+        studio.wait(lambda w: w.rows == 3)
+        # Through the menus by their keys: Edit's Remove takes the chosen first
+        # picture, Edit's Undo brings it back.
+        self.session.key("alt+e", "m")
+        studio.wait(lambda w: w.rows == 2, 10)
+        self.session.key("alt+e", "u")
+        self.assertEqual(wait_until(lambda: studio.picture_names() == shown and shown, 10) or studio.picture_names(),
+                         shown)
+        self.session.key("alt+f", "x")  # Exit, which asks about the change
+        wait_until(lambda: studio.run.message_boxes(), 30)
+        studio.press(IDNO)
+        self.assertEqual(studio.run.wait(30), 0)
+        # Started again without a show: File lists the last one first.
+        studio = Studio(self.session)
+        studio.wait(lambda w: w.title == "Untitled - Diascope Studio")
+        self.session.key("alt+f", "1")
+        studio.wait(lambda w: w.title == "recent.toml - Diascope Studio" and w.rows == 3)
+
     def test_about_names_the_release_version(self):
         studio = Studio(self.session, self.show)
         with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "CMakeLists.txt")) as f:
             version = re.search(r"^project\(Diascope VERSION ([0-9.]+)", f.read(), re.M).group(1)
-        code, out = self.session.run(PROBE, "syscommand", "16")  # the About entry's command
+        code, out = self.session.run(PROBE, "command", "904")  # Help's About
         self.assertEqual(code, 0, out)
         boxes = studio.run.wait_for_message_box()
         self.assertTrue(boxes[-1].startswith("Diascope Studio %s\n" % version), boxes)

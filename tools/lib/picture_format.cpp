@@ -126,45 +126,108 @@ bool WalkWebpChunks(const uint8_t* data, size_t size, Chunk chunk) {
   return true;
 }
 
-// An EXIF block's orientation, with or without the "Exif\0\0" that some
-// writers put before its TIFF structure.
-int ExifBlockOrientation(const uint8_t* body, size_t length) {
-  if (StartsWith(body, length, 0, "Exif") && length >= 6 && body[4] == 0 && body[5] == 0) {
-    return TiffOrientation(body + 6, length - 6);
+struct Block {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+};
+
+// The TIFF structure a picture's EXIF is kept in: a TIFF's own, a PNG's eXIf
+// chunk, a WebP's EXIF chunk or a JPEG's APP1 Exif segment; none for others.
+Block ExifTiff(const uint8_t* data, size_t size) {
+  const std::string format = PictureFormatName(data, size);
+  if (format == "TIFF") return {data, size};
+  Block found;
+  if (format == "PNG") {
+    WalkPngChunks(data, size, [&](const uint8_t* type, const uint8_t* body, size_t length) {
+      if (std::memcmp(type, "eXIf", 4) != 0) return false;
+      found = {body, length};
+      return true;
+    });
+  } else if (format == "WebP") {
+    // With or without the "Exif\0\0" that some writers put before it.
+    WalkWebpChunks(data, size, [&](const uint8_t* type, const uint8_t* body, size_t length) {
+      if (std::memcmp(type, "EXIF", 4) != 0) return false;
+      const bool marked = StartsWith(body, length, 0, "Exif") && length >= 6 && body[4] == 0 && body[5] == 0;
+      found = marked ? Block{body + 6, length - 6} : Block{body, length};
+      return true;
+    });
+  } else if (format == "JPEG") {
+    WalkJpegHeader(data, size, [&](uint8_t marker, const uint8_t* body, size_t length) {
+      if (marker != kApp1 || !StartsWith(body, length, 0, "Exif")) return false;
+      if (length < 6 || body[4] != 0 || body[5] != 0) return false;
+      found = {body + 6, length - 6};
+      return true;
+    });
   }
-  return TiffOrientation(body, length);
+  return found;
+}
+
+// Reads the entries of TIFF directories, every offset checked.
+class TiffReader {
+ public:
+  TiffReader(const uint8_t* data, size_t size)
+      : data_(data), size_(size), little_(size >= 8 && data[0] == 'I' && data[1] == 'I') {
+    valid_ = size >= 8 && (little_ || (data[0] == 'M' && data[1] == 'M')) && U16(2) == 42;
+  }
+  bool Valid() const { return valid_; }
+  uint32_t First() const { return U32(4); }
+  // The offset of the 12-byte entry of `tag` in the directory at `directory`; 0 when none.
+  size_t Entry(size_t directory, uint16_t tag) const {
+    if (!valid_ || directory < 8 || directory > size_ - 2) return 0;
+    const size_t entries = U16(directory);
+    if (entries > (size_ - directory - 2) / 12) return 0;
+    for (size_t i = 0; i < entries; ++i) {
+      const size_t entry = directory + 2 + 12 * i;
+      if (U16(entry) == tag) return entry;
+    }
+    return 0;
+  }
+  uint32_t U16(size_t at) const { return little_ ? uint32_t(data_[at]) | uint32_t(data_[at + 1]) << 8 : Big16(data_ + at); }
+  uint32_t U32(size_t at) const { return little_ ? U16(at) | U16(at + 2) << 16 : Big32(data_ + at); }
+  const uint8_t* At(size_t at, size_t length) const {
+    return at <= size_ && length <= size_ - at ? data_ + at : nullptr;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  bool little_;
+  bool valid_ = false;
+};
+
+// "YYYY:MM:DD HH:MM:SS", digits where digits go; cameras that know no date
+// write spaces or zeros.
+bool IsExifDate(const std::string& text) {
+  static const char kShape[] = "dddd:dd:dd dd:dd:dd";
+  if (text.size() != sizeof(kShape) - 1 || text.compare(0, 4, "0000") == 0) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 int ExifOrientation(const uint8_t* data, size_t size) {
-  const std::string format = PictureFormatName(data, size);
-  if (format == "TIFF") return TiffOrientation(data, size);
-  int orientation = 1;
-  if (format == "PNG") {
-    WalkPngChunks(data, size, [&](const uint8_t* type, const uint8_t* body, size_t length) {
-      if (std::memcmp(type, "eXIf", 4) != 0) return false;
-      orientation = TiffOrientation(body, length);
-      return true;
-    });
-    return orientation;
-  }
-  if (format == "WebP") {
-    WalkWebpChunks(data, size, [&](const uint8_t* type, const uint8_t* body, size_t length) {
-      if (std::memcmp(type, "EXIF", 4) != 0) return false;
-      orientation = ExifBlockOrientation(body, length);
-      return true;
-    });
-    return orientation;
-  }
-  if (format != "JPEG") return 1;
-  WalkJpegHeader(data, size, [&](uint8_t marker, const uint8_t* body, size_t length) {
-    if (marker != kApp1 || !StartsWith(body, length, 0, "Exif")) return false;
-    if (length < 6 || body[4] != 0 || body[5] != 0) return false;
-    orientation = TiffOrientation(body + 6, length - 6);
-    return true;
-  });
-  return orientation;
+  const Block tiff = ExifTiff(data, size);
+  return tiff.data ? TiffOrientation(tiff.data, tiff.size) : 1;
+}
+
+std::string ExifDateTaken(const uint8_t* data, size_t size) {
+  const Block tiff = ExifTiff(data, size);
+  const TiffReader reader(tiff.data, tiff.data ? tiff.size : 0);
+  if (!reader.Valid()) return "";
+  constexpr uint16_t kExifDirectoryTag = 0x8769, kDateTimeOriginalTag = 0x9003;
+  constexpr uint32_t kAscii = 2, kLong = 4, kDateLength = 20;  // with its closing zero
+  const size_t pointer = reader.Entry(reader.First(), kExifDirectoryTag);
+  if (!pointer || reader.U16(pointer + 2) != kLong || reader.U32(pointer + 4) != 1) return "";
+  const size_t entry = reader.Entry(reader.U32(pointer + 8), kDateTimeOriginalTag);
+  if (!entry || reader.U16(entry + 2) != kAscii || reader.U32(entry + 4) != kDateLength) return "";
+  const uint8_t* text = reader.At(reader.U32(entry + 8), kDateLength - 1);
+  if (!text) return "";
+  const std::string date(reinterpret_cast<const char*>(text), kDateLength - 1);
+  return IsExifDate(date) ? date : "";
 }
 
 namespace {

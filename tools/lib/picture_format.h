@@ -19,7 +19,12 @@ std::string PictureFormatName(const uint8_t* data, size_t size);
 // when there is none or it is not one of those.
 int ExifOrientation(const uint8_t* data, size_t size);
 
-// The same read from a TIFF structure ("II*\0" or "MM\0*" at data).
+// When the picture was taken, "YYYY:MM:DD HH:MM:SS" in the camera's own
+// time, from its EXIF (read where ExifOrientation reads); empty when it has
+// none or it is not a date.
+std::string ExifDateTaken(const uint8_t* data, size_t size);
+
+// The orientation read from a TIFF structure ("II*\0" or "MM\0*" at data).
 int TiffOrientation(const uint8_t* data, size_t size);
 
 // In plain words, how a picture ends before its end: a JPEG's end marker, a
