@@ -15,7 +15,8 @@ std::optional<ShowOptions> ParseShowOptions(const uint8_t* data, size_t size) {
   if (length > kShowOptionsMaxFields || length > size - kShowOptionsHeaderSize) return std::nullopt;
 
   ShowOptions options;
-  bool seen_placement = false, seen_monitors = false, seen_motion = false;
+  bool seen_placement = false, seen_monitors = false, seen_motion = false, seen_caption = false,
+       seen_corner = false;
   const uint8_t* field = data + kShowOptionsHeaderSize;
   const uint8_t* const end = field + length;
   while (field != end) {
@@ -36,6 +37,14 @@ std::optional<ShowOptions> ParseShowOptions(const uint8_t* data, size_t size) {
       if (seen_motion || value_size != 1) return std::nullopt;
       seen_motion = true;
       if (value[0] <= uint8_t(Motion::kSmooth)) options.motion = Motion(value[0]);
+    } else if (id == kFieldCaption) {
+      if (seen_caption || value_size != 1) return std::nullopt;
+      seen_caption = true;
+      if (value[0] <= uint8_t(CaptionSource::kName)) options.caption = CaptionSource(value[0]);
+    } else if (id == kFieldCaptionCorner) {
+      if (seen_corner || value_size != 1) return std::nullopt;
+      seen_corner = true;
+      if (value[0] <= uint8_t(CaptionCorner::kTopRight)) options.caption_corner = CaptionCorner(value[0]);
     }
     field = value + value_size;
   }
@@ -43,13 +52,17 @@ std::optional<ShowOptions> ParseShowOptions(const uint8_t* data, size_t size) {
 }
 
 std::vector<uint8_t> FormatShowOptions(const ShowOptions& options) {
-  const uint8_t fields[] = {kFieldPlacement, 1, uint8_t(options.placement), kFieldMonitors, 1,
-                            uint8_t(options.monitors),  kFieldMotion,    1, uint8_t(options.motion)};
+  std::vector<uint8_t> fields = {kFieldPlacement, 1, uint8_t(options.placement), kFieldMonitors, 1,
+                                 uint8_t(options.monitors),  kFieldMotion,    1, uint8_t(options.motion)};
+  if (options.caption != CaptionSource::kNone) {
+    fields.insert(fields.end(), {kFieldCaption, 1, uint8_t(options.caption), kFieldCaptionCorner, 1,
+                                 uint8_t(options.caption_corner)});
+  }
   std::vector<uint8_t> out(kShowOptionsMagic, kShowOptionsMagic + sizeof kShowOptionsMagic);
   out.push_back(kShowOptionsVersion);
   out.resize(kShowOptionsHeaderSize);
-  PutU16(&out[5], uint16_t(sizeof fields));
-  out.insert(out.end(), fields, fields + sizeof fields);
+  PutU16(&out[5], uint16_t(fields.size()));
+  out.insert(out.end(), fields.begin(), fields.end());
   return out;
 }
 

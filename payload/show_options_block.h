@@ -14,8 +14,10 @@
 // of the wrong size, a placement of an unknown value, a field given twice) and
 // the whole block is ignored: the show plays with the default options. A
 // monitor mode of an unknown value (one a later player may add) plays as
-// kPrimary, and a motion of an unknown value as kClassic; either leaves the
-// other fields in force.
+// kPrimary, a motion of an unknown value as kClassic, a caption source of an
+// unknown value as kNone and a corner of an unknown value as kBottomRight;
+// each leaves the other fields in force. The caption fields are written only
+// for a show with captions, so a show without them keeps its earlier bytes.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -42,12 +44,31 @@ enum class Motion : uint8_t {
   kSmooth = 1,   // every effect drawn at the display's pace
 };
 
+// Where the slides' captions come from; the texts and dates themselves are in
+// the captions' block after this one (payload/slide_captions_block.h).
+enum class CaptionSource : uint8_t {
+  kNone = 0,
+  kText = 1,  // the author's own text for each slide
+  kDate = 2,  // the date the photo was taken, formatted by the viewer's system
+  kName = 3,  // the picture's file name without its extension
+};
+
+enum class CaptionCorner : uint8_t {
+  kBottomRight = 0,
+  kBottomLeft = 1,
+  kTopLeft = 2,
+  kTopRight = 3,
+};
+
 struct ShowOptions {
   Placement placement = Placement::kClassic;
   MonitorMode monitors = MonitorMode::kPrimary;
   Motion motion = Motion::kClassic;
+  CaptionSource caption = CaptionSource::kNone;
+  CaptionCorner caption_corner = CaptionCorner::kBottomRight;
   bool operator==(const ShowOptions& o) const {
-    return placement == o.placement && monitors == o.monitors && motion == o.motion;
+    return placement == o.placement && monitors == o.monitors && motion == o.motion && caption == o.caption &&
+           caption_corner == o.caption_corner;
   }
   bool operator!=(const ShowOptions& o) const { return !(*this == o); }
 };
@@ -63,6 +84,8 @@ enum ShowOptionField : uint8_t {
   kFieldPlacement = 1,
   kFieldMonitors = 2,
   kFieldMotion = 3,
+  kFieldCaption = 6,
+  kFieldCaptionCorner = 7,
 };
 
 // The options in the bytes that follow the last record; nullopt when there is

@@ -33,6 +33,26 @@ TEST(ShowOptionsBlock, RoundTripsEveryPlacementMonitorModeAndMotion) {
   }
 }
 
+TEST(ShowOptionsBlock, CaptionFieldsRoundTripAndAShowWithoutThemKeepsItsBytes) {
+  for (CaptionSource caption : {CaptionSource::kText, CaptionSource::kDate, CaptionSource::kName}) {
+    for (CaptionCorner corner : {CaptionCorner::kBottomRight, CaptionCorner::kBottomLeft, CaptionCorner::kTopLeft,
+                                 CaptionCorner::kTopRight}) {
+      const ShowOptions options{Placement::kWhole, MonitorMode::kEach, Motion::kSmooth, caption, corner};
+      EXPECT_EQ(Parse(FormatShowOptions(options)), options);
+    }
+  }
+  EXPECT_EQ(FormatShowOptions(ShowOptions{Placement::kWhole, MonitorMode::kEach, Motion::kSmooth}),
+            Block({kFieldPlacement, 1, 1, kFieldMonitors, 1, 2, kFieldMotion, 1, 1}));
+  // Values a later player may add keep the rest of the block.
+  const auto later = Parse(Block({kFieldCaption, 1, 9, kFieldCaptionCorner, 1, 9, kFieldPlacement, 1, 1}));
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->caption, CaptionSource::kNone);
+  EXPECT_EQ(later->caption_corner, CaptionCorner::kBottomRight);
+  EXPECT_EQ(later->placement, Placement::kWhole);
+  EXPECT_FALSE(Parse(Block({kFieldCaption, 2, 1, 0})));
+  EXPECT_FALSE(Parse(Block({kFieldCaptionCorner, 1, 1, kFieldCaptionCorner, 1, 2})));
+}
+
 // A missing or unknown monitor mode plays on the primary, a missing or unknown
 // motion plays classic; neither throws away the fields beside it.
 TEST(ShowOptionsBlock, MonitorModeOrMotionMissingOrUnknownPlaysAsBefore) {
@@ -68,7 +88,7 @@ TEST(ShowOptionsBlock, MonitorModeOrMotionMissingOrUnknownPlaysAsBefore) {
 }
 
 TEST(ShowOptionsBlock, SkipsFieldsItDoesNotKnow) {
-  const auto parsed = Parse(Block({7, 3, 'a', 'b', 'c', kFieldPlacement, 1, 1, 200, 0}));
+  const auto parsed = Parse(Block({60, 3, 'a', 'b', 'c', kFieldPlacement, 1, 1, 200, 0}));
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->placement, Placement::kWhole);
   // No fields at all is a valid block with the default options.
