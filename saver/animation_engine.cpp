@@ -135,6 +135,7 @@ void AnimationEngine::AnimationThread() {
     context.sleeper = &sleeper_;
     context.random = &random;
     context.decoded = &decoded_;
+    context.captions = source_.Captions();
     if (Smooth()) context.screen = frames_;
     if (!role_.lockstep) context.slide_number = role_.index % source_.SlideCount();
     // The window has just been shown in its colour, so the first slide need

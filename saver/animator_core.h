@@ -64,6 +64,7 @@ class ClockSeededRandom : public RandomSource {
 };
 
 class SlideShowSource;
+class SlideCaptions;
 class DecodedSlides;
 class FrameSink;
 
@@ -81,6 +82,8 @@ struct AnimationContext {
   Sleeper* sleeper = nullptr;
   RandomSource* random = nullptr;
   DecodedSlides* decoded = nullptr;
+  // Set when the show's slides carry captions.
+  SlideCaptions* captions = nullptr;
   // Set for a smooth show: its frames, which clears go through too.
   FrameSink* screen = nullptr;
 };

@@ -8,6 +8,7 @@
 
 #include "payload/blob_res.h"
 #include "platform/display_monitors_win.h"
+#include "platform/dpi_win.h"
 #include "platform/input_ticks_win.h"
 #include "platform/registry_win.h"
 #include "saver/animator_core.h"
@@ -127,8 +128,20 @@ TScrForm::~TScrForm() {
 
 void TScrForm::FormCreate() { AddShow(RECT{0, 0, 0, 0}, source_, ShowRole{}); }
 
-void TScrForm::AddShow(const RECT& area, const SlideShowSource& source, ShowRole role,
+void TScrForm::AddShow(const RECT& area, const SlideShowSource& given, ShowRole role,
                        std::unique_ptr<SlideShowSource> own_source) {
+  const SlideShowSource* shown = &given;
+  // Captions belong to the full-screen show: the control panel's preview is
+  // too small to read one.
+  if (FullScreenMode && gShowOptions.caption != CaptionSource::kNone && !gSlideCaptions.empty()) {
+    const int32_t monitor_height = ::IsRectEmpty(&area) ? ::GetSystemMetrics(SM_CYSCREEN) : area.bottom - area.top;
+    auto captions = std::make_unique<SlideCaptions>(
+        CaptionTexts(gSlideCaptions, [](const CaptionDate& d) { return LongDateText(d.year, d.month, d.day); }),
+        gShowOptions.caption_corner, text_raster_, monitor_height, WindowDpi(Handle()));
+    own_source = std::make_unique<CaptionedSlideSource>(given, std::move(own_source), std::move(captions));
+    shown = own_source.get();
+  }
+  const SlideShowSource& source = *shown;
   auto show = std::make_unique<Show>();
   show->area = area;
   show->own_source = std::move(own_source);

@@ -23,6 +23,8 @@ struct ShowSettings {
   Motion motion = Motion::kClassic;
 };
 
+class SlideCaptions;
+
 class SlideShowSource {
  public:
   virtual ~SlideShowSource() = default;
@@ -32,6 +34,8 @@ class SlideShowSource {
   virtual ShowSettings Settings() const = 0;
   virtual Size ScreenSize() const = 0;
   virtual bool FullScreen() const = 0;
+  // The captions drawn onto this show's slides; none by default.
+  virtual SlideCaptions* Captions() const { return nullptr; }
 };
 
 }  // namespace diascope

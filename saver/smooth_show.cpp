@@ -1,9 +1,11 @@
 #include "saver/smooth_show.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "saver/animation_engine.h"
+#include "saver/slide_captions.h"
 #include "saver/slide_placement.h"
 #include "saver/slide_show_source.h"
 #include "saver/transition_effects.h"
@@ -43,6 +45,18 @@ int32_t SmoothTransitionMs(int32_t effect, bool in, int32_t duration_ms) {
   if (effect == kEffectCut) return 0;
   if (!in && (effect == kEffectSlideLeftRight || effect == kEffectSlideTopBottom)) return 0;
   return std::max(duration_ms, 0);
+}
+
+Rect SmoothShow::CaptionArea(const HeldSlide& slide) {
+  const Rect whole{0, 0, slide.pixels->width, slide.pixels->height};
+  if (!slide.pans) return whole;
+  // The views move straight from start to end, so what both show is shown
+  // all the way.
+  const SourceRect& a = slide.path.start;
+  const SourceRect& b = slide.path.end;
+  return Intersect(whole, Rect{int32_t(std::ceil(std::max(a.left, b.left))), int32_t(std::ceil(std::max(a.top, b.top))),
+                              int32_t(std::floor(std::min(a.right, b.right))),
+                              int32_t(std::floor(std::min(a.bottom, b.bottom)))});
 }
 
 SlideView SmoothShow::HeldSlide::ViewAt(double t) const {
@@ -96,6 +110,9 @@ SmoothShow::HeldSlide SmoothShow::PrepareNext(int32_t effect) {
   ahead_ = DecodedAhead{};
   if (!next.pixels) next.pixels = Decode(picture, size);
   if (next.pans) next.path = ChoosePanZoom(SizeOf(next.screen), Seed(*context_.random));
+  if (context_.captions) {
+    next.pixels = context_.captions->Captioned(context_.slide_number, next.pixels, CaptionArea(next));
+  }
   return next;
 }
 

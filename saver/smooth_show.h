@@ -66,6 +66,9 @@ class SmoothShow {
   };
 
   HeldSlide PrepareNext(int32_t effect);
+  // Where a slide's caption goes in its prepared pixels: inside what every
+  // frame of the slide shows.
+  static Rect CaptionArea(const HeldSlide& slide);
   std::shared_ptr<const Image> Decode(const Picture& picture, Size size);
   void DecodeAhead();
   void BringIn(const HeldSlide& next, int32_t duration_ms);

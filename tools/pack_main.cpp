@@ -105,6 +105,13 @@ const char kUsage[] =
     "      --motion MOTION       how transitions move: smooth (default; every\n"
     "                            effect drawn at the display's pace) or classic\n"
     "                            (the effects' timed steps)\n"
+    "      --caption SOURCE      a caption on each slide: none (default), text\n"
+    "                            (each slide's caption in the show file), date\n"
+    "                            (the day the photo was taken, from its EXIF\n"
+    "                            data, shown in the viewer's own date format) or\n"
+    "                            name (the picture's file name without extension)\n"
+    "      --caption-corner CORNER  where captions stand: bottom-right (default),\n"
+    "                            bottom-left, top-left or top-right\n"
     "      --transition TENTHS   transition time in tenths of a second, 0..50\n"
     "                            (default 20)\n"
     "      --sustain SECONDS     time each slide stays, 1..60 (default 10)\n"
@@ -228,7 +235,7 @@ int RequireCodePage(const std::string& text) {
 // Options without a letter.
 enum LongOption : int {
   kOrder = 1000, kTransition, kSustain, kStrict, kSign, kSignPasswordFile, kFit, kFormat, kQuality, kForce,
-  kAllowExtra, kCodePage, kVersion, kPlacement, kMonitors, kMotion
+  kAllowExtra, kCodePage, kVersion, kPlacement, kMonitors, kMotion, kCaption, kCaptionCorner
 };
 
 bool IsShowFile(const std::string& path) {
@@ -259,6 +266,8 @@ void ApplyShowFile(ShowFile show, const std::set<int>& given, PackRequest& reque
   keep(kPlacement, show.placement);
   keep(kMonitors, show.monitors);
   keep(kMotion, show.motion);
+  keep(kCaption, show.caption);
+  keep(kCaptionCorner, show.caption_corner);
   keep(kFit, show.convert.fit);
   keep(kFormat, show.convert.format);
   keep(kQuality, show.convert.quality);
@@ -282,6 +291,8 @@ PackRequest ParseArguments(int argc, char** argv) {
       {"placement", required_argument, nullptr, kPlacement},
       {"monitors", required_argument, nullptr, kMonitors},
       {"motion", required_argument, nullptr, kMotion},
+      {"caption", required_argument, nullptr, kCaption},
+      {"caption-corner", required_argument, nullptr, kCaptionCorner},
       {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0}};
 
   PackRequest request;
@@ -322,6 +333,14 @@ PackRequest ParseArguments(int argc, char** argv) {
         break;
       case kMotion:
         request.content.show_options->motion = Require(ParseMotion(value), "--motion", value, ValueKind::Motion);
+        break;
+      case kCaption:
+        request.content.show_options->caption =
+            Require(ParseCaptionSource(value), "--caption", value, ValueKind::Caption);
+        break;
+      case kCaptionCorner:
+        request.content.show_options->caption_corner =
+            Require(ParseCaptionCorner(value), "--caption-corner", value, ValueKind::CaptionCorner);
         break;
       case kStrict: request.strict = true; break;
       case kSign: request.sign_pkcs12 = value; break;
@@ -550,8 +569,27 @@ int Inspect(int argc, char** argv) {
     Print(stdout, "%s\n", key.empty() ? "" : (" (" + key + ")").c_str());
   }
   if (info.show_options) {
-    Print(stdout, "show options: placement %s, monitors %s, motion %s\n", PlacementName(info.show_options->placement),
+    Print(stdout, "show options: placement %s, monitors %s, motion %s", PlacementName(info.show_options->placement),
           MonitorModeName(info.show_options->monitors), MotionName(info.show_options->motion));
+    if (info.show_options->caption != CaptionSource::kNone) {
+      Print(stdout, ", caption %s in the %s corner", CaptionSourceName(info.show_options->caption),
+            CaptionCornerName(info.show_options->caption_corner));
+    }
+    Print(stdout, "\n");
+    if (info.show_options->caption != CaptionSource::kNone && !info.captions) {
+      Print(stdout, "captions: none readable (the show plays without them)\n");
+    }
+    if (info.captions) {
+      for (size_t i = 0; i < info.captions->size(); ++i) {
+        const SlideCaption& c = (*info.captions)[i];
+        if (c.kind == SlideCaption::Kind::kText) {
+          Print(stdout, "  caption of slide %zu: \"%s\"\n", i + 1, FromCodePage(c.text, code_page).c_str());
+        } else if (c.kind == SlideCaption::Kind::kDate) {
+          Print(stdout, "  caption of slide %zu: taken %04u-%02u-%02u\n", i + 1, unsigned(c.date.year),
+                unsigned(c.date.month), unsigned(c.date.day));
+        }
+      }
+    }
   } else if (!info.records.empty() && info.error.empty()) {
     Print(stdout, "no show options: placement classic, monitors primary, motion classic\n");
   }

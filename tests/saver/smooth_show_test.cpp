@@ -13,6 +13,7 @@
 #include "platform/software_canvas.h"
 #include "platform/std_threading.h"
 #include "saver/animation_engine.h"
+#include "saver/slide_captions.h"
 #include "saver/transition_effects.h"
 #include "tests/support/show_doubles.h"
 
@@ -289,6 +290,33 @@ TEST_F(SmoothShowTest, PanAndZoomMovesThroughTheSustainAndAPauseHoldsItWhereItIs
   EXPECT_LE(differing(last_before, after.front()), step * 3 + 50);
   // Paused 5 s, so the movement runs until 17 s, and not before slide 2.
   for (const PutFrameRecord& f : after) EXPECT_FALSE(SlideAreaBlack(f));
+}
+
+// Pan and Zoom moves the slide under its caption; the caption stays in what
+// every frame shows of the slide.
+TEST_F(SmoothShowTest, ACaptionStaysInsideTheSlideThroughPanAndZoom) {
+  source.settings.effect = kEffectPanAndZoom;
+  source.settings.sustain_seconds = 10;
+  test::BoxTextRaster raster;
+  SlideCaptions captions({"Pier"}, CaptionCorner::kBottomRight, raster, 600, 96);
+  source.captions = &captions;
+  Play(12000);
+  const std::vector<PutFrameRecord> frames = Between(2100, 12000);
+  ASSERT_GE(frames.size(), 100u);
+  for (const PutFrameRecord& f : frames) {
+    int white = 0;
+    for (int32_t y = 0; y < 600; y += 4) {
+      for (int32_t x = 0; x < 800; x += 4) {
+        const uint32_t p = f.At(x, y);
+        if ((p & 0xF0F0F0) != 0xF0F0F0) continue;
+        ++white;
+        EXPECT_TRUE(x >= kSlide.left + kSlide.right / 2 && x < kSlide.right && y >= kSlide.top + kSlide.bottom / 2 &&
+                    y < kSlide.bottom)
+            << x << ", " << y;
+      }
+    }
+    ASSERT_GE(white, 20) << f.at;
+  }
 }
 
 TEST_F(SmoothShowTest, StopInTheMiddleOfATransitionEndsWithinAFlagCheck) {

@@ -165,7 +165,8 @@ class ShowDocumentFileTest : public ::testing::Test {
 // for are kept, and the title follows the file and its changes.
 TEST_F(ShowDocumentFileTest, SaveAndLoadKeepTheShowAndClearTheChangeMark) {
   const std::string hand = "codepage = 1251\noutput = \"out/Made.exe\"\nformat = \"bmp\"\nallow_extra = true\n"
-                           "slides = [\"photos/a.jpg\", { path = \"photos/b.png\", quality = 50 }]\n";
+                           "caption = \"date\"\ncaption_corner = \"top-left\"\n"
+                           "slides = [\"photos/a.jpg\", { path = \"photos/b.png\", quality = 50, caption = \"Pier\" }]\n";
   WriteFileBytes(dir_ + "hand.toml", std::vector<uint8_t>(hand.begin(), hand.end()));
   ShowDocument document;
   document.Load(dir_ + "hand.toml");
@@ -206,6 +207,9 @@ TEST_F(ShowDocumentFileTest, SaveAndLoadKeepTheShowAndClearTheChangeMark) {
   EXPECT_EQ(file.output, dir_ + "out/Made.exe");
   EXPECT_EQ(file.convert.format, SlideFormat::Bmp);
   EXPECT_EQ(file.allow_extra, true);
+  EXPECT_EQ(file.caption, CaptionSource::kDate);
+  EXPECT_EQ(file.caption_corner, CaptionCorner::kTopLeft);
+  EXPECT_EQ(file.slides[1].caption, "Pier");
 
   // A file that cannot be read leaves the document as it was.
   const std::string bad = "effect = \"sparkle\"\nslides = [\"a.jpg\"]\n";

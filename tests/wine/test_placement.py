@@ -4,7 +4,7 @@ fill), or by the classic rule from the top-left corner at their own size."""
 import unittest
 
 from harness import WineSession, wait_until
-from payload_files import fixture_path, pack
+from payload_files import fixture_path, make_picture, pack
 from test_saver import ORIGIN, SAVER
 import subprocess
 
@@ -80,3 +80,35 @@ class PlacementTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class CaptionTest(unittest.TestCase):
+    def test_a_caption_plate_sits_in_the_chosen_corner_of_the_photo(self):
+        # A yellow photo filling the 800x600 screen, captioned with its name:
+        # lines 20 pixels tall (600 / 30), the plate 10 in from the slide's
+        # bottom-right corner, 3 above and below the text.
+        photo = make_picture("Harbour.jpg", "xc:yellow", "800x600")
+        saver = pack("caption.exe", [photo], "--motion", "smooth", "--caption", "name", "-e", "cut",
+                     "--transition", "0", "--sustain", "30")
+        with WineSession("caption") as session:
+            session.install(saver, SAVER)
+            session.mouse_to(*ORIGIN)
+            run = session.start(SAVER, "/s")
+            try:
+                def plated():
+                    screen = session.screen()
+                    return near(screen[(785, 587)], (105, 105, 0), 12) and screen
+
+                screen = wait_until(plated, 30)
+                if not screen:
+                    screen = session.screen()
+                    self.fail("no plate at the bottom right; seen %s:\n%s" % (screen[(785, 587)], run.output()))
+                # Yellow beside the plate and elsewhere on the photo.
+                for point in [(795, 595), (785, 561), (400, 300), (10, 587)]:
+                    self.assertTrue(near(screen[point], YELLOW), (point, screen[point]))
+                # The text: white (blue light) on the plate, across a few dozen pixels.
+                lit = [x for x in range(600, 780) for y in range(567, 587) if screen[(x, y)][2] > 150]
+                self.assertGreater(len(lit), 20, "no text on the plate")
+                self.assertGreater(max(lit) - min(lit), 30, "the text is too narrow for 'Harbour'")
+            finally:
+                run.kill()

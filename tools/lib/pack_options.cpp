@@ -76,6 +76,8 @@ const char* PlacementName(Placement placement) { return placement == Placement::
 namespace {
 const char* const kMonitorModeNames[] = {"primary", "same", "each"};
 const char* const kMotionNames[] = {"classic", "smooth"};
+const char* const kCaptionSourceNames[] = {"none", "text", "date", "name"};
+const char* const kCaptionCornerNames[] = {"bottom-right", "bottom-left", "top-left", "top-right"};
 
 // The enum value whose name, in the order of its values, `text` spells.
 template <typename Enum, size_t N>
@@ -99,6 +101,22 @@ const char* MonitorModeName(MonitorMode mode) {
 std::optional<Motion> ParseMotion(const std::string& text) { return ByName<Motion>(text, kMotionNames); }
 
 const char* MotionName(Motion motion) { return uint8_t(motion) < 2 ? kMotionNames[uint8_t(motion)] : "classic"; }
+
+std::optional<CaptionSource> ParseCaptionSource(const std::string& text) {
+  return ByName<CaptionSource>(text, kCaptionSourceNames);
+}
+
+const char* CaptionSourceName(CaptionSource source) {
+  return uint8_t(source) < 4 ? kCaptionSourceNames[uint8_t(source)] : "none";
+}
+
+std::optional<CaptionCorner> ParseCaptionCorner(const std::string& text) {
+  return ByName<CaptionCorner>(text, kCaptionCornerNames);
+}
+
+const char* CaptionCornerName(CaptionCorner corner) {
+  return uint8_t(corner) < 4 ? kCaptionCornerNames[uint8_t(corner)] : "bottom-right";
+}
 
 std::optional<uint8_t> ParseEffect(const std::string& text) { return ByNameOrNumber(text, kEffectNames); }
 std::optional<uint8_t> ParseScaling(const std::string& text) { return ByNameOrNumber(text, kScalingNames); }
@@ -138,6 +156,8 @@ std::string Expected(ValueKind kind) {
     case ValueKind::Monitors: return "expected each, same or primary";
     case ValueKind::Motion: return "expected smooth or classic";
     case ValueKind::Jobs: return "expected a whole number from 1 to 64";
+    case ValueKind::Caption: return "expected none, text, date or name";
+    case ValueKind::CaptionCorner: return "expected bottom-right, bottom-left, top-left or top-right";
   }
   return "";
 }

@@ -39,6 +39,12 @@ const char* MonitorModeName(MonitorMode mode);
 // "classic" or "smooth".
 std::optional<Motion> ParseMotion(const std::string& text);
 const char* MotionName(Motion motion);
+// "none", "text", "date" or "name".
+std::optional<CaptionSource> ParseCaptionSource(const std::string& text);
+const char* CaptionSourceName(CaptionSource source);
+// "bottom-right", "bottom-left", "top-left" or "top-right".
+std::optional<CaptionCorner> ParseCaptionCorner(const std::string& text);
+const char* CaptionCornerName(CaptionCorner corner);
 
 // By TransitionEffect value; the last two are drawn only in smooth motion.
 extern const char* const kEffectNames[11];
@@ -50,7 +56,7 @@ std::string EffectMotionProblem(uint8_t effect, Motion motion);
 
 // What a valid value looks like, for the messages of the command line and of
 // show files: "expected ..." follows the option or key.
-enum class ValueKind { Effect, Scaling, Order, Key, Fit, Format, Quality, Transition, Sustain, CodePage, Placement, Monitors, Motion, Jobs };
+enum class ValueKind { Effect, Scaling, Order, Key, Fit, Format, Quality, Transition, Sustain, CodePage, Placement, Monitors, Motion, Jobs, Caption, CaptionCorner };
 std::string Expected(ValueKind kind);
 
 // The candidate nearest to `text` when it is close enough to be a slip of the
