@@ -15,9 +15,11 @@
 // the whole block is ignored: the show plays with the default options. A
 // monitor mode of an unknown value (one a later player may add) plays as
 // kPrimary, a motion of an unknown value as kClassic, a caption source of an
-// unknown value as kNone and a corner of an unknown value as kBottomRight;
-// each leaves the other fields in force. The caption fields are written only
-// for a show with captions, so a show without them keeps its earlier bytes.
+// unknown value as kNone, a corner of an unknown value as kBottomRight, a clock
+// of an unknown value as kNone and its monitors as kEvery; each leaves the
+// other fields in force. The caption and clock fields are written only when
+// they differ from the defaults, so a show without them keeps its earlier
+// bytes.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -60,15 +62,29 @@ enum class CaptionCorner : uint8_t {
   kTopRight = 3,
 };
 
+// A clock on the screen: the viewer's own time (and date) from the system.
+enum class ClockFace : uint8_t {
+  kNone = 0,
+  kTime = 1,
+  kDateTime = 2,
+};
+
+enum class ClockMonitors : uint8_t {
+  kEvery = 0,
+  kPrimary = 1,
+};
+
 struct ShowOptions {
   Placement placement = Placement::kClassic;
   MonitorMode monitors = MonitorMode::kPrimary;
   Motion motion = Motion::kClassic;
   CaptionSource caption = CaptionSource::kNone;
   CaptionCorner caption_corner = CaptionCorner::kBottomRight;
+  ClockFace clock = ClockFace::kNone;
+  ClockMonitors clock_monitors = ClockMonitors::kEvery;
   bool operator==(const ShowOptions& o) const {
     return placement == o.placement && monitors == o.monitors && motion == o.motion && caption == o.caption &&
-           caption_corner == o.caption_corner;
+           caption_corner == o.caption_corner && clock == o.clock && clock_monitors == o.clock_monitors;
   }
   bool operator!=(const ShowOptions& o) const { return !(*this == o); }
 };
@@ -86,6 +102,8 @@ enum ShowOptionField : uint8_t {
   kFieldMotion = 3,
   kFieldCaption = 6,
   kFieldCaptionCorner = 7,
+  kFieldClock = 8,
+  kFieldClockMonitors = 9,
 };
 
 // The options in the bytes that follow the last record; nullopt when there is

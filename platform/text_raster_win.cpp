@@ -98,6 +98,27 @@ TextMask GdiTextRaster::Draw(const std::string& text, int32_t pixel_height, int3
   return mask;
 }
 
+LocalClock LocalClockNow(bool with_date) {
+  SYSTEMTIME now{};
+  ::GetLocalTime(&now);
+  FILETIME file_time{};
+  LocalClock clock;
+  if (::SystemTimeToFileTime(&now, &file_time)) {
+    const uint64_t ticks = (uint64_t(file_time.dwHighDateTime) << 32) | file_time.dwLowDateTime;
+    clock.minute = int64_t(ticks / (10'000'000ull * 60));
+  }
+  // https://learn.microsoft.com/windows/win32/api/datetimeapi/nf-datetimeapi-gettimeformata
+  char time[64] = {};
+  char date[64] = {};
+  ::GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &now, nullptr, time, int(sizeof time));
+  if (with_date && ::GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &now, nullptr, date, int(sizeof date))) {
+    clock.text = std::string(date) + "  " + time;
+  } else {
+    clock.text = time;
+  }
+  return clock;
+}
+
 std::string LongDateText(uint16_t year, uint8_t month, uint8_t day) {
   SYSTEMTIME date{};
   date.wYear = year;

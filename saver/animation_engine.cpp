@@ -136,6 +136,7 @@ void AnimationEngine::AnimationThread() {
     context.random = &random;
     context.decoded = &decoded_;
     context.captions = source_.Captions();
+    context.clock = source_.OnScreenClock();
     if (Smooth()) context.screen = frames_;
     if (!role_.lockstep) context.slide_number = role_.index % source_.SlideCount();
     // The window has just been shown in its colour, so the first slide need

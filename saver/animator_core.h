@@ -65,6 +65,7 @@ class ClockSeededRandom : public RandomSource {
 
 class SlideShowSource;
 class SlideCaptions;
+class ScreenClock;
 class DecodedSlides;
 class FrameSink;
 
@@ -84,6 +85,8 @@ struct AnimationContext {
   DecodedSlides* decoded = nullptr;
   // Set when the show's slides carry captions.
   SlideCaptions* captions = nullptr;
+  // Set when a clock is laid over the show's smooth frames.
+  ScreenClock* clock = nullptr;
   // Set for a smooth show: its frames, which clears go through too.
   FrameSink* screen = nullptr;
 };

@@ -20,7 +20,7 @@
 #include "platform/win_threading_win.h"
 #include "platform/text_raster_win.h"
 #include "saver/animation_engine.h"
-#include "saver/captioned_slide_source.h"
+#include "saver/overlaid_slide_source.h"
 #include "saver/d3d_frame_screen_win.h"
 #include "saver/fallback_frames.h"
 #include "saver/frame_screen.h"

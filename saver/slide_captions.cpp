@@ -1,16 +1,12 @@
 #include "saver/slide_captions.h"
 
+#include "saver/text_plate.h"
+
 #include <algorithm>
 #include <utility>
 
 namespace diascope {
 namespace {
-
-// The plate takes this much (of 256) of the photo's light away: white text
-// reads on snow as on night.
-constexpr uint32_t kPlateDarkening = 150;
-
-uint32_t Channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
 
 }  // namespace
 
@@ -57,32 +53,6 @@ CaptionPlace PlaceCaption(const Rect& within, Size text, int32_t text_height, Ca
   return CaptionPlace{plate, Rect{x + pad_x, y + pad_y, x + pad_x + text.width, y + pad_y + text.height}};
 }
 
-void DrawCaption(Image& pixels, const TextMask& text, const CaptionPlace& place) {
-  const Rect bounds{0, 0, pixels.width, pixels.height};
-  const Rect plate = Intersect(place.plate, bounds);
-  for (int32_t y = plate.top; y < plate.bottom; ++y) {
-    uint32_t* row = pixels.pixels.data() + size_t(y) * size_t(pixels.width);
-    for (int32_t x = plate.left; x < plate.right; ++x) {
-      const uint32_t p = row[x];
-      const uint32_t keep = 256 - kPlateDarkening;
-      row[x] = ((Channel(p, 16) * keep >> 8) << 16) | ((Channel(p, 8) * keep >> 8) << 8) | (Channel(p, 0) * keep >> 8);
-    }
-  }
-  const Rect drawn = Intersect(Rect{place.text.left, place.text.top, place.text.left + text.width,
-                                    place.text.top + text.height},
-                               Intersect(place.text, bounds));
-  for (int32_t y = drawn.top; y < drawn.bottom; ++y) {
-    uint32_t* row = pixels.pixels.data() + size_t(y) * size_t(pixels.width);
-    for (int32_t x = drawn.left; x < drawn.right; ++x) {
-      const uint32_t a = text.At(x - place.text.left, y - place.text.top);
-      if (a == 0) continue;
-      const uint32_t p = row[x];
-      auto lit = [a](uint32_t c) { return c + ((255 - c) * a + 127) / 255; };
-      row[x] = (lit(Channel(p, 16)) << 16) | (lit(Channel(p, 8)) << 8) | lit(Channel(p, 0));
-    }
-  }
-}
-
 SlideCaptions::SlideCaptions(std::vector<std::string> texts, CaptionCorner corner, TextRaster& raster,
                              int32_t monitor_height, int32_t dpi)
     : texts_(std::move(texts)), corner_(corner), raster_(raster),
@@ -121,7 +91,7 @@ std::shared_ptr<const Image> SlideCaptions::Captioned(int32_t number, const std:
       PlaceCaption(within, Size{std::min(mask.width, max_width), mask.height}, text_height_, corner_);
   if (place.plate.IsEmpty()) return pixels;
   auto captioned = std::make_shared<Image>(*pixels);
-  DrawCaption(*captioned, mask, place);
+  DrawTextPlate(*captioned, mask, place.plate, place.text);
   made_ = Made{number, pixels.get(), Size{pixels->width, pixels->height}, within, captioned};
   return captioned;
 }

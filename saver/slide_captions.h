@@ -37,9 +37,6 @@ int32_t CaptionMaxTextWidth(const Rect& within, int32_t text_height);
 // Empty plate when the caption does not fit `within`.
 CaptionPlace PlaceCaption(const Rect& within, Size text, int32_t text_height, CaptionCorner corner);
 
-// Darkens the plate and lays the text over it in white, cut to the pixels.
-void DrawCaption(Image& pixels, const TextMask& text, const CaptionPlace& place);
-
 class SlideCaptions {
  public:
   // texts: one per slide from slide 1, empty for none. raster must outlive this.

@@ -24,6 +24,7 @@ struct ShowSettings {
 };
 
 class SlideCaptions;
+class ScreenClock;
 
 class SlideShowSource {
  public:
@@ -36,6 +37,8 @@ class SlideShowSource {
   virtual bool FullScreen() const = 0;
   // The captions drawn onto this show's slides; none by default.
   virtual SlideCaptions* Captions() const { return nullptr; }
+  // The clock over this show's frames; none by default.
+  virtual ScreenClock* OnScreenClock() const { return nullptr; }
 };
 
 }  // namespace diascope

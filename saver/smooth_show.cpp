@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "saver/animation_engine.h"
+#include "saver/screen_clock.h"
 #include "saver/slide_captions.h"
 #include "saver/slide_placement.h"
 #include "saver/slide_show_source.h"
@@ -206,10 +207,32 @@ void SmoothShow::Animate(int64_t length_ms, const std::function<FrameDescription
   FramePacer pacer(*pacing_.clock, pacing_.refresh_ns, std::max<int64_t>(length_ms, 0) * kNsPerMs);
   do {
     const int64_t at = pacer.NextFrameAt();
-    screen_.Compose(describe(pacer.FractionAt(at)), current, next);
+    if (context_.clock) context_.clock->Look();
+    FrameDescription frame = describe(pacer.FractionAt(at));
+    if (context_.clock) {
+      // Kept, with only the pixels it shows, so that the clock's minute can
+      // be drawn over it again while nothing moves.
+      last_ = LastFrame{frame, Shows(frame, LayerPicture::kCurrent) ? current : nullptr,
+                        Shows(frame, LayerPicture::kNext) ? next : nullptr, true};
+      context_.clock->AddTo(frame);
+    }
+    screen_.Compose(frame, current, next);
     pacer.Delay(WaitUntil(at));
     screen_.Present();
   } while (!pacer.Finished());
+}
+
+bool SmoothShow::Shows(const FrameDescription& frame, LayerPicture picture) {
+  return std::any_of(frame.layers.begin(), frame.layers.end(),
+                     [picture](const FrameLayer& l) { return l.picture == picture && l.opacity != 0; });
+}
+
+void SmoothShow::RedrawForClock() {
+  if (!context_.clock || !last_.held || !context_.clock->Look()) return;
+  FrameDescription frame = last_.description;
+  context_.clock->AddTo(frame);
+  screen_.Compose(frame, last_.current, last_.next);
+  screen_.Present();
 }
 
 int64_t SmoothShow::WaitUntil(int64_t at_ns) {
@@ -220,6 +243,7 @@ int64_t SmoothShow::WaitUntil(int64_t at_ns) {
       held += HoldWhilePaused();
       continue;
     }
+    RedrawForClock();
     const int64_t now = NowNs();
     if (now >= at_ns + held) return held;
     pacing_.wait->WaitUntil(std::min(at_ns + held, now + kFlagCheckNs));

@@ -171,6 +171,8 @@ void ShowDocument::Load(const std::string& path) {
   extras.msi = show.msi;
   extras.caption = show.caption;
   extras.caption_corner = show.caption_corner;
+  extras.clock = show.clock;
+  extras.clock_monitors = show.clock_monitors;
   extras.convert.format = show.convert.format;
 
   pictures_ = std::move(pictures);

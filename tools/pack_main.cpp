@@ -112,6 +112,10 @@ const char kUsage[] =
     "                            name (the picture's file name without extension)\n"
     "      --caption-corner CORNER  where captions stand: bottom-right (default),\n"
     "                            bottom-left, top-left or top-right\n"
+    "      --clock FACE          a small clock in a corner, in the viewer's own\n"
+    "                            format: none (default), time or date-time; it\n"
+    "                            moves a little every minute (smooth motion only)\n"
+    "      --clock-monitors WHERE  every monitor (default) or the primary only\n"
     "      --transition TENTHS   transition time in tenths of a second, 0..50\n"
     "                            (default 20)\n"
     "      --sustain SECONDS     time each slide stays, 1..60 (default 10)\n"
@@ -235,7 +239,7 @@ int RequireCodePage(const std::string& text) {
 // Options without a letter.
 enum LongOption : int {
   kOrder = 1000, kTransition, kSustain, kStrict, kSign, kSignPasswordFile, kFit, kFormat, kQuality, kForce,
-  kAllowExtra, kCodePage, kVersion, kPlacement, kMonitors, kMotion, kCaption, kCaptionCorner
+  kAllowExtra, kCodePage, kVersion, kPlacement, kMonitors, kMotion, kCaption, kCaptionCorner, kClock, kClockMonitors
 };
 
 bool IsShowFile(const std::string& path) {
@@ -268,6 +272,8 @@ void ApplyShowFile(ShowFile show, const std::set<int>& given, PackRequest& reque
   keep(kMotion, show.motion);
   keep(kCaption, show.caption);
   keep(kCaptionCorner, show.caption_corner);
+  keep(kClock, show.clock);
+  keep(kClockMonitors, show.clock_monitors);
   keep(kFit, show.convert.fit);
   keep(kFormat, show.convert.format);
   keep(kQuality, show.convert.quality);
@@ -293,6 +299,8 @@ PackRequest ParseArguments(int argc, char** argv) {
       {"motion", required_argument, nullptr, kMotion},
       {"caption", required_argument, nullptr, kCaption},
       {"caption-corner", required_argument, nullptr, kCaptionCorner},
+      {"clock", required_argument, nullptr, kClock},
+      {"clock-monitors", required_argument, nullptr, kClockMonitors},
       {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0}};
 
   PackRequest request;
@@ -341,6 +349,13 @@ PackRequest ParseArguments(int argc, char** argv) {
       case kCaptionCorner:
         request.content.show_options->caption_corner =
             Require(ParseCaptionCorner(value), "--caption-corner", value, ValueKind::CaptionCorner);
+        break;
+      case kClock:
+        request.content.show_options->clock = Require(ParseClockFace(value), "--clock", value, ValueKind::Clock);
+        break;
+      case kClockMonitors:
+        request.content.show_options->clock_monitors =
+            Require(ParseClockMonitors(value), "--clock-monitors", value, ValueKind::ClockMonitors);
         break;
       case kStrict: request.strict = true; break;
       case kSign: request.sign_pkcs12 = value; break;
@@ -574,6 +589,10 @@ int Inspect(int argc, char** argv) {
     if (info.show_options->caption != CaptionSource::kNone) {
       Print(stdout, ", caption %s in the %s corner", CaptionSourceName(info.show_options->caption),
             CaptionCornerName(info.show_options->caption_corner));
+    }
+    if (info.show_options->clock != ClockFace::kNone) {
+      Print(stdout, ", clock %s on %s", ClockFaceName(info.show_options->clock),
+            info.show_options->clock_monitors == ClockMonitors::kPrimary ? "the primary monitor" : "every monitor");
     }
     Print(stdout, "\n");
     if (info.show_options->caption != CaptionSource::kNone && !info.captions) {

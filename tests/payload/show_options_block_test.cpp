@@ -33,7 +33,7 @@ TEST(ShowOptionsBlock, RoundTripsEveryPlacementMonitorModeAndMotion) {
   }
 }
 
-TEST(ShowOptionsBlock, CaptionFieldsRoundTripAndAShowWithoutThemKeepsItsBytes) {
+TEST(ShowOptionsBlock, CaptionAndClockFieldsRoundTripAndAShowWithoutThemKeepsItsBytes) {
   for (CaptionSource caption : {CaptionSource::kText, CaptionSource::kDate, CaptionSource::kName}) {
     for (CaptionCorner corner : {CaptionCorner::kBottomRight, CaptionCorner::kBottomLeft, CaptionCorner::kTopLeft,
                                  CaptionCorner::kTopRight}) {
@@ -50,6 +50,20 @@ TEST(ShowOptionsBlock, CaptionFieldsRoundTripAndAShowWithoutThemKeepsItsBytes) {
   EXPECT_EQ(later->caption_corner, CaptionCorner::kBottomRight);
   EXPECT_EQ(later->placement, Placement::kWhole);
   EXPECT_FALSE(Parse(Block({kFieldCaption, 2, 1, 0})));
+  EXPECT_FALSE(Parse(Block({kFieldClock, 1, 1, kFieldClock, 1, 1})));
+  const auto clock = Parse(Block({kFieldClock, 1, 7, kFieldClockMonitors, 1, 7, kFieldMotion, 1, 1}));
+  ASSERT_TRUE(clock);
+  EXPECT_EQ(clock->clock, ClockFace::kNone);
+  EXPECT_EQ(clock->clock_monitors, ClockMonitors::kEvery);
+  EXPECT_EQ(clock->motion, Motion::kSmooth);
+  for (ClockFace face : {ClockFace::kTime, ClockFace::kDateTime}) {
+    for (ClockMonitors where : {ClockMonitors::kEvery, ClockMonitors::kPrimary}) {
+      ShowOptions options{Placement::kWhole, MonitorMode::kEach, Motion::kSmooth};
+      options.clock = face;
+      options.clock_monitors = where;
+      EXPECT_EQ(Parse(FormatShowOptions(options)), options);
+    }
+  }
   EXPECT_FALSE(Parse(Block({kFieldCaptionCorner, 1, 1, kFieldCaptionCorner, 1, 2})));
 }
 

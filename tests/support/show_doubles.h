@@ -154,6 +154,7 @@ class FakeSource : public SlideShowSource {
   Size ScreenSize() const override { return screen; }
   bool FullScreen() const override { return full_screen; }
   SlideCaptions* Captions() const override { return captions; }
+  ScreenClock* OnScreenClock() const override { return clock; }
 
   int32_t IndexOf(const Picture* picture) const {
     for (size_t i = 0; i < slides.size(); ++i)
@@ -166,6 +167,7 @@ class FakeSource : public SlideShowSource {
   Size screen{800, 600};
   bool full_screen = true;
   SlideCaptions* captions = nullptr;
+  ScreenClock* clock = nullptr;
 };
 
 // Text as a solid box of full coverage, half a line wide per character, cut

@@ -43,7 +43,7 @@ class PackCliTest : public ::testing::Test {
   std::vector<uint8_t> jpeg_;
 };
 
-TEST_F(PackCliTest, CaptionsFromTheDateTakenTheFileNameOrTheShowFile) {
+TEST_F(PackCliTest, CaptionsFromTheDateTakenTheFileNameOrTheShowFileAndAClock) {
   WriteFileBytes(dir_ + "taken.jpg", test::WithExif(jpeg_, {false, "2024:05:12 14:03:27", "", "042", "+02:00"}));
   const Result dated = RunPacker(Pack("--caption date " + dir_ + "taken.jpg " + dir_ + "a.jpg"));
   ASSERT_EQ(dated.status, 0) << dated.output;
@@ -82,6 +82,24 @@ TEST_F(PackCliTest, CaptionsFromTheDateTakenTheFileNameOrTheShowFile) {
                                                        {SlideCaption::Kind::kText, long_caption, {}}}));
   EXPECT_NE(RunPacker("inspect " + dir_ + "out.exe").output.find("caption of slide 1: \"Caf\u00e9 du port\""),
             std::string::npos);
+
+  // The clock: on the command line or in the show file, smooth motion only.
+  ASSERT_EQ(RunPacker(Pack("-q --clock date-time --clock-monitors primary " + dir_ + "a.jpg")).status, 0);
+  LoadPayloadFrom(dir_ + "out.exe", true);
+  EXPECT_EQ(gShowOptions.clock, ClockFace::kDateTime);
+  EXPECT_EQ(gShowOptions.clock_monitors, ClockMonitors::kPrimary);
+  EXPECT_NE(RunPacker("inspect " + dir_ + "out.exe").output.find("motion smooth, clock date-time on the primary monitor\n"),
+            std::string::npos);
+  const std::string clock_show = "player = \"player.exe\"\noutput = \"out.exe\"\nclock = \"time\"\nslides = [\"a.jpg\"]\n";
+  WriteFileBytes(dir_ + "clock.toml", std::vector<uint8_t>(clock_show.begin(), clock_show.end()));
+  ASSERT_EQ(RunPacker("-q " + dir_ + "clock.toml").status, 0);
+  LoadPayloadFrom(dir_ + "out.exe", true);
+  EXPECT_EQ(gShowOptions.clock, ClockFace::kTime);
+  EXPECT_EQ(gShowOptions.clock_monitors, ClockMonitors::kEvery);
+  const Result classic_clock = RunPacker(Pack("--clock time --motion classic " + dir_ + "a.jpg"));
+  EXPECT_EQ(classic_clock.status, 2);
+  EXPECT_NE(classic_clock.output.find("the clock needs smooth motion (--motion smooth)"), std::string::npos)
+      << classic_clock.output;
 
   const Result wrong = RunPacker(Pack("--caption sideways " + dir_ + "a.jpg"));
   EXPECT_EQ(wrong.status, 2);

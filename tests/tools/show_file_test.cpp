@@ -217,6 +217,8 @@ TEST_F(ShowFileTest, SavedShowReadsBackEqualWithRelativePaths) {
   show.motion = Motion::kClassic;
   show.caption = CaptionSource::kText;
   show.caption_corner = CaptionCorner::kTopLeft;
+  show.clock = ClockFace::kDateTime;
+  show.clock_monitors = ClockMonitors::kPrimary;
   show.convert.fit = std::pair{2560, 1440};
   show.convert.format = SlideFormat::Jpeg;
   show.convert.quality = 77;

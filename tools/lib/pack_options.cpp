@@ -78,6 +78,8 @@ const char* const kMonitorModeNames[] = {"primary", "same", "each"};
 const char* const kMotionNames[] = {"classic", "smooth"};
 const char* const kCaptionSourceNames[] = {"none", "text", "date", "name"};
 const char* const kCaptionCornerNames[] = {"bottom-right", "bottom-left", "top-left", "top-right"};
+const char* const kClockFaceNames[] = {"none", "time", "date-time"};
+const char* const kClockMonitorsNames[] = {"every", "primary"};
 
 // The enum value whose name, in the order of its values, `text` spells.
 template <typename Enum, size_t N>
@@ -116,6 +118,18 @@ std::optional<CaptionCorner> ParseCaptionCorner(const std::string& text) {
 
 const char* CaptionCornerName(CaptionCorner corner) {
   return uint8_t(corner) < 4 ? kCaptionCornerNames[uint8_t(corner)] : "bottom-right";
+}
+
+std::optional<ClockFace> ParseClockFace(const std::string& text) { return ByName<ClockFace>(text, kClockFaceNames); }
+
+const char* ClockFaceName(ClockFace face) { return uint8_t(face) < 3 ? kClockFaceNames[uint8_t(face)] : "none"; }
+
+std::optional<ClockMonitors> ParseClockMonitors(const std::string& text) {
+  return ByName<ClockMonitors>(text, kClockMonitorsNames);
+}
+
+const char* ClockMonitorsName(ClockMonitors monitors) {
+  return uint8_t(monitors) < 2 ? kClockMonitorsNames[uint8_t(monitors)] : "every";
 }
 
 std::optional<uint8_t> ParseEffect(const std::string& text) { return ByNameOrNumber(text, kEffectNames); }
@@ -158,6 +172,8 @@ std::string Expected(ValueKind kind) {
     case ValueKind::Jobs: return "expected a whole number from 1 to 64";
     case ValueKind::Caption: return "expected none, text, date or name";
     case ValueKind::CaptionCorner: return "expected bottom-right, bottom-left, top-left or top-right";
+    case ValueKind::Clock: return "expected none, time or date-time";
+    case ValueKind::ClockMonitors: return "expected every or primary";
   }
   return "";
 }

@@ -45,6 +45,12 @@ const char* CaptionSourceName(CaptionSource source);
 // "bottom-right", "bottom-left", "top-left" or "top-right".
 std::optional<CaptionCorner> ParseCaptionCorner(const std::string& text);
 const char* CaptionCornerName(CaptionCorner corner);
+// "none", "time" or "date-time".
+std::optional<ClockFace> ParseClockFace(const std::string& text);
+const char* ClockFaceName(ClockFace face);
+// "every" or "primary".
+std::optional<ClockMonitors> ParseClockMonitors(const std::string& text);
+const char* ClockMonitorsName(ClockMonitors monitors);
 
 // By TransitionEffect value; the last two are drawn only in smooth motion.
 extern const char* const kEffectNames[11];
@@ -56,7 +62,7 @@ std::string EffectMotionProblem(uint8_t effect, Motion motion);
 
 // What a valid value looks like, for the messages of the command line and of
 // show files: "expected ..." follows the option or key.
-enum class ValueKind { Effect, Scaling, Order, Key, Fit, Format, Quality, Transition, Sustain, CodePage, Placement, Monitors, Motion, Jobs, Caption, CaptionCorner };
+enum class ValueKind { Effect, Scaling, Order, Key, Fit, Format, Quality, Transition, Sustain, CodePage, Placement, Monitors, Motion, Jobs, Caption, CaptionCorner, Clock, ClockMonitors };
 std::string Expected(ValueKind kind);
 
 // The candidate nearest to `text` when it is close enough to be a slip of the

@@ -53,6 +53,10 @@ void CheckBeforeConverting(const SaverRequest& request) {
   const Motion motion = request.content.show_options ? request.content.show_options->motion : Motion::kClassic;
   const std::string effect_problem = EffectMotionProblem(request.content.defaults.Effect(), motion);
   if (!effect_problem.empty()) throw UsageError(effect_problem + " (--motion smooth)");
+  if (motion != Motion::kSmooth && request.content.show_options &&
+      request.content.show_options->clock != ClockFace::kNone) {
+    throw UsageError("the clock needs smooth motion (--motion smooth)");
+  }
   if (request.slides.size() > kMaxSlides && !request.allow_extra) {
     throw UsageError(std::to_string(request.slides.size()) + " slides given; the player shows at most " +
                      std::to_string(kMaxSlides) + " (give --allow-extra to pack the others all the same)");
@@ -186,7 +190,8 @@ void ApplyShowFile(const ShowFile& show, SaverRequest& request) {
   // A slide's own caption asks for the authors' texts unless the file says otherwise.
   const bool slide_captions =
       std::any_of(show.slides.begin(), show.slides.end(), [](const ShowFile::Slide& s) { return s.caption; });
-  if (show.placement || show.monitors || show.motion || show.caption || show.caption_corner || slide_captions) {
+  if (show.placement || show.monitors || show.motion || show.caption || show.caption_corner || show.clock ||
+      show.clock_monitors || slide_captions) {
     ShowOptions options = request.content.show_options.value_or(ShowOptions{});
     if (show.placement) options.placement = *show.placement;
     if (show.monitors) options.monitors = *show.monitors;
@@ -197,6 +202,8 @@ void ApplyShowFile(const ShowFile& show, SaverRequest& request) {
       options.caption = CaptionSource::kText;
     }
     if (show.caption_corner) options.caption_corner = *show.caption_corner;
+    if (show.clock) options.clock = *show.clock;
+    if (show.clock_monitors) options.clock_monitors = *show.clock_monitors;
     request.content.show_options = options;
   }
   if (show.msi) request.msi = show.msi;

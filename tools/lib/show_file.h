@@ -9,6 +9,7 @@
 //   order = "sequential"             transition = 20     sustain = 8
 //   placement = "whole"              monitors = "each"   motion = "smooth"
 //   caption = "text"                 caption_corner = "bottom-right"
+//   clock = "time"                   clock_monitors = "every"
 //   fit = "1920x1080"                format = "auto"     quality = 90
 //   output = "Harbour.exe"           player = "diascope.exe"
 //   codepage = 1252                  allow_extra = false
@@ -48,6 +49,8 @@ struct ShowFile {
   std::optional<Motion> motion;
   std::optional<CaptionSource> caption;
   std::optional<CaptionCorner> caption_corner;
+  std::optional<ClockFace> clock;
+  std::optional<ClockMonitors> clock_monitors;
   ConvertOverrides convert;
   struct Slide {
     std::string path;

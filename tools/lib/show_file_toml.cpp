@@ -20,7 +20,7 @@ const std::vector<std::string> kKeys = {"name",       "title",   "url",      "we
                                         "scaling",    "order",   "transition", "sustain",    "fit",
                                         "format",     "quality", "output",   "player",       "codepage",
                                         "allow_extra", "placement", "monitors", "motion",    "slides",
-                                        "msi", "caption", "caption_corner"};
+                                        "msi", "caption", "caption_corner", "clock", "clock_monitors"};
 const std::vector<std::string> kSlideKeys = {"path", "fit", "format", "quality", "caption"};
 const std::vector<std::string> kMsiKeys = {"output", "version"};
 
@@ -178,6 +178,8 @@ class ShowFileReader {
       else if (k == "motion") show.motion = Parsed(entry, ParseMotion, ValueKind::Motion);
       else if (k == "caption") show.caption = Parsed(entry, ParseCaptionSource, ValueKind::Caption);
       else if (k == "caption_corner") show.caption_corner = Parsed(entry, ParseCaptionCorner, ValueKind::CaptionCorner);
+      else if (k == "clock") show.clock = Parsed(entry, ParseClockFace, ValueKind::Clock);
+      else if (k == "clock_monitors") show.clock_monitors = Parsed(entry, ParseClockMonitors, ValueKind::ClockMonitors);
       else if (k == "transition") show.transition = Number(entry, 0, 50, ValueKind::Transition);
       else if (k == "sustain") show.sustain = Number(entry, 1, 60, ValueKind::Sustain);
       else if (k == "codepage") show.code_page = Parsed(entry, ParseCodePage, ValueKind::CodePage);

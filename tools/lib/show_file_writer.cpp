@@ -104,6 +104,8 @@ class ShowFileWriter {
     if (show.motion) line("motion", Quoted(MotionName(*show.motion)));
     if (show.caption) line("caption", Quoted(CaptionSourceName(*show.caption)));
     if (show.caption_corner) line("caption_corner", Quoted(CaptionCornerName(*show.caption_corner)));
+    if (show.clock) line("clock", Quoted(ClockFaceName(*show.clock)));
+    if (show.clock_monitors) line("clock_monitors", Quoted(ClockMonitorsName(*show.clock_monitors)));
     for (const std::string& entry : ConversionEntries(show.convert)) out << entry << "\n";
     if (show.output) line("output", Quoted(Path(*show.output)));
     if (show.player) line("player", Quoted(Path(*show.player)));
