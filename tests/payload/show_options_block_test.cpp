@@ -41,6 +41,11 @@ TEST(ShowOptionsBlock, CaptionAndClockFieldsRoundTripAndAShowWithoutThemKeepsIts
       EXPECT_EQ(Parse(FormatShowOptions(options)), options);
     }
   }
+  // A corner or the clock's monitors read without their source are written back too.
+  ShowOptions corner_only{Placement::kWhole, MonitorMode::kEach, Motion::kSmooth, CaptionSource::kNone,
+                          CaptionCorner::kTopLeft};
+  corner_only.clock_monitors = ClockMonitors::kPrimary;
+  EXPECT_EQ(Parse(FormatShowOptions(corner_only)), corner_only);
   EXPECT_EQ(FormatShowOptions(ShowOptions{Placement::kWhole, MonitorMode::kEach, Motion::kSmooth}),
             Block({kFieldPlacement, 1, 1, kFieldMonitors, 1, 2, kFieldMotion, 1, 1}));
   // Values a later player may add keep the rest of the block.
