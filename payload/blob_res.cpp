@@ -15,6 +15,7 @@ std::unique_ptr<Picture> gTitlePicture;
 SlideList gSlideList;
 std::string gWebAddress;
 ShowOptions gShowOptions;
+std::vector<SlideCaption> gSlideCaptions;
 std::string gPayloadPath;
 
 namespace {
@@ -158,12 +159,26 @@ bool ReadPictureBlob(std::unique_ptr<Picture>& picture) {
   }
 }
 
-ShowOptions ReadShowOptions() {
+ShowOptions ReadShowOptions(std::vector<SlideCaption>* captions) {
+  if (captions) captions->clear();
   // Reads no more than a block can hold, however much follows (a signature).
   uint8_t bytes[kShowOptionsMaxSize];
   uint32_t got = 0;
-  if (!gPayloadFile.IsOpen() || !gPayloadFile.Read(bytes, sizeof bytes, got)) return ShowOptions{};
-  return ParseShowOptions(bytes, got).value_or(ShowOptions{});
+  if (!gPayloadFile.IsOpen()) return ShowOptions{};
+  const uint64_t start = gPayloadFile.Position();
+  if (!gPayloadFile.Read(bytes, sizeof bytes, got)) return ShowOptions{};
+  const std::optional<ShowOptions> options = ParseShowOptions(bytes, got);
+  if (!options) return ShowOptions{};
+  if (captions && options->caption != CaptionSource::kNone) {
+    // Damage here costs the captions only.
+    std::vector<uint8_t> block(kSlideCaptionsMaxSize);
+    const uint64_t at = start + kShowOptionsHeaderSize + GetU16(bytes + 5);
+    if (at <= UINT32_MAX && gPayloadFile.Seek(uint32_t(at)) &&
+        gPayloadFile.Read(block.data(), uint32_t(block.size()), got)) {
+      *captions = ParseSlideCaptions(block.data(), got).value_or(std::vector<SlideCaption>{});
+    }
+  }
+  return *options;
 }
 
 void FreePictures() {
@@ -174,6 +189,7 @@ void FreePictures() {
 void LoadPayloadFrom(const std::string& path, bool with_slides) {
   FreePictures();
   gShowOptions = ShowOptions{};
+  gSlideCaptions.clear();
   OpenPayload(path);
   struct Closer {
     ~Closer() { ClosePayload(); }
@@ -191,7 +207,7 @@ void LoadPayloadFrom(const std::string& path, bool with_slides) {
     if (gSlideList.Count() < kMaxSlides) gSlideList.Append(std::move(slide));
   }
   ReadStringBlob(gWebAddress);
-  gShowOptions = ReadShowOptions();
+  gShowOptions = ReadShowOptions(&gSlideCaptions);
 }
 
 void LoadPayload(bool with_slides) { LoadPayloadFrom(ModuleFileName(), with_slides); }

@@ -9,6 +9,7 @@
 
 #include "payload/blob_format.h"
 #include "payload/show_options_block.h"
+#include "payload/slide_captions_block.h"
 #include "platform/picture.h"
 
 namespace diascope {
@@ -35,6 +36,9 @@ extern SlideList gSlideList;
 extern std::string gWebAddress;
 // From the block after the records; the defaults when there is none.
 extern ShowOptions gShowOptions;
+// From the block after the options, one per slide; empty when there is none
+// or it is damaged.
+extern std::vector<SlideCaption> gSlideCaptions;
 extern std::string gPayloadPath;
 
 struct Blob {
@@ -56,8 +60,9 @@ Blob ReadBlob();
 bool ReadStringBlob(std::string& text);
 void ReadDefaultsBlob(PayloadDefaults& defaults);
 bool ReadPictureBlob(std::unique_ptr<Picture>& picture);
-// What the bytes after the last record hold; never throws.
-ShowOptions ReadShowOptions();
+// What the bytes after the last record hold, with the slides' captions when
+// asked; never throws.
+ShowOptions ReadShowOptions(std::vector<SlideCaption>* captions = nullptr);
 [[noreturn]] void RaiseCorruptBlob();
 
 }  // namespace diascope

@@ -14,9 +14,12 @@
 // of the wrong size, a placement of an unknown value, a field given twice) and
 // the whole block is ignored: the show plays with the default options. A
 // monitor mode of an unknown value (one a later player may add) plays as
-// kPrimary, a motion or a random order of an unknown value as kClassic, and
-// portrait pairs of an unknown value as off; each leaves the other fields in
-// force.
+// kPrimary, a motion or a random order of an unknown value as kClassic,
+// portrait pairs of an unknown value as off, a caption source of an unknown
+// value as kNone, a corner of an unknown value as kBottomRight, a clock of an
+// unknown value as kNone and its monitors as kEvery; each leaves the other
+// fields in force. The caption and clock fields are written only when they
+// differ from the defaults, so a show without them keeps its earlier bytes.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -49,6 +52,34 @@ enum class RandomOrder : uint8_t {
   kShuffle = 1,  // dealt like a deck: every slide once a round, each round anew
 };
 
+// Where the slides' captions come from; the texts and dates themselves are in
+// the captions' block after this one (payload/slide_captions_block.h).
+enum class CaptionSource : uint8_t {
+  kNone = 0,
+  kText = 1,  // the author's own text for each slide
+  kDate = 2,  // the date the photo was taken, formatted by the viewer's system
+  kName = 3,  // the picture's file name without its extension
+};
+
+enum class CaptionCorner : uint8_t {
+  kBottomRight = 0,
+  kBottomLeft = 1,
+  kTopLeft = 2,
+  kTopRight = 3,
+};
+
+// A clock on the screen: the viewer's own time (and date) from the system.
+enum class ClockFace : uint8_t {
+  kNone = 0,
+  kTime = 1,
+  kDateTime = 2,
+};
+
+enum class ClockMonitors : uint8_t {
+  kEvery = 0,
+  kPrimary = 1,
+};
+
 struct ShowOptions {
   Placement placement = Placement::kClassic;
   MonitorMode monitors = MonitorMode::kPrimary;
@@ -56,9 +87,14 @@ struct ShowOptions {
   RandomOrder random_order = RandomOrder::kClassic;
   // Two portrait slides in a row shown side by side on a landscape monitor.
   bool portrait_pairs = false;
+  CaptionSource caption = CaptionSource::kNone;
+  CaptionCorner caption_corner = CaptionCorner::kBottomRight;
+  ClockFace clock = ClockFace::kNone;
+  ClockMonitors clock_monitors = ClockMonitors::kEvery;
   bool operator==(const ShowOptions& o) const {
     return placement == o.placement && monitors == o.monitors && motion == o.motion &&
-           random_order == o.random_order && portrait_pairs == o.portrait_pairs;
+           random_order == o.random_order && portrait_pairs == o.portrait_pairs && caption == o.caption &&
+           caption_corner == o.caption_corner && clock == o.clock && clock_monitors == o.clock_monitors;
   }
   bool operator!=(const ShowOptions& o) const { return !(*this == o); }
 };
@@ -76,6 +112,10 @@ enum ShowOptionField : uint8_t {
   kFieldMotion = 3,
   kFieldOrder = 4,
   kFieldPairs = 5,
+  kFieldCaption = 6,
+  kFieldCaptionCorner = 7,
+  kFieldClock = 8,
+  kFieldClockMonitors = 9,
 };
 
 // The options in the bytes that follow the last record; nullopt when there is

@@ -136,6 +136,8 @@ void AnimationEngine::AnimationThread() {
     context.sleeper = &sleeper_;
     context.random = &random;
     context.decoded = &decoded_;
+    context.captions = source_.Captions();
+    context.clock = source_.OnScreenClock();
     if (Smooth()) context.screen = frames_;
     if (Pairs()) context.pairs = &pairs_;
     if (!role_.lockstep) context.slide_number = role_.index % source_.SlideCount();

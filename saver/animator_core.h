@@ -64,6 +64,8 @@ class ClockSeededRandom : public RandomSource {
 };
 
 class SlideShowSource;
+class SlideCaptions;
+class ScreenClock;
 class DecodedSlides;
 class FrameSink;
 class PairSlides;
@@ -83,6 +85,10 @@ struct AnimationContext {
   Sleeper* sleeper = nullptr;
   RandomSource* random = nullptr;
   DecodedSlides* decoded = nullptr;
+  // Set when the show's slides carry captions.
+  SlideCaptions* captions = nullptr;
+  // Set when a clock is laid over the show's smooth frames.
+  ScreenClock* clock = nullptr;
   // Set for a smooth show: its frames, which clears go through too.
   FrameSink* screen = nullptr;
   // Set where the show pairs portrait slides: the pairs' pictures.

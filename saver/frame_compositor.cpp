@@ -8,6 +8,7 @@
 #include "platform/exception.h"
 #include "saver/band_worker.h"
 #include "saver/pixel_rows.h"
+#include "saver/text_plate.h"
 
 namespace diascope {
 namespace {
@@ -244,11 +245,15 @@ void FrameCompositor::Compose(const FrameDescription& description, const Image* 
   }
   if (!split || !worker_) {
     upper_->Draw(description, current, next, background, 0, frame.height, frame);
-    return;
+  } else {
+    const int32_t middle = frame.height / 2;
+    worker_->RunBeside([&] { lower_->Draw(description, current, next, background, middle, frame.height, frame); },
+                       [&] { upper_->Draw(description, current, next, background, 0, middle, frame); });
   }
-  const int32_t middle = frame.height / 2;
-  worker_->RunBeside([&] { lower_->Draw(description, current, next, background, middle, frame.height, frame); },
-                     [&] { upper_->Draw(description, current, next, background, 0, middle, frame); });
+  // Small, so drawn after the bands on this thread.
+  for (const FrameOverlay& overlay : description.overlays) {
+    if (overlay.mask) DrawTextPlate(frame, *overlay.mask, overlay.plate, overlay.text);
+  }
 }
 
 void BlendRow(uint32_t* dst, const uint32_t* src, int32_t count, uint8_t opacity) {

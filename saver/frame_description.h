@@ -2,10 +2,12 @@
 // One frame of smooth motion as data: a few layers over a background colour,
 // so the software compositor and a graphics-card path draw the same picture.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/canvas.h"
 #include "platform/geometry.h"
+#include "platform/text_raster.h"
 
 namespace diascope {
 
@@ -34,9 +36,17 @@ struct FrameLayer {
   uint8_t opacity = 255;
 };
 
+// Text on a dark plate over everything (the clock), in frame coordinates.
+struct FrameOverlay {
+  Rect plate;
+  Rect text;
+  std::shared_ptr<const TextMask> mask;
+};
+
 struct FrameDescription {
   Color background = 0;
   std::vector<FrameLayer> layers;  // bottom first
+  std::vector<FrameOverlay> overlays = {};  // over the layers; only frames drawn in software have them
 };
 
 }  // namespace diascope

@@ -11,6 +11,7 @@ std::string SoftwareBeforeCard(const ShowSurface& surface) {
   // One swap chain on the window holds one show; a show in a part of the
   // window (several monitors) would need its own.
   if (!surface.whole_window) return "show in part of the window";
+  if (surface.clock) return "the clock";
   return {};
 }
 

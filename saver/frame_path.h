@@ -33,6 +33,7 @@ struct ShowSurface {
   bool whole_window = false;  // the show covers the whole saver window
   bool preview = false;       // the control panel's small preview
   bool software_forced = false;
+  bool clock = false;  // the clock is laid over frames composed in memory only
 };
 
 // Empty when the card may be tried; otherwise why not, for the trace.

@@ -8,6 +8,7 @@
 
 #include "payload/blob_res.h"
 #include "platform/display_monitors_win.h"
+#include "platform/dpi_win.h"
 #include "platform/input_ticks_win.h"
 #include "platform/registry_win.h"
 #include "saver/animator_core.h"
@@ -129,8 +130,38 @@ TScrForm::~TScrForm() {
 
 void TScrForm::FormCreate() { AddShow(RECT{0, 0, 0, 0}, source_, ShowRole{}); }
 
-void TScrForm::AddShow(const RECT& area, const SlideShowSource& source, ShowRole role,
+void TScrForm::AddShow(const RECT& area, const SlideShowSource& given, ShowRole role,
                        std::unique_ptr<SlideShowSource> own_source) {
+  const SlideShowSource* shown = &given;
+  // Captions and the clock belong to the full-screen show: the control
+  // panel's preview is too small to read them.
+  const Size monitor = ::IsRectEmpty(&area)
+                           ? Size{::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}
+                           : Size{area.right - area.left, area.bottom - area.top};
+  const ShowOptions& options = gShowOptions;
+  std::unique_ptr<SlideCaptions> captions;
+  if (FullScreenMode && options.caption != CaptionSource::kNone && !gSlideCaptions.empty()) {
+    captions = std::make_unique<SlideCaptions>(
+        CaptionTexts(gSlideCaptions, [](const CaptionDate& d) { return LongDateText(d.year, d.month, d.day); }),
+        options.caption_corner, text_raster_, monitor.height, WindowDpi(Handle()));
+  }
+  std::unique_ptr<ScreenClock> clock;
+  if (FullScreenMode && options.clock != ClockFace::kNone && options.motion == Motion::kSmooth &&
+      (options.clock_monitors == ClockMonitors::kEvery || role.index == 0)) {
+    const bool with_date = options.clock == ClockFace::kDateTime;
+    clock = std::make_unique<ScreenClock>(
+        [with_date] {
+          const LocalClock now = LocalClockNow(with_date);
+          return ScreenClock::Now{now.minute, now.text};
+        },
+        text_raster_, monitor, WindowDpi(Handle()), ClockCorner(options.caption, options.caption_corner));
+  }
+  if (captions || clock) {
+    own_source = std::make_unique<OverlaidSlideSource>(given, std::move(own_source), std::move(captions),
+                                                       std::move(clock));
+    shown = own_source.get();
+  }
+  const SlideShowSource& source = *shown;
   auto show = std::make_unique<Show>();
   show->area = area;
   show->own_source = std::move(own_source);
@@ -163,6 +194,7 @@ std::unique_ptr<FallbackFrames> TScrForm::CardFrames(const RECT& area, const Sli
   surface.smooth = source.Settings().motion == Motion::kSmooth;
   surface.whole_window = ::EqualRect(&area, &client) != FALSE;
   surface.preview = preview_area_ != nullptr || !FullScreenMode;
+  surface.clock = source.OnScreenClock() != nullptr;
   // A per-user REG_DWORD under the frames' subkey; 0 when missing or of another type.
   const std::string key = std::string(kSettingsKey) + "\\" + kFramesSubkey;
   const auto number = [&key](const char* name) {

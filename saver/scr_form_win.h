@@ -18,7 +18,9 @@
 #include "platform/area_canvas.h"
 #include "platform/gdi_canvas_win.h"
 #include "platform/win_threading_win.h"
+#include "platform/text_raster_win.h"
 #include "saver/animation_engine.h"
+#include "saver/overlaid_slide_source.h"
 #include "saver/d3d_frame_screen_win.h"
 #include "saver/fallback_frames.h"
 #include "saver/frame_screen.h"
@@ -130,6 +132,7 @@ class TScrForm : public Form {
   };
 
   ProgramSlideSource source_;
+  GdiTextRaster text_raster_;  // stateless; the shows' threads share it
   WinThreadLauncher threads_;
   WinSleeper sleeper_;
   WinClock clock_;

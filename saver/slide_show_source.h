@@ -25,6 +25,9 @@ struct ShowSettings {
   bool portrait_pairs = false;
 };
 
+class SlideCaptions;
+class ScreenClock;
+
 class SlideShowSource {
  public:
   virtual ~SlideShowSource() = default;
@@ -34,6 +37,10 @@ class SlideShowSource {
   virtual ShowSettings Settings() const = 0;
   virtual Size ScreenSize() const = 0;
   virtual bool FullScreen() const = 0;
+  // The captions drawn onto this show's slides; none by default.
+  virtual SlideCaptions* Captions() const { return nullptr; }
+  // The clock over this show's frames; none by default.
+  virtual ScreenClock* OnScreenClock() const { return nullptr; }
 };
 
 }  // namespace diascope

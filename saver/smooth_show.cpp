@@ -1,10 +1,13 @@
 #include "saver/smooth_show.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "saver/animation_engine.h"
 #include "saver/pair_picture.h"
+#include "saver/screen_clock.h"
+#include "saver/slide_captions.h"
 #include "saver/slide_placement.h"
 #include "saver/slide_show_source.h"
 #include "saver/transition_effects.h"
@@ -44,6 +47,18 @@ int32_t SmoothTransitionMs(int32_t effect, bool in, int32_t duration_ms) {
   if (effect == kEffectCut) return 0;
   if (!in && (effect == kEffectSlideLeftRight || effect == kEffectSlideTopBottom)) return 0;
   return std::max(duration_ms, 0);
+}
+
+Rect SmoothShow::CaptionArea(const HeldSlide& slide) {
+  const Rect whole{0, 0, slide.pixels->width, slide.pixels->height};
+  if (!slide.pans) return whole;
+  // The views move straight from start to end, so what both show is shown
+  // all the way.
+  const SourceRect& a = slide.path.start;
+  const SourceRect& b = slide.path.end;
+  return Intersect(whole, Rect{int32_t(std::ceil(std::max(a.left, b.left))), int32_t(std::ceil(std::max(a.top, b.top))),
+                              int32_t(std::floor(std::min(a.right, b.right))),
+                              int32_t(std::floor(std::min(a.bottom, b.bottom)))});
 }
 
 SlideView SmoothShow::HeldSlide::ViewAt(double t) const {
@@ -97,6 +112,9 @@ SmoothShow::HeldSlide SmoothShow::PrepareNext(int32_t effect) {
   ahead_ = DecodedAhead{};
   if (!next.pixels) next.pixels = Decode(picture, size);
   if (next.pans) next.path = ChoosePanZoom(SizeOf(next.screen), Seed(*context_.random));
+  if (context_.captions) {
+    next.pixels = context_.captions->Captioned(context_.slide_number, next.pixels, CaptionArea(next));
+  }
   return next;
 }
 
@@ -190,10 +208,32 @@ void SmoothShow::Animate(int64_t length_ms, const std::function<FrameDescription
   FramePacer pacer(*pacing_.clock, pacing_.refresh_ns, std::max<int64_t>(length_ms, 0) * kNsPerMs);
   do {
     const int64_t at = pacer.NextFrameAt();
-    screen_.Compose(describe(pacer.FractionAt(at)), current, next);
+    if (context_.clock) context_.clock->Look();
+    FrameDescription frame = describe(pacer.FractionAt(at));
+    if (context_.clock) {
+      // Kept, with only the pixels it shows, so that the clock's minute can
+      // be drawn over it again while nothing moves.
+      last_ = LastFrame{frame, Shows(frame, LayerPicture::kCurrent) ? current : nullptr,
+                        Shows(frame, LayerPicture::kNext) ? next : nullptr, true};
+      context_.clock->AddTo(frame);
+    }
+    screen_.Compose(frame, current, next);
     pacer.Delay(WaitUntil(at));
     screen_.Present();
   } while (!pacer.Finished());
+}
+
+bool SmoothShow::Shows(const FrameDescription& frame, LayerPicture picture) {
+  return std::any_of(frame.layers.begin(), frame.layers.end(),
+                     [picture](const FrameLayer& l) { return l.picture == picture && l.opacity != 0; });
+}
+
+void SmoothShow::RedrawForClock() {
+  if (!context_.clock || !last_.held || !context_.clock->Look()) return;
+  FrameDescription frame = last_.description;
+  context_.clock->AddTo(frame);
+  screen_.Compose(frame, last_.current, last_.next);
+  screen_.Present();
 }
 
 int64_t SmoothShow::WaitUntil(int64_t at_ns) {
@@ -204,6 +244,7 @@ int64_t SmoothShow::WaitUntil(int64_t at_ns) {
       held += HoldWhilePaused();
       continue;
     }
+    RedrawForClock();
     const int64_t now = NowNs();
     if (now >= at_ns + held) return held;
     pacing_.wait->WaitUntil(std::min(at_ns + held, now + kFlagCheckNs));

@@ -66,6 +66,9 @@ class SmoothShow {
   };
 
   HeldSlide PrepareNext(int32_t effect);
+  // Where a slide's caption goes in its prepared pixels: inside what every
+  // frame of the slide shows.
+  static Rect CaptionArea(const HeldSlide& slide);
   std::shared_ptr<const Image> Decode(const Picture& picture, Size size);
   void DecodeAhead();
   void BringIn(const HeldSlide& next, int32_t duration_ms);
@@ -74,6 +77,10 @@ class SmoothShow {
   // Frames of describe(t) for length_ms, t from 0 to 1 by the clock.
   void Animate(int64_t length_ms, const std::function<FrameDescription(double)>& describe,
                const std::shared_ptr<const Image>& current, const std::shared_ptr<const Image>& next);
+  // Whether a layer of the frame shows that picture.
+  static bool Shows(const FrameDescription& frame, LayerPicture picture);
+  // Puts the last frame up again with the clock when its minute has changed.
+  void RedrawForClock();
   // Waits until at_ns (put later by any pause) and returns how long pauses held it.
   int64_t WaitUntil(int64_t at_ns);
   // Holds while paused; how long it held.
@@ -91,6 +98,13 @@ class SmoothShow {
   std::function<void(SlideStage)> stage_;
   HeldSlide current_;
   DecodedAhead ahead_;
+  // The last frame drawn, without the clock; only while a clock is shown.
+  struct LastFrame {
+    FrameDescription description;
+    std::shared_ptr<const Image> current;
+    std::shared_ptr<const Image> next;
+    bool held = false;
+  } last_;
 };
 
 }  // namespace diascope

@@ -6,6 +6,7 @@
 
 #include "saver/decoded_slides.h"
 #include "saver/pair_picture.h"
+#include "saver/slide_captions.h"
 #include "saver/slide_show_source.h"
 
 namespace diascope {
@@ -243,8 +244,19 @@ void RunTransition(bool in, AnimationContext& context) {
   if (in && source.FullScreen() && !picture.Palette().empty()) context.canvas->SelectPalette(picture.Palette());
 
   const EffectTools tools{kWindowColor, *context.sleeper, *context.random};
-  EffectTable[size_t(effect)](*context.canvas, context.slide_rect, picture,
-                              TransitionDurationMs(settings.transition_tenths), in, tools);
+  const int32_t duration = TransitionDurationMs(settings.transition_tenths);
+  if (context.captions && context.captions->Has(context.slide_number)) {
+    // The picture keeps its pixels while the effect draws; the caption is
+    // drawn on a copy of them, made once for the way in and out.
+    const Image& pixels = picture.Pixels();
+    const std::shared_ptr<const Image> shown = context.captions->Captioned(
+        context.slide_number, std::shared_ptr<const Image>(std::shared_ptr<const Image>(), &pixels),
+        Rect{0, 0, pixels.width, pixels.height});
+    const CaptionedView captioned(picture, shown);
+    EffectTable[size_t(effect)](*context.canvas, context.slide_rect, captioned, duration, in, tools);
+    return;
+  }
+  EffectTable[size_t(effect)](*context.canvas, context.slide_rect, picture, duration, in, tools);
 }
 
 }  // namespace diascope

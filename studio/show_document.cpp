@@ -239,7 +239,7 @@ void ShowDocument::Load(const std::string& path) {
   s.motion = show.motion.value_or(s.motion);
   std::vector<DocumentPicture> pictures;
   for (ShowFile::Slide& slide : show.slides) {
-    pictures.push_back(DocumentPicture{TidyPath(slide.path), slide.convert, std::nullopt});
+    pictures.push_back(DocumentPicture{TidyPath(slide.path), slide.convert, std::nullopt, slide.caption});
   }
 
   // The keys the window has no control for travel as they came.
@@ -249,6 +249,10 @@ void ShowDocument::Load(const std::string& path) {
   extras.code_page = show.code_page;
   extras.allow_extra = show.allow_extra;
   extras.msi = show.msi;
+  extras.caption = show.caption;
+  extras.caption_corner = show.caption_corner;
+  extras.clock = show.clock;
+  extras.clock_monitors = show.clock_monitors;
   extras.convert.format = show.convert.format;
   extras.random_order = show.random_order;
   extras.pairs = show.pairs;
@@ -277,7 +281,9 @@ ShowFile ShowDocument::ToShowFile() const {
   if (!s.url.empty()) show.url = s.url;
   show.convert.fit = s.fit;
   show.convert.quality = s.quality;
-  for (const DocumentPicture& picture : pictures_) show.slides.push_back({picture.path, picture.convert});
+  for (const DocumentPicture& picture : pictures_) {
+    show.slides.push_back({picture.path, picture.convert, picture.caption});
+  }
   return show;
 }
 

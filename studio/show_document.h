@@ -50,6 +50,7 @@ struct DocumentPicture {
   // A slide's own fit, format and quality from a loaded file, saved back as found.
   ConvertOverrides convert;
   std::optional<PictureFacts> facts;  // empty until the window has looked
+  std::optional<std::string> caption = std::nullopt;  // a loaded slide's own, saved back as found
 };
 
 // The choices of the saver's Configuration dialog and the author's extras.

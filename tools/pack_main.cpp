@@ -112,6 +112,17 @@ const char kUsage[] =
     "      --motion MOTION       how transitions move: smooth (default; every\n"
     "                            effect drawn at the display's pace) or classic\n"
     "                            (the effects' timed steps)\n"
+    "      --caption SOURCE      a caption on each slide: none (default), text\n"
+    "                            (each slide's caption in the show file), date\n"
+    "                            (the day the photo was taken, from its EXIF\n"
+    "                            data, shown in the viewer's own date format) or\n"
+    "                            name (the picture's file name without extension)\n"
+    "      --caption-corner CORNER  where captions stand: bottom-right (default),\n"
+    "                            bottom-left, top-left or top-right\n"
+    "      --clock FACE          a small clock in a corner, in the viewer's own\n"
+    "                            format: none (default), time or date-time; it\n"
+    "                            moves a little every minute (smooth motion only)\n"
+    "      --clock-monitors WHERE  every monitor (default) or the primary only\n"
     "      --transition TENTHS   transition time in tenths of a second, 0..50\n"
     "                            (default 20)\n"
     "      --sustain SECONDS     time each slide stays, 1..60 (default 10)\n"
@@ -235,7 +246,8 @@ int RequireCodePage(const std::string& text) {
 // Options without a letter.
 enum LongOption : int {
   kOrder = 1000, kTransition, kSustain, kStrict, kSign, kSignPasswordFile, kFit, kFormat, kQuality, kForce,
-  kAllowExtra, kCodePage, kVersion, kPlacement, kMonitors, kMotion, kRandomOrder, kPairs
+  kAllowExtra, kCodePage, kVersion, kPlacement, kMonitors, kMotion, kRandomOrder, kPairs, kCaption, kCaptionCorner,
+  kClock, kClockMonitors
 };
 
 bool IsShowFile(const std::string& path) {
@@ -268,6 +280,10 @@ void ApplyShowFile(ShowFile show, const std::set<int>& given, PackRequest& reque
   keep(kMotion, show.motion);
   keep(kRandomOrder, show.random_order);
   keep(kPairs, show.pairs);
+  keep(kCaption, show.caption);
+  keep(kCaptionCorner, show.caption_corner);
+  keep(kClock, show.clock);
+  keep(kClockMonitors, show.clock_monitors);
   keep(kFit, show.convert.fit);
   keep(kFormat, show.convert.format);
   keep(kQuality, show.convert.quality);
@@ -293,6 +309,10 @@ PackRequest ParseArguments(int argc, char** argv) {
       {"motion", required_argument, nullptr, kMotion},
       {"random-order", required_argument, nullptr, kRandomOrder},
       {"pairs", no_argument, nullptr, kPairs},
+      {"caption", required_argument, nullptr, kCaption},
+      {"caption-corner", required_argument, nullptr, kCaptionCorner},
+      {"clock", required_argument, nullptr, kClock},
+      {"clock-monitors", required_argument, nullptr, kClockMonitors},
       {"help", no_argument, nullptr, 'h'},          {nullptr, 0, nullptr, 0}};
 
   PackRequest request;
@@ -337,6 +357,21 @@ PackRequest ParseArguments(int argc, char** argv) {
       case kRandomOrder:
         request.content.show_options->random_order =
             Require(ParseRandomOrder(value), "--random-order", value, ValueKind::RandomOrder);
+        break;
+      case kCaption:
+        request.content.show_options->caption =
+            Require(ParseCaptionSource(value), "--caption", value, ValueKind::Caption);
+        break;
+      case kCaptionCorner:
+        request.content.show_options->caption_corner =
+            Require(ParseCaptionCorner(value), "--caption-corner", value, ValueKind::CaptionCorner);
+        break;
+      case kClock:
+        request.content.show_options->clock = Require(ParseClockFace(value), "--clock", value, ValueKind::Clock);
+        break;
+      case kClockMonitors:
+        request.content.show_options->clock_monitors =
+            Require(ParseClockMonitors(value), "--clock-monitors", value, ValueKind::ClockMonitors);
         break;
       case kStrict: request.strict = true; break;
       case kSign: request.sign_pkcs12 = value; break;
@@ -567,9 +602,31 @@ int Inspect(int argc, char** argv) {
   }
   if (info.show_options) {
     const ShowOptions& o = *info.show_options;
-    Print(stdout, "show options: placement %s, monitors %s, motion %s, random order %s, pairs %s\n",
+    Print(stdout, "show options: placement %s, monitors %s, motion %s, random order %s, pairs %s",
           PlacementName(o.placement), MonitorModeName(o.monitors), MotionName(o.motion),
           RandomOrderName(o.random_order), o.portrait_pairs ? "on" : "off");
+    if (o.caption != CaptionSource::kNone) {
+      Print(stdout, ", caption %s in the %s corner", CaptionSourceName(o.caption), CaptionCornerName(o.caption_corner));
+    }
+    if (o.clock != ClockFace::kNone) {
+      Print(stdout, ", clock %s on %s", ClockFaceName(o.clock),
+            o.clock_monitors == ClockMonitors::kPrimary ? "the primary monitor" : "every monitor");
+    }
+    Print(stdout, "\n");
+    if (o.caption != CaptionSource::kNone && !info.captions) {
+      Print(stdout, "captions: none readable (the show plays without them)\n");
+    }
+    if (info.captions) {
+      for (size_t i = 0; i < info.captions->size(); ++i) {
+        const SlideCaption& c = (*info.captions)[i];
+        if (c.kind == SlideCaption::Kind::kText) {
+          Print(stdout, "  caption of slide %zu: \"%s\"\n", i + 1, FromCodePage(c.text, code_page).c_str());
+        } else if (c.kind == SlideCaption::Kind::kDate) {
+          Print(stdout, "  caption of slide %zu: taken %04u-%02u-%02u\n", i + 1, unsigned(c.date.year),
+                unsigned(c.date.month), unsigned(c.date.day));
+        }
+      }
+    }
   } else if (!info.records.empty() && info.error.empty()) {
     Print(stdout,
           "no show options: placement classic, monitors primary, motion classic, random order classic, pairs off\n");

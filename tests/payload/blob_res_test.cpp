@@ -142,6 +142,26 @@ TEST_F(PayloadFileTest, ReadsTheShowOptionsAfterTheAddress) {
   EXPECT_EQ(gWebAddress, "http://example.com/");
 }
 
+TEST_F(PayloadFileTest, ReadsTheCaptionsAfterTheOptionsAndDamageThereCostsOnlyThem) {
+  PayloadContent content = Content(2);
+  content.show_options = ShowOptions{Placement::kWhole, MonitorMode::kEach, Motion::kSmooth, RandomOrder::kClassic, false, CaptionSource::kText,
+                                     CaptionCorner::kTopLeft};
+  content.captions = {SlideCaption{SlideCaption::Kind::kText, "Pier", {}}, SlideCaption{}};
+  std::vector<uint8_t> file = JoinHostAndPayload(Host(), WritePayloadRecords(content));
+  file.insert(file.end(), 3000, 0x30);  // a signature
+  Write(file);
+  LoadPayloadFrom(path_, true);
+  EXPECT_EQ(gShowOptions, *content.show_options);
+  EXPECT_EQ(gSlideCaptions, content.captions);
+
+  file[file.size() - 3000 - 8] ^= 0x01;  // in the text "Pier"
+  Write(file);
+  LoadPayloadFrom(path_, true);
+  EXPECT_TRUE(gSlideCaptions.empty());
+  EXPECT_EQ(gShowOptions, *content.show_options);
+  EXPECT_EQ(gSlideList.Count(), 2);
+}
+
 // The dialogs load no slides, yet offer what the show's motion plays.
 TEST_F(PayloadFileTest, TheDialogShareReadsTheShowOptionsPastTheSlides) {
   PayloadContent content = Content(3);

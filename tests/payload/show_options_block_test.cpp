@@ -37,6 +37,45 @@ TEST(ShowOptionsBlock, RoundTripsEveryPlacementMonitorModeMotionRandomOrderAndPa
   }
 }
 
+TEST(ShowOptionsBlock, CaptionAndClockFieldsRoundTripAndAShowWithoutThemKeepsItsBytes) {
+  for (CaptionSource caption : {CaptionSource::kText, CaptionSource::kDate, CaptionSource::kName}) {
+    for (CaptionCorner corner : {CaptionCorner::kBottomRight, CaptionCorner::kBottomLeft, CaptionCorner::kTopLeft,
+                                 CaptionCorner::kTopRight}) {
+      const ShowOptions options{Placement::kWhole, MonitorMode::kEach, Motion::kSmooth, RandomOrder::kClassic, false, caption, corner};
+      EXPECT_EQ(Parse(FormatShowOptions(options)), options);
+    }
+  }
+  // A corner or the clock's monitors read without their source are written back too.
+  ShowOptions corner_only{Placement::kWhole, MonitorMode::kEach, Motion::kSmooth, RandomOrder::kClassic, false, CaptionSource::kNone,
+                          CaptionCorner::kTopLeft};
+  corner_only.clock_monitors = ClockMonitors::kPrimary;
+  EXPECT_EQ(Parse(FormatShowOptions(corner_only)), corner_only);
+  EXPECT_EQ(FormatShowOptions(ShowOptions{Placement::kWhole, MonitorMode::kEach, Motion::kSmooth}),
+            Block({kFieldPlacement, 1, 1, kFieldMonitors, 1, 2, kFieldMotion, 1, 1, kFieldOrder, 1, 0, kFieldPairs, 1, 0}));
+  // Values a later player may add keep the rest of the block.
+  const auto later = Parse(Block({kFieldCaption, 1, 9, kFieldCaptionCorner, 1, 9, kFieldPlacement, 1, 1}));
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->caption, CaptionSource::kNone);
+  EXPECT_EQ(later->caption_corner, CaptionCorner::kBottomRight);
+  EXPECT_EQ(later->placement, Placement::kWhole);
+  EXPECT_FALSE(Parse(Block({kFieldCaption, 2, 1, 0})));
+  EXPECT_FALSE(Parse(Block({kFieldClock, 1, 1, kFieldClock, 1, 1})));
+  const auto clock = Parse(Block({kFieldClock, 1, 7, kFieldClockMonitors, 1, 7, kFieldMotion, 1, 1}));
+  ASSERT_TRUE(clock);
+  EXPECT_EQ(clock->clock, ClockFace::kNone);
+  EXPECT_EQ(clock->clock_monitors, ClockMonitors::kEvery);
+  EXPECT_EQ(clock->motion, Motion::kSmooth);
+  for (ClockFace face : {ClockFace::kTime, ClockFace::kDateTime}) {
+    for (ClockMonitors where : {ClockMonitors::kEvery, ClockMonitors::kPrimary}) {
+      ShowOptions options{Placement::kWhole, MonitorMode::kEach, Motion::kSmooth};
+      options.clock = face;
+      options.clock_monitors = where;
+      EXPECT_EQ(Parse(FormatShowOptions(options)), options);
+    }
+  }
+  EXPECT_FALSE(Parse(Block({kFieldCaptionCorner, 1, 1, kFieldCaptionCorner, 1, 2})));
+}
+
 // A missing or unknown monitor mode plays on the primary, a missing or unknown
 // motion or random order plays classic, missing or unknown pairs are off; none
 // throws away the fields beside it.
@@ -85,7 +124,7 @@ TEST(ShowOptionsBlock, MonitorModeMotionRandomOrderOrPairsMissingOrUnknownPlaysA
 }
 
 TEST(ShowOptionsBlock, SkipsFieldsItDoesNotKnow) {
-  const auto parsed = Parse(Block({7, 3, 'a', 'b', 'c', kFieldPlacement, 1, 1, 200, 0}));
+  const auto parsed = Parse(Block({60, 3, 'a', 'b', 'c', kFieldPlacement, 1, 1, 200, 0}));
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->placement, Placement::kWhole);
   // No fields at all is a valid block with the default options.

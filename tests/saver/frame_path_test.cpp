@@ -18,6 +18,7 @@ TEST(FramePath, TheCardIsTriedOnlyForAWholeWindowSmoothShowNotForcedAway) {
       {{true, false, false, false}, "show in part of the window"},
       // The forcing value wins over the layout, so a user's choice is what the trace names.
       {{true, false, false, true}, "forced by Frames\\Software"},
+      {{true, true, false, false, true}, "the clock"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SoftwareBeforeCard(c.surface), c.expected)

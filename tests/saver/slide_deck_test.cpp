@@ -68,8 +68,11 @@ TEST(SlideDeck, MonitorsShareTheRoundsAndNeverShowOneSlideAtOnce) {
       const int32_t hand = c.turns[size_t(k) % c.turns.size()];
       const int32_t card = deck.Deal(hand, c.count, random);
       deck.Hold(hand, {card});
-      for (int32_t other = 0; other < 3; ++other)
-        if (other != hand) EXPECT_NE(card, showing[size_t(other)]) << what << " at " << k;
+      for (int32_t other = 0; other < 3; ++other) {
+        if (other != hand) {
+          EXPECT_NE(card, showing[size_t(other)]) << what << " at " << k;
+        }
+      }
       EXPECT_NE(card, showing[size_t(hand)]) << what << " at " << k;
       showing[size_t(hand)] = card;
       dealt.push_back(card);

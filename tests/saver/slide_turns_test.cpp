@@ -89,8 +89,11 @@ TEST(SlideTurns, RandomOrderPairsTheSlidesDrawnInARow) {
         }
         if (order == RandomOrder::kShuffle && k > 0) {
           const SlideTurn& before = turns[k - 1];
-          for (int32_t n : {t.first, t.second})
-            if (n) EXPECT_TRUE(n != before.first && n != before.second) << what << ": " << Text({before, t});
+          for (int32_t n : {t.first, t.second}) {
+            if (n) {
+              EXPECT_TRUE(n != before.first && n != before.second) << what << ": " << Text({before, t});
+            }
+          }
         }
       }
       EXPECT_GT(pairs, 5u) << what;

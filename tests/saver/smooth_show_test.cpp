@@ -14,6 +14,8 @@
 #include "platform/std_threading.h"
 #include "saver/animation_engine.h"
 #include "saver/pair_picture.h"
+#include "saver/screen_clock.h"
+#include "saver/slide_captions.h"
 #include "saver/transition_effects.h"
 #include "tests/support/show_doubles.h"
 
@@ -313,6 +315,81 @@ TEST_F(SmoothShowTest, PanAndZoomMovesThroughTheSustainAndAPauseHoldsItWhereItIs
   EXPECT_LE(differing(last_before, after.front()), step * 3 + 50);
   // Paused 5 s, so the movement runs until 17 s, and not before slide 2.
   for (const PutFrameRecord& f : after) EXPECT_FALSE(SlideAreaBlack(f));
+}
+
+// Pan and Zoom moves the slide under its caption; the caption stays in what
+// every frame shows of the slide.
+TEST_F(SmoothShowTest, ACaptionStaysInsideTheSlideThroughPanAndZoom) {
+  source.settings.effect = kEffectPanAndZoom;
+  source.settings.sustain_seconds = 10;
+  test::BoxTextRaster raster;
+  SlideCaptions captions({"Pier"}, CaptionCorner::kBottomRight, raster, 600, 96);
+  source.captions = &captions;
+  Play(12000);
+  const std::vector<PutFrameRecord> frames = Between(2100, 12000);
+  ASSERT_GE(frames.size(), 100u);
+  for (const PutFrameRecord& f : frames) {
+    int white = 0;
+    for (int32_t y = 0; y < 600; y += 4) {
+      for (int32_t x = 0; x < 800; x += 4) {
+        const uint32_t p = f.At(x, y);
+        if ((p & 0xF0F0F0) != 0xF0F0F0) continue;
+        ++white;
+        EXPECT_TRUE(x >= kSlide.left + kSlide.right / 2 && x < kSlide.right && y >= kSlide.top + kSlide.bottom / 2 &&
+                    y < kSlide.bottom)
+            << x << ", " << y;
+      }
+    }
+    ASSERT_GE(white, 20) << f.at;
+  }
+}
+
+// The clock is over every frame, and while nothing moves the screen is drawn
+// again only when its minute changes, each time a little elsewhere.
+TEST_F(SmoothShowTest, TheClockIsOverEveryFrameAndRedrawnOnlyOnceAMinute) {
+  source.settings.effect = kEffectWipeLeftRight;
+  source.settings.sustain_seconds = 150;
+  test::BoxTextRaster raster;
+  const int64_t kMinuteNs = 60'000 * kMs;
+  ScreenClock clock(
+      [this, kMinuteNs] {
+        const int64_t minute = time.now.load() / kMinuteNs;
+        return ScreenClock::Now{minute, "12:0" + std::to_string(minute)};
+      },
+      raster, Size{800, 600}, 96, CaptionCorner::kTopRight);
+  source.clock = &clock;
+  Play(152'000);
+  // Where the clock's white text is in a frame: its sampled points' extent.
+  auto text_at = [](const PutFrameRecord& f) {
+    Rect r{800, 600, 0, 0};
+    for (int32_t y = 0; y < 600; y += 4)
+      for (int32_t x = 0; x < 800; x += 4)
+        if (f.At(x, y) == 0xFFFFFF) r = Rect{std::min(r.left, x), std::min(r.top, y), std::max(r.right, x + 1),
+                                              std::max(r.bottom, y + 1)};
+    return r;
+  };
+  const std::vector<PutFrameRecord> moving = Between(0, 2000);
+  ASSERT_GE(moving.size(), 100u);
+  for (const PutFrameRecord& f : moving) {
+    const Rect r = text_at(f);
+    // Only the plain screen before the first slide goes without it.
+    if (r.IsEmpty() && SlideAreaBlack(f) && f.at == 0) continue;
+    ASSERT_FALSE(r.IsEmpty()) << f.at;
+    EXPECT_GE(r.left, 720) << f.at;  // top right, beside the slide
+    EXPECT_LE(r.bottom, 60) << f.at;
+  }
+  // At rest from 2 s to 152 s: the minutes change at 60 s and 120 s, each
+  // seen within a flag check.
+  const std::vector<PutFrameRecord> resting = Between(2001, 151'999);
+  ASSERT_EQ(resting.size(), 2u);
+  EXPECT_GE(resting[0].at, 60'000 * kMs);
+  EXPECT_LE(resting[0].at, 60'050 * kMs);
+  EXPECT_GE(resting[1].at, 120'000 * kMs);
+  EXPECT_LE(resting[1].at, 120'050 * kMs);
+  const Rect first = text_at(moving.back()), second = text_at(resting[0]), third = text_at(resting[1]);
+  EXPECT_TRUE(first != second && second != third) << first << second << third;
+  // The slide under it is as it was.
+  EXPECT_EQ(resting[0].At(400, 300), moving.back().At(400, 300));
 }
 
 TEST_F(SmoothShowTest, StopInTheMiddleOfATransitionEndsWithinAFlagCheck) {

@@ -47,7 +47,7 @@ TEST(ShowDocument, EditsKeepOrderAndMarkTheShowChanged) {
       {"move the last up", [](ShowDocument& d) { return d.MoveUp(2); }, true, {"a", "c", "b"}},
       {"move the first down", [](ShowDocument& d) { return d.MoveDown(0); }, true, {"b", "a", "c"}},
       {"remove the middle", [](ShowDocument& d) { return d.Remove(1); }, true, {"a", "c"}},
-      {"facts are no change", [](ShowDocument& d) { d.SetFacts(0, PictureFacts{640, 480, "JPEG", "", ""}); return false; },
+      {"facts are no change", [](ShowDocument& d) { d.SetFacts(0, PictureFacts{640, 480, "JPEG", "", "", ""}); return false; },
        false, {"a", "b", "c"}},
   };
   for (const auto& e : edits) {
@@ -166,7 +166,8 @@ class ShowDocumentFileTest : public ::testing::Test {
 TEST_F(ShowDocumentFileTest, SaveAndLoadKeepTheShowAndClearTheChangeMark) {
   const std::string hand = "codepage = 1251\noutput = \"out/Made.exe\"\nformat = \"bmp\"\nallow_extra = true\n"
                            "random_order = \"classic\"\npairs = true\n"
-                           "slides = [\"photos/a.jpg\", { path = \"photos/b.png\", quality = 50 }]\n";
+                           "caption = \"date\"\ncaption_corner = \"top-left\"\n"
+                           "slides = [\"photos/a.jpg\", { path = \"photos/b.png\", quality = 50, caption = \"Pier\" }]\n";
   WriteFileBytes(dir_ + "hand.toml", std::vector<uint8_t>(hand.begin(), hand.end()));
   ShowDocument document;
   document.Load(dir_ + "hand.toml");
@@ -209,6 +210,9 @@ TEST_F(ShowDocumentFileTest, SaveAndLoadKeepTheShowAndClearTheChangeMark) {
   EXPECT_EQ(file.allow_extra, true);
   EXPECT_EQ(file.random_order, RandomOrder::kClassic);
   EXPECT_EQ(file.pairs, true);
+  EXPECT_EQ(file.caption, CaptionSource::kDate);
+  EXPECT_EQ(file.caption_corner, CaptionCorner::kTopLeft);
+  EXPECT_EQ(file.slides[1].caption, "Pier");
 
   // A file that cannot be read leaves the document as it was.
   const std::string bad = "effect = \"sparkle\"\nslides = [\"a.jpg\"]\n";

@@ -68,7 +68,7 @@ TEST(ShowHistory, AnUndoKeepsWhatWasLearntOfAPictureSinceTheEdit) {
   Edit(document, history, [](ShowDocument& d) { d.Add({"C:\\a.jpg", "C:\\b.jpg"}); });
   Edit(document, history, [](ShowDocument& d) { Name(d, "Harbour"); });
   // The picture's look arrives after the step was taken.
-  document.SetFacts(1, PictureFacts{640, 480, "JPEG", "", ""});
+  document.SetFacts(1, PictureFacts{640, 480, "JPEG", "", "", ""});
   ASSERT_TRUE(history.Undo(document));
   EXPECT_EQ(Shown(document), "ab/");
   ASSERT_TRUE(document.Pictures()[1].facts);

@@ -22,7 +22,7 @@ Listed ListOf(const std::vector<ShowProblem>& problems) {
 }
 
 PictureFacts Looked(std::string problem = "", std::string warning = "") {
-  return PictureFacts{640, 480, "JPEG", std::move(warning), std::move(problem)};
+  return PictureFacts{640, 480, "JPEG", std::move(warning), std::move(problem), ""};
 }
 
 // A named show of two pictures looked at and found fine.

@@ -2,15 +2,18 @@
 // Test doubles for the slide show: a canvas that logs its calls over a software
 // canvas, a sleeper that runs on a virtual clock with scripted actions, scripted
 // random numbers, and a fixed slide source.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/software_canvas.h"
+#include "platform/text_raster.h"
 #include "platform/threading.h"
 #include "saver/animator_core.h"
 #include "saver/slide_show_source.h"
@@ -150,6 +153,8 @@ class FakeSource : public SlideShowSource {
   ShowSettings Settings() const override { return settings; }
   Size ScreenSize() const override { return screen; }
   bool FullScreen() const override { return full_screen; }
+  SlideCaptions* Captions() const override { return captions; }
+  ScreenClock* OnScreenClock() const override { return clock; }
 
   int32_t IndexOf(const Picture* picture) const {
     for (size_t i = 0; i < slides.size(); ++i)
@@ -161,6 +166,23 @@ class FakeSource : public SlideShowSource {
   ShowSettings settings;
   Size screen{800, 600};
   bool full_screen = true;
+  SlideCaptions* captions = nullptr;
+  ScreenClock* clock = nullptr;
+};
+
+// Text as a solid box of full coverage, half a line wide per character, cut
+// to the width allowed.
+class BoxTextRaster : public TextRaster {
+ public:
+  TextMask Draw(const std::string& text, int32_t pixel_height, int32_t max_width) override {
+    ++draws;
+    TextMask mask;
+    mask.width = std::min(int32_t(text.size()) * (pixel_height / 2), max_width);
+    mask.height = pixel_height;
+    mask.coverage.assign(size_t(std::max(mask.width, 0)) * size_t(mask.height), 255);
+    return mask;
+  }
+  std::atomic<int> draws{0};
 };
 
 // Clears both flags around each test: they are process-wide.

@@ -10,6 +10,7 @@
 #include "payload/blob_res.h"
 #include "settings/show_options.h"
 #include "tests/platform/jpeg_test_encoder.h"
+#include "tests/support/exif_jpeg.h"
 #include "tests/support/run_packer.h"
 #include "tests/support/stand_in_player.h"
 #include "tools/lib/file_bytes.h"
@@ -41,6 +42,69 @@ class PackCliTest : public ::testing::Test {
   std::string dir_;
   std::vector<uint8_t> jpeg_;
 };
+
+TEST_F(PackCliTest, CaptionsFromTheDateTakenTheFileNameOrTheShowFileAndAClock) {
+  WriteFileBytes(dir_ + "taken.jpg", test::WithExif(jpeg_, {false, "2024:05:12 14:03:27", "", "042", "+02:00"}));
+  const Result dated = RunPacker(Pack("--caption date " + dir_ + "taken.jpg " + dir_ + "a.jpg"));
+  ASSERT_EQ(dated.status, 0) << dated.output;
+  EXPECT_NE(dated.output.find("a.jpg): no date taken in its EXIF data; it shows no caption"), std::string::npos)
+      << dated.output;
+  LoadPayloadFrom(dir_ + "out.exe", true);
+  EXPECT_EQ(gShowOptions.caption, CaptionSource::kDate);
+  EXPECT_EQ(gShowOptions.caption_corner, CaptionCorner::kBottomRight);
+  EXPECT_EQ(gSlideCaptions, (std::vector<SlideCaption>{{SlideCaption::Kind::kDate, "", {2024, 5, 12}}, {}}));
+  const Result listed = RunPacker("inspect " + dir_ + "out.exe");
+  EXPECT_NE(listed.output.find("pairs off, caption date in the bottom-right corner\n"), std::string::npos)
+      << listed.output;
+  EXPECT_NE(listed.output.find("caption of slide 1: taken 2024-05-12\n"), std::string::npos) << listed.output;
+  EXPECT_EQ(listed.output.find("bytes after the payload"), std::string::npos) << listed.output;
+
+  ASSERT_EQ(RunPacker(Pack("-q --caption name --caption-corner TOP-LEFT " + dir_ + "taken.jpg")).status, 0);
+  LoadPayloadFrom(dir_ + "out.exe", true);
+  EXPECT_EQ(gShowOptions.caption_corner, CaptionCorner::kTopLeft);
+  EXPECT_EQ(gSlideCaptions, (std::vector<SlideCaption>{{SlideCaption::Kind::kText, "taken", {}}}));
+
+  // A slide's own caption asks for texts; the code page holds them as the name.
+  const std::string long_caption(70, 'w');
+  const std::string show = "player = \"player.exe\"\noutput = \"out.exe\"\ncaption_corner = \"top-right\"\n"
+                           "slides = [{ path = \"a.jpg\", caption = \"Caf\u00e9 du port\" }, \"a.jpg\",\n"
+                           "  { path = \"a.jpg\", caption = \"" + long_caption + "\" }]\n";
+  WriteFileBytes(dir_ + "show.toml", std::vector<uint8_t>(show.begin(), show.end()));
+  const Result from_file = RunPacker(dir_ + "show.toml");
+  ASSERT_EQ(from_file.status, 0) << from_file.output;
+  EXPECT_NE(from_file.output.find("is 70 characters long; a screen shows about 60 whole"), std::string::npos)
+      << from_file.output;
+  LoadPayloadFrom(dir_ + "out.exe", true);
+  EXPECT_EQ(gShowOptions.caption, CaptionSource::kText);
+  EXPECT_EQ(gShowOptions.caption_corner, CaptionCorner::kTopRight);
+  EXPECT_EQ(gSlideCaptions, (std::vector<SlideCaption>{{SlideCaption::Kind::kText, "Caf\xE9 du port", {}},
+                                                       {},
+                                                       {SlideCaption::Kind::kText, long_caption, {}}}));
+  EXPECT_NE(RunPacker("inspect " + dir_ + "out.exe").output.find("caption of slide 1: \"Caf\u00e9 du port\""),
+            std::string::npos);
+
+  // The clock: on the command line or in the show file, smooth motion only.
+  ASSERT_EQ(RunPacker(Pack("-q --clock date-time --clock-monitors primary " + dir_ + "a.jpg")).status, 0);
+  LoadPayloadFrom(dir_ + "out.exe", true);
+  EXPECT_EQ(gShowOptions.clock, ClockFace::kDateTime);
+  EXPECT_EQ(gShowOptions.clock_monitors, ClockMonitors::kPrimary);
+  EXPECT_NE(RunPacker("inspect " + dir_ + "out.exe").output.find("pairs off, clock date-time on the primary monitor\n"),
+            std::string::npos);
+  const std::string clock_show = "player = \"player.exe\"\noutput = \"out.exe\"\nclock = \"time\"\nslides = [\"a.jpg\"]\n";
+  WriteFileBytes(dir_ + "clock.toml", std::vector<uint8_t>(clock_show.begin(), clock_show.end()));
+  ASSERT_EQ(RunPacker("-q " + dir_ + "clock.toml").status, 0);
+  LoadPayloadFrom(dir_ + "out.exe", true);
+  EXPECT_EQ(gShowOptions.clock, ClockFace::kTime);
+  EXPECT_EQ(gShowOptions.clock_monitors, ClockMonitors::kEvery);
+  const Result classic_clock = RunPacker(Pack("--clock time --motion classic " + dir_ + "a.jpg"));
+  EXPECT_EQ(classic_clock.status, 2);
+  EXPECT_NE(classic_clock.output.find("the clock needs smooth motion (--motion smooth)"), std::string::npos)
+      << classic_clock.output;
+
+  const Result wrong = RunPacker(Pack("--caption sideways " + dir_ + "a.jpg"));
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_NE(wrong.output.find("expected none, text, date or name"), std::string::npos) << wrong.output;
+}
 
 TEST_F(PackCliTest, PacksWhatThePlayerLoadsAndInspectListsIt) {
   const Result packed = RunPacker(Pack("-n 'Sample Show' -u http://example.com/ -k F12 -e zoom -s 3 --order random "

@@ -225,6 +225,10 @@ TEST_F(ShowFileTest, SavedShowReadsBackEqualWithRelativePaths) {
   show.motion = Motion::kClassic;
   show.random_order = RandomOrder::kShuffle;
   show.pairs = true;
+  show.caption = CaptionSource::kText;
+  show.caption_corner = CaptionCorner::kTopLeft;
+  show.clock = ClockFace::kDateTime;
+  show.clock_monitors = ClockMonitors::kPrimary;
   show.convert.fit = std::pair{2560, 1440};
   show.convert.format = SlideFormat::Jpeg;
   show.convert.quality = 77;
@@ -242,6 +246,8 @@ TEST_F(ShowFileTest, SavedShowReadsBackEqualWithRelativePaths) {
   ShowFile::Slide only_quality{dir_ + "show/q.jpg", {}};
   only_quality.convert.quality = 1;
   show.slides.push_back(only_quality);
+  ShowFile::Slide captioned{dir_ + "show/c.jpg", {}, "\"Quai\" \\ \xC3\xA9t\xC3\xA9"};
+  show.slides.push_back(captioned);
 
   const std::string path = dir_ + "show/show.toml";
   SaveShowFile(show, path);

@@ -5,7 +5,7 @@ two portrait slides in a row shown side by side, each whole in its half."""
 import unittest
 
 from harness import WineSession, wait_until
-from payload_files import fixture_path, pack
+from payload_files import fixture_path, make_picture, pack
 from test_saver import ORIGIN, SAVER
 import subprocess
 
@@ -89,3 +89,49 @@ class PlacementTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class CaptionTest(unittest.TestCase):
+    def test_a_caption_plate_sits_in_the_chosen_corner_of_the_photo_and_the_clock_in_the_top_right(self):
+        # A yellow photo filling the 800x600 screen, captioned with its name:
+        # lines 20 pixels tall (600 / 30), the plate 10 in from the slide's
+        # bottom-right corner, 3 above and below the text. The clock's lines
+        # are 13 tall, its plate 19 in from the screen's top right, give or
+        # take the 6 it moves by each minute.
+        photo = make_picture("Harbour.jpg", "xc:yellow", "800x600")
+        saver = pack("caption.exe", [photo], "--motion", "smooth", "--caption", "name", "--clock", "time",
+                     "-e", "cut", "--transition", "0", "--sustain", "30")
+        with WineSession("caption") as session:
+            session.install(saver, SAVER)
+            session.mouse_to(*ORIGIN)
+            run = session.start(SAVER, "/s")
+            try:
+                def plated():
+                    screen = session.screen()
+                    return near(screen[(785, 587)], (105, 105, 0), 12) and screen
+
+                screen = wait_until(plated, 30)
+                if not screen:
+                    screen = session.screen()
+                    self.fail("no plate at the bottom right; seen %s:\n%s" % (screen[(785, 587)], run.output()))
+                # Yellow beside the plate and elsewhere on the photo.
+                for point in [(795, 595), (785, 561), (400, 300), (10, 587)]:
+                    self.assertTrue(near(screen[point], YELLOW), (point, screen[point]))
+                # The text: white (blue light) on the plate, across a few dozen pixels.
+                lit = [x for x in range(600, 780) for y in range(567, 587) if screen[(x, y)][2] > 150]
+                self.assertGreater(len(lit), 20, "no text on the plate")
+                self.assertGreater(max(lit) - min(lit), 30, "the text is too narrow for 'Harbour'")
+                # The clock: this checks its plate and that text is on it where
+                # the clock stands, not which time it reads.
+                plate = [(x, y) for x in range(560, 800) for y in range(0, 60)
+                         if near(screen[(x, y)], (105, 105, 0), 12)]
+                self.assertGreater(len(plate), 150, "no clock plate at the top right")
+                xs, ys = [x for x, _ in plate], [y for _, y in plate]
+                self.assertTrue(775 <= max(xs) <= 787 and 13 <= min(ys) <= 25, (min(xs), max(xs), min(ys), max(ys)))
+                self.assertEqual(max(ys) - min(ys) + 1, 17)
+                clock_text = [x for x in range(min(xs), max(xs)) for y in range(min(ys), max(ys))
+                              if screen[(x, y)][2] > 150]
+                self.assertGreater(len(clock_text), 20, "no text on the clock's plate")
+                self.assertTrue(near(screen[(500, 30)], YELLOW) and near(screen[(795, 50)], YELLOW))
+            finally:
+                run.kill()

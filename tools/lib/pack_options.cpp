@@ -77,6 +77,10 @@ namespace {
 const char* const kMonitorModeNames[] = {"primary", "same", "each"};
 const char* const kMotionNames[] = {"classic", "smooth"};
 const char* const kRandomOrderNames[] = {"classic", "shuffle"};
+const char* const kCaptionSourceNames[] = {"none", "text", "date", "name"};
+const char* const kCaptionCornerNames[] = {"bottom-right", "bottom-left", "top-left", "top-right"};
+const char* const kClockFaceNames[] = {"none", "time", "date-time"};
+const char* const kClockMonitorsNames[] = {"every", "primary"};
 
 // The enum value whose name, in the order of its values, `text` spells.
 template <typename Enum, size_t N>
@@ -107,6 +111,34 @@ std::optional<RandomOrder> ParseRandomOrder(const std::string& text) {
 
 const char* RandomOrderName(RandomOrder order) {
   return uint8_t(order) < 2 ? kRandomOrderNames[uint8_t(order)] : "classic";
+}
+
+std::optional<CaptionSource> ParseCaptionSource(const std::string& text) {
+  return ByName<CaptionSource>(text, kCaptionSourceNames);
+}
+
+const char* CaptionSourceName(CaptionSource source) {
+  return uint8_t(source) < 4 ? kCaptionSourceNames[uint8_t(source)] : "none";
+}
+
+std::optional<CaptionCorner> ParseCaptionCorner(const std::string& text) {
+  return ByName<CaptionCorner>(text, kCaptionCornerNames);
+}
+
+const char* CaptionCornerName(CaptionCorner corner) {
+  return uint8_t(corner) < 4 ? kCaptionCornerNames[uint8_t(corner)] : "bottom-right";
+}
+
+std::optional<ClockFace> ParseClockFace(const std::string& text) { return ByName<ClockFace>(text, kClockFaceNames); }
+
+const char* ClockFaceName(ClockFace face) { return uint8_t(face) < 3 ? kClockFaceNames[uint8_t(face)] : "none"; }
+
+std::optional<ClockMonitors> ParseClockMonitors(const std::string& text) {
+  return ByName<ClockMonitors>(text, kClockMonitorsNames);
+}
+
+const char* ClockMonitorsName(ClockMonitors monitors) {
+  return uint8_t(monitors) < 2 ? kClockMonitorsNames[uint8_t(monitors)] : "every";
 }
 
 std::optional<uint8_t> ParseEffect(const std::string& text) { return ByNameOrNumber(text, kEffectNames); }
@@ -148,6 +180,10 @@ std::string Expected(ValueKind kind) {
     case ValueKind::Motion: return "expected smooth or classic";
     case ValueKind::RandomOrder: return "expected shuffle or classic";
     case ValueKind::Jobs: return "expected a whole number from 1 to 64";
+    case ValueKind::Caption: return "expected none, text, date or name";
+    case ValueKind::CaptionCorner: return "expected bottom-right, bottom-left, top-left or top-right";
+    case ValueKind::Clock: return "expected none, time or date-time";
+    case ValueKind::ClockMonitors: return "expected every or primary";
   }
   return "";
 }

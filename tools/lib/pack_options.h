@@ -42,6 +42,18 @@ const char* MotionName(Motion motion);
 // "shuffle" or "classic".
 std::optional<RandomOrder> ParseRandomOrder(const std::string& text);
 const char* RandomOrderName(RandomOrder order);
+// "none", "text", "date" or "name".
+std::optional<CaptionSource> ParseCaptionSource(const std::string& text);
+const char* CaptionSourceName(CaptionSource source);
+// "bottom-right", "bottom-left", "top-left" or "top-right".
+std::optional<CaptionCorner> ParseCaptionCorner(const std::string& text);
+const char* CaptionCornerName(CaptionCorner corner);
+// "none", "time" or "date-time".
+std::optional<ClockFace> ParseClockFace(const std::string& text);
+const char* ClockFaceName(ClockFace face);
+// "every" or "primary".
+std::optional<ClockMonitors> ParseClockMonitors(const std::string& text);
+const char* ClockMonitorsName(ClockMonitors monitors);
 
 // By TransitionEffect value; the last two are drawn only in smooth motion.
 extern const char* const kEffectNames[11];
@@ -53,7 +65,7 @@ std::string EffectMotionProblem(uint8_t effect, Motion motion);
 
 // What a valid value looks like, for the messages of the command line and of
 // show files: "expected ..." follows the option or key.
-enum class ValueKind { Effect, Scaling, Order, Key, Fit, Format, Quality, Transition, Sustain, CodePage, Placement, Monitors, Motion, RandomOrder, Jobs };
+enum class ValueKind { Effect, Scaling, Order, Key, Fit, Format, Quality, Transition, Sustain, CodePage, Placement, Monitors, Motion, RandomOrder, Jobs, Caption, CaptionCorner, Clock, ClockMonitors };
 std::string Expected(ValueKind kind);
 
 // The candidate nearest to `text` when it is close enough to be a slip of the

@@ -168,7 +168,12 @@ PayloadInfo InspectPayload(const std::vector<uint8_t>& file) {
   const size_t left = file.size() - after;
   info.show_options = ParseShowOptions(file.data() + after, left);
   if (info.show_options) info.show_options_size = kShowOptionsHeaderSize + GetU16(file.data() + after + 5);
-  info.trailing_bytes = left - info.show_options_size;
+  if (info.show_options && info.show_options->caption != CaptionSource::kNone) {
+    const size_t at = after + size_t(info.show_options_size);
+    info.captions = ParseSlideCaptions(file.data() + at, file.size() - at);
+    if (info.captions) info.captions_size = kSlideCaptionsHeaderSize + GetU32(file.data() + at + 6) + 4;
+  }
+  info.trailing_bytes = left - info.show_options_size - info.captions_size;
   return info;
 }
 

@@ -7,6 +7,7 @@
 
 #include "payload/blob_format.h"
 #include "payload/show_options_block.h"
+#include "payload/slide_captions_block.h"
 
 namespace diascope {
 
@@ -32,6 +33,10 @@ struct PayloadInfo {
   // counted in trailing_bytes.
   std::optional<ShowOptions> show_options;
   uint64_t show_options_size = 0;
+  // The captions' block after the options, when they name a caption source
+  // and it reads; its size is not counted in trailing_bytes either.
+  std::optional<std::vector<SlideCaption>> captions;
+  uint64_t captions_size = 0;
   uint64_t trailing_bytes = 0;
   std::string error;  // empty when the whole chain read cleanly
 };

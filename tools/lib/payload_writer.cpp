@@ -63,6 +63,10 @@ std::vector<uint8_t> TrailingRecords(const PayloadContent& content) {
   if (content.show_options) {
     const std::vector<uint8_t> block = FormatShowOptions(*content.show_options);
     out.insert(out.end(), block.begin(), block.end());
+    if (content.show_options->caption != CaptionSource::kNone) {
+      const std::vector<uint8_t> captions = FormatSlideCaptions(content.captions);
+      out.insert(out.end(), captions.begin(), captions.end());
+    }
   }
   return out;
 }

@@ -7,6 +7,7 @@
 
 #include "payload/blob_format.h"
 #include "payload/show_options_block.h"
+#include "payload/slide_captions_block.h"
 
 namespace diascope {
 
@@ -29,6 +30,8 @@ struct PayloadContent {
   std::optional<std::string> web_address;
   // Written after the address when set; without it the file is the bare format.
   std::optional<ShowOptions> show_options;
+  // One per slide, written after the options when they name a caption source.
+  std::vector<SlideCaption> captions;
 };
 
 // The records in the player's order: defaults, name, title, slides, end, address,

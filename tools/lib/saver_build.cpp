@@ -1,5 +1,6 @@
 #include "tools/lib/saver_build.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -8,6 +9,7 @@
 #include "payload/blob_res.h"
 #include "setup/saver_name.h"
 #include "tools/lib/code_signing.h"
+#include "tools/lib/exif_date.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/host_stamp.h"
 #include "tools/lib/msi_command.h"
@@ -51,6 +53,10 @@ void CheckBeforeConverting(const SaverRequest& request) {
   const Motion motion = request.content.show_options ? request.content.show_options->motion : Motion::kClassic;
   const std::string effect_problem = EffectMotionProblem(request.content.defaults.Effect(), motion);
   if (!effect_problem.empty()) throw UsageError(effect_problem + " (--motion smooth)");
+  if (motion != Motion::kSmooth && request.content.show_options &&
+      request.content.show_options->clock != ClockFace::kNone) {
+    throw UsageError("the clock needs smooth motion (--motion smooth)");
+  }
   if (request.slides.size() > kMaxSlides && !request.allow_extra) {
     throw UsageError(std::to_string(request.slides.size()) + " slides given; the player shows at most " +
                      std::to_string(kMaxSlides) + " (give --allow-extra to pack the others all the same)");
@@ -73,6 +79,77 @@ void CheckBeforeConverting(const SaverRequest& request) {
     CheckPackageName(TrimSaverName(request.content.name.value_or("")), request.code_page);
   }
   CheckPictureKinds(pictures);
+}
+
+// The file name without its folder and extension.
+std::string FileStem(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+// UTF-8 text in the code page, a character it cannot hold as '?'; a file
+// name is no reason to refuse a show.
+std::string ToCodePageAsFarAsItGoes(const std::string& text, int code_page, bool& replaced) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    const std::optional<std::string> encoded =
+        code_page_side::EncodeCharacter(text.substr(i, length), code_page);
+    if (encoded) {
+      out += *encoded;
+    } else {
+      out += '?';
+      replaced = true;
+    }
+    i += length;
+  }
+  return out;
+}
+
+// The caption each slide shows, as the show's caption source asks, in the
+// player's code page; a text too long to show whole is warned about.
+std::vector<SlideCaption> CaptionsOf(const SaverRequest& request, const SaverBuildEvents& events) {
+  const CaptionSource source =
+      request.content.show_options ? request.content.show_options->caption : CaptionSource::kNone;
+  std::vector<SlideCaption> captions;
+  if (source == CaptionSource::kNone) return captions;
+  for (size_t i = 0; i < request.slides.size() && i < kMaxSlides; ++i) {
+    const PictureJob& slide = request.slides[i];
+    const std::string which = "slide " + std::to_string(i + 1) + " (" + slide.path + ")";
+    SlideCaption caption;
+    std::string utf8;
+    if (source == CaptionSource::kDate) {
+      const std::vector<uint8_t> bytes = ReadFileBytes(slide.path);
+      if (const std::optional<CaptionDate> date = ExifDateTaken(bytes.data(), bytes.size())) {
+        caption = SlideCaption{SlideCaption::Kind::kDate, "", *date};
+      } else if (events.warn) {
+        events.warn(which + ": no date taken in its EXIF data; it shows no caption");
+      }
+    } else if (source == CaptionSource::kName) {
+      utf8 = FileStem(slide.path);
+      bool replaced = false;
+      caption = SlideCaption{SlideCaption::Kind::kText, ToCodePageAsFarAsItGoes(utf8, request.code_page, replaced), {}};
+      if (replaced && events.warn) {
+        events.warn(which + ": code page " + std::to_string(request.code_page) +
+                    " cannot hold every character of its name; its caption shows ? for them");
+      }
+    } else if (slide.caption && !slide.caption->empty()) {
+      utf8 = *slide.caption;
+      caption = SlideCaption{SlideCaption::Kind::kText,
+                             Utf8ToCodePage(utf8, request.code_page, "the caption of " + which), {}};
+    }
+    if (caption.kind == SlideCaption::Kind::kText && caption.text.size() > kCaptionShownWhole && events.warn) {
+      events.warn(which + ": its caption \"" + utf8 + "\" is " + std::to_string(caption.text.size()) +
+                  " characters long; a screen shows about " + std::to_string(kCaptionShownWhole) +
+                  " whole, and cuts a longer one short with \"...\"");
+    }
+    captions.push_back(std::move(caption));
+  }
+  return captions;
 }
 
 bool Cancelled(const SaverBuildEvents& events) { return events.keep_going && !(*events.keep_going)(); }
@@ -112,23 +189,38 @@ void ApplyShowFile(const ShowFile& show, SaverRequest& request) {
   if (show.sustain) d.SetSustainTime(*show.sustain);
   if (show.code_page) request.code_page = *show.code_page;
   if (show.allow_extra) request.allow_extra = *show.allow_extra;
-  if (show.placement || show.monitors || show.motion || show.random_order || show.pairs) {
+  // A slide's own caption asks for the authors' texts unless the file says otherwise.
+  const bool slide_captions =
+      std::any_of(show.slides.begin(), show.slides.end(), [](const ShowFile::Slide& s) { return s.caption; });
+  if (show.placement || show.monitors || show.motion || show.random_order || show.pairs || show.caption ||
+      show.caption_corner || show.clock || show.clock_monitors || slide_captions) {
     ShowOptions options = request.content.show_options.value_or(ShowOptions{});
     if (show.placement) options.placement = *show.placement;
     if (show.monitors) options.monitors = *show.monitors;
     if (show.motion) options.motion = *show.motion;
     if (show.random_order) options.random_order = *show.random_order;
     if (show.pairs) options.portrait_pairs = *show.pairs;
+    if (show.caption) {
+      options.caption = *show.caption;
+    } else if (slide_captions && options.caption == CaptionSource::kNone) {
+      options.caption = CaptionSource::kText;
+    }
+    if (show.caption_corner) options.caption_corner = *show.caption_corner;
+    if (show.clock) options.clock = *show.clock;
+    if (show.clock_monitors) options.clock_monitors = *show.clock_monitors;
     request.content.show_options = options;
   }
   if (show.msi) request.msi = show.msi;
   request.convert = show.convert.Over(request.convert);
-  for (const ShowFile::Slide& slide : show.slides) request.slides.push_back({slide.path, slide.convert.Over(request.convert)});
+  for (const ShowFile::Slide& slide : show.slides) {
+    request.slides.push_back({slide.path, slide.convert.Over(request.convert), Placement::kWhole, slide.caption});
+  }
 }
 
 SaverBuilt BuildSaverFile(SaverRequest request, const SaverBuildEvents& events) {
   ConvertTexts(request, events);
   CheckBeforeConverting(request);
+  request.content.captions = CaptionsOf(request, events);
 
   std::vector<uint8_t> player = ReadFileBytes(request.player);
   uint32_t host_end = 0;

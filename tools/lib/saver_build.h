@@ -20,6 +20,9 @@ namespace diascope {
 // The installer's dialog shows the title at its own size.
 constexpr int kTitleWidth = 600;
 constexpr int kTitleHeight = 300;
+// About the longest caption a screen shows whole, in characters: a line at the
+// player's caption size across a landscape slide.
+constexpr size_t kCaptionShownWhole = 60;
 
 struct SaverRequest {
   std::string output;

@@ -17,7 +17,9 @@ bool ShowFile::operator==(const ShowFile& o) const {
          web_jump_key == o.web_jump_key && effect == o.effect && scaling == o.scaling && order == o.order &&
          transition == o.transition && sustain == o.sustain && code_page == o.code_page &&
          allow_extra == o.allow_extra && placement == o.placement && monitors == o.monitors && motion == o.motion &&
-         random_order == o.random_order && pairs == o.pairs && convert == o.convert && slides == o.slides && msi == o.msi;
+         random_order == o.random_order && pairs == o.pairs && caption == o.caption &&
+         caption_corner == o.caption_corner && clock == o.clock && clock_monitors == o.clock_monitors &&
+         convert == o.convert && slides == o.slides && msi == o.msi;
 }
 
 }  // namespace diascope

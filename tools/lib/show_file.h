@@ -9,10 +9,12 @@
 //   order = "sequential"             transition = 20     sustain = 8
 //   placement = "whole"              monitors = "each"   motion = "smooth"
 //   random_order = "shuffle"         pairs = true
+//   caption = "text"                 caption_corner = "bottom-right"
+//   clock = "time"                   clock_monitors = "every"
 //   fit = "1920x1080"                format = "auto"     quality = 90
 //   output = "Harbour.exe"           player = "diascope.exe"
 //   codepage = 1252                  allow_extra = false
-//   slides = ["a.jpg", { path = "map.png", format = "bmp" }]
+//   slides = ["a.jpg", { path = "map.png", format = "bmp", caption = "Pier" }]
 //   [msi]                            # also a Windows Installer package
 //   output = "Harbour.msi"           version = "1.2.0"
 //
@@ -48,11 +50,16 @@ struct ShowFile {
   std::optional<Motion> motion;
   std::optional<RandomOrder> random_order;
   std::optional<bool> pairs;  // portrait pairs
+  std::optional<CaptionSource> caption;
+  std::optional<CaptionCorner> caption_corner;
+  std::optional<ClockFace> clock;
+  std::optional<ClockMonitors> clock_monitors;
   ConvertOverrides convert;
   struct Slide {
     std::string path;
     ConvertOverrides convert;
-    bool operator==(const Slide& o) const { return path == o.path && convert == o.convert; }
+    std::optional<std::string> caption = std::nullopt;  // the author's own text, UTF-8
+    bool operator==(const Slide& o) const { return path == o.path && convert == o.convert && caption == o.caption; }
   };
   std::vector<Slide> slides;
   struct Msi {

@@ -20,8 +20,9 @@ const std::vector<std::string> kKeys = {"name",       "title",   "url",      "we
                                         "scaling",    "order",   "transition", "sustain",    "fit",
                                         "format",     "quality", "output",   "player",       "codepage",
                                         "allow_extra", "placement", "monitors", "motion",    "random_order",
-                                        "pairs",      "slides",  "msi"};
-const std::vector<std::string> kSlideKeys = {"path", "fit", "format", "quality"};
+                                        "pairs",      "slides",  "msi", "caption", "caption_corner", "clock",
+                                        "clock_monitors"};
+const std::vector<std::string> kSlideKeys = {"path", "fit", "format", "quality", "caption"};
 const std::vector<std::string> kMsiKeys = {"output", "version"};
 
 class ShowFileReader {
@@ -111,6 +112,7 @@ class ShowFileReader {
         for (const auto& [key, value] : *table) {
           const Entry field{std::string(key.str()), key.source(), value};
           if (field.key == "path") slide.path = Path(field);
+          else if (field.key == "caption") slide.caption = Text(field);
           else if (!Conversion(field, slide.convert)) Unknown(field, kSlideKeys, " in a slide");
         }
         if (slide.path.empty()) Expecting(slide_entry, "a slide without a path; expected { path = \"photo.jpg\" }");
@@ -176,6 +178,10 @@ class ShowFileReader {
       else if (k == "monitors") show.monitors = Parsed(entry, ParseMonitorMode, ValueKind::Monitors);
       else if (k == "motion") show.motion = Parsed(entry, ParseMotion, ValueKind::Motion);
       else if (k == "random_order") show.random_order = Parsed(entry, ParseRandomOrder, ValueKind::RandomOrder);
+      else if (k == "caption") show.caption = Parsed(entry, ParseCaptionSource, ValueKind::Caption);
+      else if (k == "caption_corner") show.caption_corner = Parsed(entry, ParseCaptionCorner, ValueKind::CaptionCorner);
+      else if (k == "clock") show.clock = Parsed(entry, ParseClockFace, ValueKind::Clock);
+      else if (k == "clock_monitors") show.clock_monitors = Parsed(entry, ParseClockMonitors, ValueKind::ClockMonitors);
       else if (k == "transition") show.transition = Number(entry, 0, 50, ValueKind::Transition);
       else if (k == "sustain") show.sustain = Number(entry, 1, 60, ValueKind::Sustain);
       else if (k == "codepage") show.code_page = Parsed(entry, ParseCodePage, ValueKind::CodePage);

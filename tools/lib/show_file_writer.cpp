@@ -70,6 +70,7 @@ void RefuseTextNotUtf8(const ShowFile& show, const std::string& path) {
   };
   for (size_t i = 0; i < show.slides.size(); ++i) {
     texts.push_back({"the path of slide " + std::to_string(i + 1), &show.slides[i].path});
+    if (show.slides[i].caption) texts.push_back({"the caption of slide " + std::to_string(i + 1), &*show.slides[i].caption});
   }
   if (show.msi) {
     texts.push_back({"[msi] output", show.msi->output ? &*show.msi->output : nullptr});
@@ -103,6 +104,10 @@ class ShowFileWriter {
     if (show.motion) line("motion", Quoted(MotionName(*show.motion)));
     if (show.random_order) line("random_order", Quoted(RandomOrderName(*show.random_order)));
     if (show.pairs) line("pairs", *show.pairs ? "true" : "false");
+    if (show.caption) line("caption", Quoted(CaptionSourceName(*show.caption)));
+    if (show.caption_corner) line("caption_corner", Quoted(CaptionCornerName(*show.caption_corner)));
+    if (show.clock) line("clock", Quoted(ClockFaceName(*show.clock)));
+    if (show.clock_monitors) line("clock_monitors", Quoted(ClockMonitorsName(*show.clock_monitors)));
     for (const std::string& entry : ConversionEntries(show.convert)) out << entry << "\n";
     if (show.output) line("output", Quoted(Path(*show.output)));
     if (show.player) line("player", Quoted(Path(*show.player)));
@@ -110,7 +115,8 @@ class ShowFileWriter {
     if (show.allow_extra) line("allow_extra", *show.allow_extra ? "true" : "false");
     out << "slides = [\n";
     for (const ShowFile::Slide& slide : show.slides) {
-      const std::vector<std::string> entries = ConversionEntries(slide.convert);
+      std::vector<std::string> entries = ConversionEntries(slide.convert);
+      if (slide.caption) entries.push_back("caption = " + Quoted(*slide.caption));
       out << "  ";
       if (entries.empty()) {
         out << Quoted(Path(slide.path));

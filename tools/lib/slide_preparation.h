@@ -1,6 +1,7 @@
 #pragma once
 // Converting and checking an author's pictures, several at a time.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct PictureJob {
   std::string path;
   ConvertOptions options;
   Placement placement = Placement::kWhole;  // what a large picture's warning says the show does
+  std::optional<std::string> caption = std::nullopt;  // the author's own text, UTF-8
 };
 
 struct PreparedSlide {

@@ -1,0 +1,18 @@
+#pragma once
+// The date a photo was taken, from its EXIF data: the DateTimeOriginal tag of
+// a JPEG's APP1 segment or of a TIFF file's own directories. The date is the
+// camera's local one; the sub-second and time-zone tags beside it do not
+// change the day.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "payload/slide_captions_block.h"
+
+namespace diascope {
+
+// nullopt when the file has no such tag, or one that is not a real date
+// (cameras write "0000:00:00 00:00:00" when their clock was never set).
+std::optional<CaptionDate> ExifDateTaken(const uint8_t* data, size_t size);
+
+}  // namespace diascope
