@@ -137,6 +137,25 @@ class TwoMonitorTest(unittest.TestCase):
                 run.kill()
         self.assertEqual(self.card_traces(run), [CARD_TRACE] * 2, run.output())
 
+    def test_a_display_change_lays_the_card_s_shows_out_again_through_the_card(self):
+        with self.session.card_frames():
+            run = self.start_card_fades()
+            try:
+                self.assertTrue(wait_until(lambda: self.session.screen()[SECOND_CENTRE] != BLACK, 20), run.output())
+                code, output = self.session.run(self.probe, "post", "moved-displaychange")
+                self.assertEqual(code, 0, output)
+                # Covered again from row 100 on the primary, the window back at 0,0.
+                def covered():
+                    screen = self.session.screen()
+                    return (screen[(400, 99)] == BLACK and screen[(400, 100)] != BLACK and
+                            screen[SECOND_CENTRE] != BLACK)
+                self.assertTrue(wait_until(lambda: len(self.card_traces(run)) >= 4 and covered(), 20), run.output())
+                self.assert_fades_in_step_on_both(run, 8)
+            finally:
+                run.kill()
+        # Each layout's two shows on a new swap chain of the card, never GDI.
+        self.assertEqual(self.card_traces(run), [CARD_TRACE] * 4, run.output())
+
     def test_each_mode_starts_the_second_monitor_one_slide_further_on(self):
         run = self.start(wide_show("each", sustain=3))
         try:
