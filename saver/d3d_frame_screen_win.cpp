@@ -368,10 +368,13 @@ void D3dWindow::DrawSlot(const Slot& slot) {
   const int32_t w = area.right - area.left, h = area.bottom - area.top;
   const D3D11_VIEWPORT viewport{float(area.left), float(area.top), float(w), float(h), 0, 1};
   context_->RSSetViewports(1, &viewport);
-  FrameLayer ground;
-  ground.picture = LayerPicture::kFill;
-  ground.dest = ground.clip = Rect{0, 0, w, h};
-  DrawLayer(slot, ground, nullptr);
+  // The clear has painted the window's colour already.
+  if (slot.last.background != kWindowColor) {
+    FrameLayer ground;
+    ground.picture = LayerPicture::kFill;
+    ground.dest = ground.clip = Rect{0, 0, w, h};
+    DrawLayer(slot, ground, nullptr);
+  }
   for (const FrameLayer& layer : slot.last.layers) {
     const Texture* texture = layer.picture == LayerPicture::kCurrent ? slot.slides[0].get()
                              : layer.picture == LayerPicture::kNext  ? slot.slides[1].get()
