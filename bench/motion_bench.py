@@ -2,7 +2,8 @@
 """Smooth motion on the screen: the real saver under Wine on an Xvfb of
 1920x1080 and of 3840x2160, its pictures counted from outside
 (tests/wine/frame_sampler.c) during a cross-fade, a Slide Left->Right and
-pan and zoom (its sustain), each drawn by the graphics card's path
+pan and zoom (its sustain), and a cross-fade in step on two 1920x1080
+monitors (--monitors same), each drawn by the graphics card's path
 (Direct3D 11; here Mesa's software renderer does the card's work, inside the
 saver's process) and by the software path (forced by the per-user value
 Software in the settings key's Frames subkey) side by side, as ratios:
@@ -101,15 +102,18 @@ class Play:
     """The saver full screen while the screen is sampled, its CPU read every
     20 ms; result() ends it and gives (frames, CPU readings, peak bytes)."""
 
-    def __init__(self, session, saver_file, seconds):
+    def __init__(self, session, saver_file, seconds, bands=None):
+        """bands: the screen's parts to sample, (left, width) each, across
+        its middle; default the whole width."""
         saver = session.install_saver(saver_file)
         session.mouse_to(session.width // 2, session.height // 2)
-        band = (0, session.height * 7 // 16, session.width, session.height // 8)
         self.session = session
         # A grab every 2 ms sees every frame at 60 a second and leaves the
         # processors to the saver (grabbing without a pause takes the sampler
         # and the X server most of a core).
-        self.sampling = session.start_sampling(seconds, band, every_ms=2)
+        self.samplings = [session.start_sampling(seconds, (left, session.height * 7 // 16, width,
+                                                           session.height // 8), every_ms=2)
+                          for left, width in bands or [(0, session.width)]]
         self.run = session.start(saver, "/s")
         self.cpu = []
         self.done = threading.Event()
@@ -125,8 +129,11 @@ class Play:
             self.done.wait(0.02)
 
     def result(self):
+        """The first band's frames (all bands' in self.frames), the CPU
+        readings and the peak bytes."""
         try:
-            frames = self.sampling.frames()
+            self.frames = [sampling.frames() for sampling in self.samplings]
+            frames = self.frames[0]
             peak = peak_bytes(self.run.process.pid) if self.run.running() else None
         finally:
             self.done.set()
@@ -210,6 +217,38 @@ def bench_size(work, width, height, sustain):
             print(line + "; " + sampler)
 
 
+def bench_monitors(work, sustain):
+    """Two 1920x1080 monitors side by side, one cross-fade show in step on
+    both (--monitors same), each path: the frames on each monitor against
+    the refresh, and the changes of a band across both against one
+    monitor's (1 when both monitors' frames are presented together, 2 when
+    they reach the screen one after the other)."""
+    width, height = 1920, 1080
+    slides = photos(work, width, height)
+    show = os.path.join(work, "cross-fade-same.exe")
+    failed = pack(show, slides, "--motion", "smooth", "-e", "cross-fade", "-s", "scale-to-fit", "--monitors",
+                  "same", "--transition", "20", "--sustain", str(sustain))
+    if failed:
+        print("two monitors not measured: the packer refused the show (%s)" % failed)
+        return
+    with WineSession("motion-bench-monitors", monitors=[(width, height)] * 2) as session:
+        session.env["WINEDEBUG"] += ",+debugstr"
+        for path in ("card", "software"):
+            label = "2x%dx%d cross-fade same %-8s" % (width, height, path)
+            session.software_frames(path == "software")
+            play = Play(session, show, 4 + 2 * (sustain + 2.5), bands=[(0, 2 * width), (0, width), (width, width)])
+            _, cpu, _ = play.result()
+            both, first, second = play.frames
+            windows = [motion_window(frames, "cross-fade") for frames in (first, second)]
+            if any(window is None or window[1] - window[0] < 2 for window in windows):
+                print("%s no motion seen on both monitors (%s)" % (label, play.path()))
+                continue
+            rates = [figures(frames, window, cpu) for frames, window in zip((first, second), windows)]
+            print("%s fps/refresh %.3f and %.3f, CPU s/s %.3f, changes across both/one monitor %.2f; %s" % (
+                label, rates[0][0] / REFRESH_HZ, rates[1][0] / REFRESH_HZ, rates[0][2],
+                len(both) / max(len(first), 1), play.path()))
+
+
 def main():
     sustain = int(sys.argv[1]) if len(sys.argv) > 1 else 3
     work = os.path.join(ROOT, "build", "motion-bench")
@@ -217,6 +256,7 @@ def main():
     print("refresh reference: %d Hz (Xvfb reports no refresh rate; the player paces at 60 Hz then)" % REFRESH_HZ)
     for width, height in SIZES:
         bench_size(work, width, height, sustain)
+    bench_monitors(work, sustain)
 
 
 if __name__ == "__main__":

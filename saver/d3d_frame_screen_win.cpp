@@ -4,9 +4,11 @@
 #include <dxgi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "platform/exception.h"
+#include "saver/slide_show_source.h"
 
 namespace diascope {
 
@@ -61,32 +63,60 @@ bool Compile(pD3DCompile compile, const char* entry, const char* target, Com<ID3
 
 }  // namespace
 
-std::unique_ptr<D3dFrameScreen> D3dFrameScreen::Create(HWND window, CardAnswer& answer, uint32_t lost_at,
-                                                       CardDriver driver, std::atomic<bool>* presented) {
-  std::unique_ptr<D3dFrameScreen> screen(new D3dFrameScreen());
-  screen->lost_at_ = lost_at;
-  screen->presented_on_window_ = presented;
-  if (const char* failed = screen->Prepare(window, driver, answer)) answer.failed = failed;
+// One show's frames: its slot in the window's frames.
+class D3dWindow::ShowFrames : public FrameSink {
+ public:
+  ShowFrames(std::shared_ptr<D3dWindow> window, int slot) : window_(std::move(window)), slot_(slot) {}
+  ~ShowFrames() override { window_->RemoveShow(slot_); }
+  // Throws when the card refuses a texture, or the way has failed.
+  void Compose(const FrameDescription& description, const std::shared_ptr<const Image>& current,
+               const std::shared_ptr<const Image>& next) override {
+    window_->Compose(slot_, description, current, next);
+  }
+  // Throws when the device is lost, on every show of the window.
+  void Present() override { window_->Present(slot_); }
+  // Draws every show's last frame again from its textures: under Wine a
+  // window that covered the show leaves its picture behind otherwise.
+  bool Repaint() override { return window_->Repaint(); }
+
+ private:
+  const std::shared_ptr<D3dWindow> window_;
+  const int slot_;
+};
+
+D3dWindow::D3dWindow(int64_t refresh_ns)
+    : d3d11_("d3d11.dll"), compiler_("d3dcompiler_47.dll"), rounds_(std::chrono::nanoseconds(refresh_ns)) {}
+
+std::shared_ptr<D3dWindow> D3dWindow::Create(HWND window, CardAnswer& answer, int64_t refresh_ns, uint32_t lost_at,
+                                             CardDriver driver, std::atomic<bool>* presented) {
+  std::shared_ptr<D3dWindow> frames(new D3dWindow(refresh_ns));
+  frames->lost_at_ = lost_at;
+  frames->presented_on_window_ = presented;
+  if (const char* failed = frames->Prepare(window, driver, answer)) answer.failed = failed;
   if (!SoftwareAfterCard(answer).empty()) return nullptr;
-  return screen;
+  return frames;
 }
 
-D3dFrameScreen::~D3dFrameScreen() {
+D3dWindow::~D3dWindow() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ReleaseChainLocked();
+}
+
+void D3dWindow::ReleaseChainLocked() {
   // https://learn.microsoft.com/windows/win32/api/d3d11/nf-d3d11-id3d11devicecontext-flush
   // Direct3D 11 destroys objects late; a flip-model swap chain still held
   // would make the next one on the window fail. Its references go, then the
   // context is cleared and flushed, which destroys it.
   target_.Reset();
   swap_chain_.Reset();
-  slides_[0] = Slide{};
-  slides_[1] = Slide{};
+  for (Slot& slot : slots_) slot.slides[0] = slot.slides[1] = nullptr;
   if (context_) {
     context_->ClearState();
     context_->Flush();
   }
 }
 
-const char* D3dFrameScreen::Prepare(HWND window, CardDriver driver, CardAnswer& answer) {
+const char* D3dWindow::Prepare(HWND window, CardDriver driver, CardAnswer& answer) {
   // https://learn.microsoft.com/windows/win32/api/d3d11/nf-d3d11-d3d11createdeviceandswapchain
   const auto create = d3d11_.ProcAs<PFN_D3D11_CREATE_DEVICE_AND_SWAP_CHAIN>("D3D11CreateDeviceAndSwapChain");
   if (!create) return "no d3d11.dll";
@@ -135,7 +165,7 @@ const char* D3dFrameScreen::Prepare(HWND window, CardDriver driver, CardAnswer& 
   return MakePipeline();
 }
 
-const char* D3dFrameScreen::MakePipeline() {
+const char* D3dWindow::MakePipeline() {
   // https://learn.microsoft.com/windows/win32/api/d3dcompiler/nf-d3dcompiler-d3dcompile
   const auto compile = compiler_.ProcAs<pD3DCompile>("D3DCompile");
   if (!compile) return "no d3dcompiler_47.dll";
@@ -182,24 +212,54 @@ const char* D3dFrameScreen::MakePipeline() {
   return nullptr;
 }
 
-int D3dFrameScreen::SlideFor(const std::shared_ptr<const Image>& image, Slide (&kept)[2]) {
+std::unique_ptr<FrameSink> D3dWindow::AddShow(const Rect& area, std::string& why) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!failed_.empty()) {
+    why = failed_;
+    return nullptr;
+  }
+  size_t k = 0;
+  while (k < slots_.size() && slots_[k].used) ++k;
+  if (k == slots_.size()) slots_.emplace_back();
+  slots_[k] = Slot{};
+  slots_[k].used = true;
+  slots_[k].area = area;
+  return std::make_unique<ShowFrames>(shared_from_this(), int(k));
+}
+
+void D3dWindow::RemoveShow(int slot) {
+  rounds_.Leave(slot);
+  std::lock_guard<std::mutex> lock(mutex_);
+  slots_[size_t(slot)] = Slot{};
+}
+
+void D3dWindow::ThrowIfFailedLocked() const {
+  if (!failed_.empty()) throw Exception(failed_);
+}
+
+void D3dWindow::FailLocked(const std::string& why) {
+  if (failed_.empty()) failed_ = why;
+  ReleaseChainLocked();
+}
+
+std::shared_ptr<D3dWindow::Texture> D3dWindow::TextureFor(const std::shared_ptr<const Image>& image) {
   if (!image || image->width <= 0 || image->height <= 0 ||
       image->pixels.size() != size_t(image->width) * size_t(image->height)) {
-    return -1;
+    return nullptr;
   }
-  const auto same = [&](const Slide& slide) {
-    return !slide.image.owner_before(image) && !image.owner_before(slide.image) && !slide.image.expired();
-  };
-  for (int k = 0; k < 2; ++k) {
-    if (same(kept[k])) return k;
-  }
-  const int place = kept[0].view ? 1 : 0;
-  for (Slide& held : slides_) {
-    if (!same(held)) continue;
-    kept[place] = std::move(held);
-    return place;
+  std::lock_guard<std::mutex> lock(textures_mutex_);
+  textures_.erase(std::remove_if(textures_.begin(), textures_.end(),
+                                 [](const std::weak_ptr<Texture>& held) { return held.expired(); }),
+                  textures_.end());
+  for (const std::weak_ptr<Texture>& held : textures_) {
+    std::shared_ptr<Texture> texture = held.lock();
+    if (texture && !texture->image.owner_before(image) && !image.owner_before(texture->image) &&
+        !texture->image.expired()) {
+      return texture;
+    }
   }
   // https://learn.microsoft.com/windows/win32/api/d3d11/nf-d3d11-id3d11device-createtexture2d
+  // The device is free-threaded: a show uploads on its own thread.
   D3D11_TEXTURE2D_DESC desc{};
   desc.Width = UINT(image->width);
   desc.Height = UINT(image->height);
@@ -210,75 +270,83 @@ int D3dFrameScreen::SlideFor(const std::shared_ptr<const Image>& image, Slide (&
   desc.Usage = D3D11_USAGE_IMMUTABLE;
   desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
   const D3D11_SUBRESOURCE_DATA data{image->pixels.data(), UINT(image->width) * 4, 0};
-  Com<ID3D11Texture2D> texture;
-  Slide slide;
-  if (FAILED(device_->CreateTexture2D(&desc, &data, &texture)) ||
-      FAILED(device_->CreateShaderResourceView(texture.Get(), nullptr, &slide.view))) {
+  Com<ID3D11Texture2D> made;
+  auto texture = std::make_shared<Texture>();
+  if (FAILED(device_->CreateTexture2D(&desc, &data, &made)) ||
+      FAILED(device_->CreateShaderResourceView(made.Get(), nullptr, &texture->view))) {
     throw Exception("The graphics card refused a slide's texture");
   }
-  slide.image = image;
-  slide.width = image->width;
-  slide.height = image->height;
-  kept[place] = std::move(slide);
-  return place;
+  texture->image = image;
+  texture->width = image->width;
+  texture->height = image->height;
+  textures_.push_back(texture);
+  return texture;
 }
 
-void D3dFrameScreen::DrawLayer(const FrameLayer& layer, const Slide* slide, Color background) {
-  const bool fill = layer.picture == LayerPicture::kFill;
-  if (!fill && !slide) return;
-  Rect area = Intersect(Intersect(layer.dest, layer.clip), Rect{0, 0, width_, height_});
-  const SourceRect& s = layer.source;
-  const int32_t dest_w = layer.dest.right - layer.dest.left, dest_h = layer.dest.bottom - layer.dest.top;
-  if (dest_w <= 0 || dest_h <= 0) return;
-  if (!fill && s.right - s.left == dest_w && s.bottom - s.top == dest_h) {
-    // An unscaled copy draws only over real pixels, as the software path does.
-    const double dx = layer.dest.left - s.left, dy = layer.dest.top - s.top;
-    area = Intersect(area, Rect{int32_t(dx), int32_t(dy), int32_t(dx) + slide->width, int32_t(dy) + slide->height});
+void D3dWindow::Compose(int slot, const FrameDescription& description, const std::shared_ptr<const Image>& current,
+                        const std::shared_ptr<const Image>& next) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ThrowIfFailedLocked();
   }
-  if (area.right <= area.left || area.bottom <= area.top) return;
-  LayerConstants constants{};
-  constants.dest[0] = 2.0f * float(layer.dest.left) / float(width_) - 1.0f;
-  constants.dest[1] = 1.0f - 2.0f * float(layer.dest.top) / float(height_);
-  constants.dest[2] = 2.0f * float(layer.dest.right) / float(width_) - 1.0f;
-  constants.dest[3] = 1.0f - 2.0f * float(layer.dest.bottom) / float(height_);
-  if (slide) {
-    constants.source[0] = float(s.left / slide->width);
-    constants.source[1] = float(s.top / slide->height);
-    constants.source[2] = float(s.right / slide->width);
-    constants.source[3] = float(s.bottom / slide->height);
+  std::shared_ptr<Texture> slides[2];
+  try {
+    slides[0] = TextureFor(current);
+    slides[1] = TextureFor(next);
+  } catch (const std::exception& refused) {
+    // Every show moves on together: they share the window's one swap chain.
+    std::lock_guard<std::mutex> lock(mutex_);
+    FailLocked(refused.what());
+    throw;
   }
-  ColourOf(background, float(layer.opacity) / 255.0f, constants.colour);
-  constants.fill[0] = fill ? 1.0f : 0.0f;
-  context_->UpdateSubresource(layer_constants_.Get(), 0, nullptr, &constants, 0, 0);
-  const D3D11_RECT scissor{area.left, area.top, area.right, area.bottom};
-  context_->RSSetScissorRects(1, &scissor);
-  ID3D11ShaderResourceView* view = slide && !fill ? slide->view.Get() : nullptr;
-  context_->PSSetShaderResources(0, 1, &view);
-  context_->Draw(4, 0);
-}
-
-void D3dFrameScreen::Compose(const FrameDescription& description, const std::shared_ptr<const Image>& current,
-                             const std::shared_ptr<const Image>& next) {
   std::lock_guard<std::mutex> lock(mutex_);
-  // Only the slides of this frame stay uploaded: one that is no longer drawn
-  // goes, so at most two textures are held.
-  Slide kept[2];
-  last_slides_[0] = SlideFor(current, kept);
-  last_slides_[1] = SlideFor(next, kept);
-  std::swap(slides_, kept);
-  last_ = description;
-  drawn_ = true;
-  DrawLocked();
+  ThrowIfFailedLocked();
+  // Only the slides of this frame stay uploaded for the show: one it no
+  // longer draws goes when no other show draws it.
+  Slot& held = slots_[size_t(slot)];
+  held.slides[0] = std::move(slides[0]);
+  held.slides[1] = std::move(slides[1]);
+  held.last = description;
+  held.drawn = true;
 }
 
-void D3dFrameScreen::DrawLocked() {
+void D3dWindow::Present(int slot) {
+  rounds_.Present(slot, [this] {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ThrowIfFailedLocked();
+    DrawAllLocked();
+    // https://learn.microsoft.com/windows/win32/api/dxgi/nf-dxgi-idxgiswapchain-present
+    // Shown at the next refresh: the pacer has already waited for the tick.
+    PresentLocked(1);
+  });
+}
+
+void D3dWindow::PresentLocked(UINT sync_interval) {
+  const HRESULT shown = ++presented_ == lost_at_ ? DXGI_ERROR_DEVICE_REMOVED : swap_chain_->Present(sync_interval, 0);
+  if (FAILED(shown)) {
+    FailLocked("The graphics card stopped presenting frames");
+    ThrowIfFailedLocked();
+  }
+  // https://learn.microsoft.com/windows/win32/api/dxgi/ne-dxgi-dxgi_swap_effect
+  if (flip_ && presented_on_window_) *presented_on_window_ = true;
+}
+
+bool D3dWindow::Repaint() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // A way that failed draws nothing more; its shows' next frames go elsewhere.
+  if (!failed_.empty()) return true;
+  if (std::none_of(slots_.begin(), slots_.end(), [](const Slot& slot) { return slot.drawn; })) return true;
+  DrawAllLocked();
+  return SUCCEEDED(swap_chain_->Present(0, 0));
+}
+
+void D3dWindow::DrawAllLocked() {
   float clear[4];
-  ColourOf(last_.background, 1.0f, clear);
+  ColourOf(kWindowColor, 1.0f, clear);
   ID3D11RenderTargetView* target = target_.Get();
   context_->OMSetRenderTargets(1, &target, nullptr);
+  // Outside every show (a monitor of none, a part of no monitor): the window's colour.
   context_->ClearRenderTargetView(target, clear);
-  const D3D11_VIEWPORT viewport{0, 0, float(width_), float(height_), 0, 1};
-  context_->RSSetViewports(1, &viewport);
   context_->RSSetState(scissored_.Get());
   context_->OMSetBlendState(blend_.Get(), nullptr, 0xFFFFFFFF);
   context_->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
@@ -290,29 +358,66 @@ void D3dFrameScreen::DrawLocked() {
   context_->PSSetShader(pixel_shader_.Get(), nullptr, 0);
   ID3D11SamplerState* sampler = sampler_.Get();
   context_->PSSetSamplers(0, 1, &sampler);
-  for (const FrameLayer& layer : last_.layers) {
-    const int k = layer.picture == LayerPicture::kCurrent ? last_slides_[0]
-                  : layer.picture == LayerPicture::kNext  ? last_slides_[1]
-                                                          : -1;
-    DrawLayer(layer, k < 0 ? nullptr : &slides_[k], last_.background);
+  for (const Slot& slot : slots_) {
+    if (slot.used && slot.drawn && !slot.area.IsEmpty()) DrawSlot(slot);
   }
 }
 
-bool D3dFrameScreen::Repaint() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!drawn_) return true;
-  DrawLocked();
-  return SUCCEEDED(swap_chain_->Present(0, 0));
+void D3dWindow::DrawSlot(const Slot& slot) {
+  const Rect& area = slot.area;
+  const int32_t w = area.right - area.left, h = area.bottom - area.top;
+  const D3D11_VIEWPORT viewport{float(area.left), float(area.top), float(w), float(h), 0, 1};
+  context_->RSSetViewports(1, &viewport);
+  // The clear has painted the window's colour already.
+  if (slot.last.background != kWindowColor) {
+    FrameLayer ground;
+    ground.picture = LayerPicture::kFill;
+    ground.dest = ground.clip = Rect{0, 0, w, h};
+    DrawLayer(slot, ground, nullptr);
+  }
+  for (const FrameLayer& layer : slot.last.layers) {
+    const Texture* texture = layer.picture == LayerPicture::kCurrent ? slot.slides[0].get()
+                             : layer.picture == LayerPicture::kNext  ? slot.slides[1].get()
+                                                                     : nullptr;
+    DrawLayer(slot, layer, texture);
+  }
 }
 
-void D3dFrameScreen::Present() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  // https://learn.microsoft.com/windows/win32/api/dxgi/nf-dxgi-idxgiswapchain-present
-  // Shown at the next refresh: the pacer has already waited for the tick.
-  const HRESULT shown = ++presented_ == lost_at_ ? DXGI_ERROR_DEVICE_REMOVED : swap_chain_->Present(1, 0);
-  if (FAILED(shown)) throw Exception("The graphics card stopped presenting frames");
-  // https://learn.microsoft.com/windows/win32/api/dxgi/ne-dxgi-dxgi_swap_effect
-  if (flip_ && presented_on_window_) *presented_on_window_ = true;
+void D3dWindow::DrawLayer(const Slot& slot, const FrameLayer& layer, const Texture* slide) {
+  const bool fill = layer.picture == LayerPicture::kFill;
+  if (!fill && !slide) return;
+  const Rect& at = slot.area;
+  const int32_t width = at.right - at.left, height = at.bottom - at.top;
+  Rect area = Intersect(Intersect(layer.dest, layer.clip), Rect{0, 0, width, height});
+  const SourceRect& s = layer.source;
+  const int32_t dest_w = layer.dest.right - layer.dest.left, dest_h = layer.dest.bottom - layer.dest.top;
+  if (dest_w <= 0 || dest_h <= 0) return;
+  if (!fill && s.right - s.left == dest_w && s.bottom - s.top == dest_h) {
+    // An unscaled copy draws only over real pixels, as the software path does.
+    const double dx = layer.dest.left - s.left, dy = layer.dest.top - s.top;
+    area = Intersect(area, Rect{int32_t(dx), int32_t(dy), int32_t(dx) + slide->width, int32_t(dy) + slide->height});
+  }
+  if (area.right <= area.left || area.bottom <= area.top) return;
+  LayerConstants constants{};
+  constants.dest[0] = 2.0f * float(layer.dest.left) / float(width) - 1.0f;
+  constants.dest[1] = 1.0f - 2.0f * float(layer.dest.top) / float(height);
+  constants.dest[2] = 2.0f * float(layer.dest.right) / float(width) - 1.0f;
+  constants.dest[3] = 1.0f - 2.0f * float(layer.dest.bottom) / float(height);
+  if (slide) {
+    constants.source[0] = float(s.left / slide->width);
+    constants.source[1] = float(s.top / slide->height);
+    constants.source[2] = float(s.right / slide->width);
+    constants.source[3] = float(s.bottom / slide->height);
+  }
+  ColourOf(slot.last.background, float(layer.opacity) / 255.0f, constants.colour);
+  constants.fill[0] = fill ? 1.0f : 0.0f;
+  context_->UpdateSubresource(layer_constants_.Get(), 0, nullptr, &constants, 0, 0);
+  // The scissor is in the window's pixels, the viewport the show's area.
+  const D3D11_RECT scissor{at.left + area.left, at.top + area.top, at.left + area.right, at.top + area.bottom};
+  context_->RSSetScissorRects(1, &scissor);
+  ID3D11ShaderResourceView* view = slide && !fill ? slide->view.Get() : nullptr;
+  context_->PSSetShaderResources(0, 1, &view);
+  context_->Draw(4, 0);
 }
 
 }  // namespace diascope

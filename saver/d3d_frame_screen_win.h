@@ -1,17 +1,21 @@
 #pragma once
-// A smooth show's frames drawn by the graphics card: each slide uploaded once
-// as a texture, each frame's layers drawn as quads from those textures, and
-// presented through a flip-model swap chain on the saver window.
+// Smooth shows' frames drawn by the graphics card: one device and one
+// flip-model swap chain over the whole saver window (a window holds one such
+// chain), each show's frames drawn in its own area from slides uploaded once
+// as textures, and every show's newest frame presented together.
 #include <d3d11.h>
 #include <wrl/client.h>
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/system_library_win.h"
 #include "saver/frame_path.h"
-#include "saver/frame_sink.h"
+#include "saver/present_rounds.h"
+#include "saver/window_ways.h"
 
 namespace diascope {
 
@@ -19,55 +23,72 @@ namespace diascope {
 // in every Windows from 8 on).
 enum class CardDriver { kHardware, kRasterizer };
 
-class D3dFrameScreen : public FrameSink {
+class D3dWindow : public WindowFrames, public std::enable_shared_from_this<D3dWindow> {
  public:
   // Null, with `answer` saying which step failed, when the card cannot draw
   // on the window; the answer holds the device's feature level either way.
-  // lost_at, not 0, takes that frame's present as a device lost. `presented`,
-  // when given, is set at the first present of a flip-model swap chain that
+  // lost_at, not 0, takes that present as a device lost. `presented`, when
+  // given, is set at the first present of a flip-model swap chain that
   // succeeds: GDI draws nothing that shows on the window from then on.
-  static std::unique_ptr<D3dFrameScreen> Create(HWND window, CardAnswer& answer, uint32_t lost_at = 0,
-                                                CardDriver driver = CardDriver::kHardware,
-                                                std::atomic<bool>* presented = nullptr);
+  // refresh_ns: how long one show's frame waits for the others'.
+  static std::shared_ptr<D3dWindow> Create(HWND window, CardAnswer& answer, int64_t refresh_ns,
+                                           uint32_t lost_at = 0, CardDriver driver = CardDriver::kHardware,
+                                           std::atomic<bool>* presented = nullptr);
   // Lets go of the swap chain at once, so that another can be made on the window.
-  ~D3dFrameScreen() override;
-  D3dFrameScreen(const D3dFrameScreen&) = delete;
-  D3dFrameScreen& operator=(const D3dFrameScreen&) = delete;
+  ~D3dWindow() override;
+  D3dWindow(const D3dWindow&) = delete;
+  D3dWindow& operator=(const D3dWindow&) = delete;
 
-  // Throws when the card refuses a texture or a draw.
-  void Compose(const FrameDescription& description, const std::shared_ptr<const Image>& current,
-               const std::shared_ptr<const Image>& next) override;
-  // Throws when the device is lost.
-  void Present() override;
-  // Draws the last frame again from the textures it was drawn from: under
-  // Wine a window that covered the show leaves its picture behind otherwise.
-  bool Repaint() override;
+  std::unique_ptr<FrameSink> AddShow(const Rect& area, std::string& why) override;
 
  private:
+  class ShowFrames;
   template <typename T>
   using Com = Microsoft::WRL::ComPtr<T>;
-  // A slide's texture, known by the owner of its pixels.
-  struct Slide {
+  // A slide's texture, known by the owner of its pixels; shows of one size
+  // in step share it.
+  struct Texture {
     std::weak_ptr<const Image> image;
     Com<ID3D11ShaderResourceView> view;
     int32_t width = 0;
     int32_t height = 0;
   };
+  // One show's area and the frame it drew last, with its slides' textures.
+  struct Slot {
+    bool used = false;
+    Rect area;
+    FrameDescription last;
+    std::shared_ptr<Texture> slides[2];  // current, next
+    bool drawn = false;
+  };
 
-  D3dFrameScreen() : d3d11_("d3d11.dll"), compiler_("d3dcompiler_47.dll") {}
+  explicit D3dWindow(int64_t refresh_ns);
   const char* Prepare(HWND window, CardDriver driver, CardAnswer& answer);
   const char* MakePipeline();
-  // Where in `kept` the slide's texture is, uploaded when it is not one of
-  // those held; -1 for no picture.
-  int SlideFor(const std::shared_ptr<const Image>& image, Slide (&kept)[2]);
-  // Draws the last description from slides_.
-  void DrawLocked();
-  void DrawLayer(const FrameLayer& layer, const Slide* slide, Color background);
+  // The texture of a slide, uploaded when no show holds one of it; null for no picture.
+  std::shared_ptr<Texture> TextureFor(const std::shared_ptr<const Image>& image);
+  void Compose(int slot, const FrameDescription& description, const std::shared_ptr<const Image>& current,
+               const std::shared_ptr<const Image>& next);
+  void Present(int slot);
+  bool Repaint();
+  void RemoveShow(int slot);
+  // Throws the failure when the way has failed.
+  void ThrowIfFailedLocked() const;
+  // Takes the way out of use and lets go of its swap chain; later calls throw `why`.
+  void FailLocked(const std::string& why);
+  void ReleaseChainLocked();
+  // Draws every show's last frame; then presents it with sync_interval.
+  void DrawAllLocked();
+  void PresentLocked(UINT sync_interval);
+  void DrawSlot(const Slot& slot);
+  void DrawLayer(const Slot& slot, const FrameLayer& layer, const Texture* texture);
 
   // The libraries outlive every object made from them.
   SystemLibrary d3d11_;
   SystemLibrary compiler_;
-  std::mutex mutex_;  // the context is used by the show's thread and Clear's caller
+  PresentRounds rounds_;
+  std::mutex mutex_;  // the context, the slots, the failure
+  std::string failed_;
   Com<ID3D11Device> device_;
   Com<ID3D11DeviceContext> context_;
   Com<IDXGISwapChain> swap_chain_;
@@ -80,13 +101,9 @@ class D3dFrameScreen : public FrameSink {
   Com<ID3D11RasterizerState> scissored_;
   int32_t width_ = 0;
   int32_t height_ = 0;
-  // The current and next slides' textures; one no longer drawn is let go.
-  Slide slides_[2];
-  // The last frame drawn, for a repaint: its description and which of
-  // slides_ its current and next pictures are (-1: none).
-  FrameDescription last_;
-  int last_slides_[2] = {-1, -1};
-  bool drawn_ = false;
+  std::vector<Slot> slots_;
+  std::mutex textures_mutex_;
+  std::vector<std::weak_ptr<Texture>> textures_;
   uint32_t lost_at_ = 0;
   uint32_t presented_ = 0;
   bool flip_ = false;  // a flip-model swap chain, after whose first present GDI shows nothing

@@ -8,9 +8,6 @@ std::string SoftwareBeforeCard(const ShowSurface& surface) {
   if (!surface.smooth) return "classic motion";
   if (surface.preview) return "preview";
   if (surface.software_forced) return std::string("forced by ") + kFramesSubkey + "\\" + kSoftwareFramesValue;
-  // One swap chain on the window holds one show; a show in a part of the
-  // window (several monitors) would need its own.
-  if (!surface.whole_window) return "show in part of the window";
   if (surface.clock) return "the clock";
   return {};
 }

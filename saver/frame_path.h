@@ -29,9 +29,8 @@ constexpr uint32_t kLowestFeatureLevel = 0xa000;
 
 // What is known before the card is asked.
 struct ShowSurface {
-  bool smooth = false;        // a classic show draws through the canvas alone
-  bool whole_window = false;  // the show covers the whole saver window
-  bool preview = false;       // the control panel's small preview
+  bool smooth = false;   // a classic show draws through the canvas alone
+  bool preview = false;  // the control panel's small preview
   bool software_forced = false;
   bool clock = false;  // the clock is laid over frames composed in memory only
 };

@@ -78,6 +78,12 @@ void CombineRect(HRGN region, const RECT& rect, int mode) {
 // https://learn.microsoft.com/windows/win32/api/debugapi/nf-debugapi-outputdebugstringa
 void Trace(const std::string& line) { ::OutputDebugStringA((line + "\n").c_str()); }
 
+// The card's ways, in the order they take over from one another: the card,
+// a new device on it after a failure, the system's software rasterizer.
+constexpr const char* kCardWays[] = {kCardWay, kCardAgainWay, kRasterizerWay};
+constexpr size_t kCardIndex = 0;
+constexpr size_t kRasterizerIndex = 2;
+
 bool SameLayout(const std::vector<RECT>& a, const std::vector<RECT>& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const RECT& x, const RECT& y) {
            return ::EqualRect(&x, &y) != FALSE;
@@ -178,23 +184,24 @@ void TScrForm::AddShow(const RECT& area, const SlideShowSource& given, ShowRole 
   const HWND window = Handle();
   show->pacing = FramePacing{&frame_clock_, show->frame_wait.get(), refresh_ns,
                              [window, index] { ::PostMessageA(window, kPutFrame, WPARAM(index), 0); }};
-  show->frames = CardFrames(area, source, *show->area_canvas, show->pacing.put_elsewhere);
+  show->frames = CardFrames(area, source, *show->area_canvas, show->pacing.put_elsewhere, refresh_ns);
   show->engine = std::make_unique<AnimationEngine>(*show->area_canvas, source, threads_, sleeper_, clock_, role,
                                                    &show->pacing, show->frames.get());
   shows_.push_back(std::move(show));
 }
 
 std::unique_ptr<FallbackFrames> TScrForm::CardFrames(const RECT& area, const SlideShowSource& source,
-                                                     Canvas& canvas, const std::function<void()>& put_elsewhere) {
+                                                     Canvas& canvas, const std::function<void()>& put_elsewhere,
+                                                     int64_t refresh_ns) {
   // The first show, made before the window has its size, is laid out again at once.
   if (::IsRectEmpty(&area)) return nullptr;
-  RECT client{};
-  ::GetClientRect(Handle(), &client);
   ShowSurface surface;
   surface.smooth = source.Settings().motion == Motion::kSmooth;
-  surface.whole_window = ::EqualRect(&area, &client) != FALSE;
   surface.preview = preview_area_ != nullptr || !FullScreenMode;
-  surface.clock = source.OnScreenClock() != nullptr;
+  // Any show's clock keeps every show of the window in software: GDI's frames
+  // do not show on a window a swap chain has presented on.
+  surface.clock = source.OnScreenClock() != nullptr ||
+                  (FullScreenMode && gShowOptions.clock != ClockFace::kNone && surface.smooth);
   // A per-user REG_DWORD under the frames' subkey; 0 when missing or of another type.
   const std::string key = std::string(kSettingsKey) + "\\" + kFramesSubkey;
   const auto number = [&key](const char* name) {
@@ -204,44 +211,53 @@ std::unique_ptr<FallbackFrames> TScrForm::CardFrames(const RECT& area, const Sli
     return read.succeeded && read.type == REG_DWORD ? value : 0;
   };
   surface.software_forced = number(kSoftwareFramesValue) != 0;
-  const HWND window = Handle();
-  const uint32_t lost_at = number(kCardLostAtValue);
   std::atomic<bool>* const presented = &swap_chain_presented_;
-  const auto card_way = [window, lost_at, presented](CardDriver driver) {
-    return [=](std::string& why) -> std::unique_ptr<FrameSink> {
-      CardAnswer answer;
-      std::unique_ptr<D3dFrameScreen> card = D3dFrameScreen::Create(window, answer, lost_at, driver, presented);
-      why = SoftwareAfterCard(answer);
-      return card;
-    };
-  };
   std::string why_not = SoftwareBeforeCard(surface);
-  std::unique_ptr<FrameSink> card;
-  std::string way = kCardWay;
-  if (why_not.empty()) {
-    card = card_way(CardDriver::kHardware)(why_not);
-    // A layout made again on a window that has presented (a display
-    // change): the rasterizer's frames show there, GDI's would not.
-    if (!card && *presented) {
-      Trace(FrameWayTrace(way, why_not));
-      way = kRasterizerWay;
-      card = card_way(CardDriver::kRasterizer)(why_not);
-    }
+  if (!why_not.empty()) {
+    Trace(FramePathTrace(why_not));
+    if (*presented) Trace(GdiAfterSwapChainTrace());
+    return nullptr;
+  }
+  if (!card_ways_) {
+    // Every show of the layout draws through the one swap chain on the window.
+    const HWND window = Handle();
+    const uint32_t lost_at = number(kCardLostAtValue);
+    card_ways_ = std::make_unique<WindowWays>(
+        [window, lost_at, presented, refresh_ns](size_t way, std::string& why) -> std::shared_ptr<WindowFrames> {
+          CardAnswer answer;
+          const CardDriver driver = way == kRasterizerIndex ? CardDriver::kRasterizer : CardDriver::kHardware;
+          std::shared_ptr<D3dWindow> card = D3dWindow::Create(window, answer, refresh_ns, lost_at, driver, presented);
+          why = SoftwareAfterCard(answer);
+          return card;
+        });
+  }
+  WindowWays* const ways = card_ways_.get();
+  const Rect at{area.left, area.top, area.right, area.bottom};
+  const auto card_way = [ways, at](size_t way) {
+    return [=](std::string& why) { return ways->Join(way, at, why); };
+  };
+  size_t way = kCardIndex;
+  std::unique_ptr<FrameSink> card = card_way(way)(why_not);
+  // A layout made again on a window that has presented (a display
+  // change): the rasterizer's frames show there, GDI's would not.
+  if (!card && *presented) {
+    Trace(FrameWayTrace(kCardWays[way], why_not));
+    way = kRasterizerIndex;
+    card = card_way(way)(why_not);
   }
   if (!card) {
     Trace(FramePathTrace(why_not));
     if (*presented) Trace(GdiAfterSwapChainTrace());
     return nullptr;
   }
-  Trace(FrameWayTrace(way, {}));
+  Trace(FrameWayTrace(kCardWays[way], {}));
   std::vector<FrameWay> then;
-  if (way == kCardWay) then.push_back({kCardAgainWay, card_way(CardDriver::kHardware)});
-  then.push_back({kRasterizerWay, card_way(CardDriver::kRasterizer)});
+  for (size_t next = way + 1; next < std::size(kCardWays); ++next) then.push_back({kCardWays[next], card_way(next)});
   then.push_back({kSoftwareWay, [&canvas, put_elsewhere](std::string&) -> std::unique_ptr<FrameSink> {
                     return std::make_unique<FrameScreen>(canvas, put_elsewhere);
                   }});
   return std::make_unique<FallbackFrames>(
-      way, std::move(card), std::move(then), [presented](const std::string& taken, const std::string& why) {
+      kCardWays[way], std::move(card), std::move(then), [presented](const std::string& taken, const std::string& why) {
         Trace(FrameWayTrace(taken, why));
         if (why.empty() && taken == kSoftwareWay && *presented) Trace(GdiAfterSwapChainTrace());
       });
@@ -250,6 +266,7 @@ std::unique_ptr<FallbackFrames> TScrForm::CardFrames(const RECT& area, const Sli
 void TScrForm::ClearShows() {
   StopAnimation();
   shows_.clear();  // each engine waits for its thread to end
+  card_ways_.reset();  // the last hold of the swap chain, which goes before the next layout's
   lockstep_.reset();
   deck_.reset();
   frames_.reset();

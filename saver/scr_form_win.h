@@ -29,6 +29,7 @@
 #include "saver/shared_frames.h"
 #include "saver/show_lockstep.h"
 #include "saver/slide_show_source.h"
+#include "saver/window_ways.h"
 
 namespace diascope {
 
@@ -98,11 +99,12 @@ class TScrForm : public Form {
   void AddShow(const RECT& area, const SlideShowSource& source, ShowRole role,
                std::unique_ptr<SlideShowSource> own_source = nullptr);
   void ClearShows();
-  // The card's frames for a show in `area`, each way giving way to the next
+  // The card's frames for a show in `area`, on the window's one swap chain
+  // with the layout's other shows, each way giving way to the next
   // when it fails, software frames on `canvas` last; or none (software frames
   // from the start). The trace says which and why.
   std::unique_ptr<FallbackFrames> CardFrames(const RECT& area, const SlideShowSource& source, Canvas& canvas,
-                                             const std::function<void()>& put_elsewhere);
+                                             const std::function<void()>& put_elsewhere, int64_t refresh_ns);
 
   uint32_t ShowTime = 0;
   POINT MouseOrigin{0, 0};
@@ -144,6 +146,8 @@ class TScrForm : public Form {
   std::unique_ptr<SharedFrames> frames_;
   std::unique_ptr<ShowLockstep> lockstep_;
   std::unique_ptr<SlideDeck> deck_;
+  // The card's ways shared by the layout's shows; made by the first that tries the card.
+  std::unique_ptr<WindowWays> card_ways_;
   std::vector<std::unique_ptr<Show>> shows_;
 };
 

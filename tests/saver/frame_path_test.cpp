@@ -5,24 +5,21 @@
 namespace diascope {
 namespace {
 
-TEST(FramePath, TheCardIsTriedOnlyForAWholeWindowSmoothShowNotForcedAway) {
+TEST(FramePath, TheCardIsTriedOnlyForASmoothFullScreenShowNotForcedAway) {
   struct Case {
     ShowSurface surface;
     std::string expected;
   };
   const Case cases[] = {
-      {{true, true, false, false}, ""},
-      {{false, true, false, false}, "classic motion"},
-      {{true, true, true, false}, "preview"},
-      {{true, true, false, true}, "forced by Frames\\Software"},
-      {{true, false, false, false}, "show in part of the window"},
-      // The forcing value wins over the layout, so a user's choice is what the trace names.
-      {{true, false, false, true}, "forced by Frames\\Software"},
-      {{true, true, false, false, true}, "the clock"},
+      {{true, false, false}, ""},
+      {{false, false, false}, "classic motion"},
+      {{true, true, false}, "preview"},
+      {{true, false, true}, "forced by Frames\\Software"},
+      {{true, false, false, true}, "the clock"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SoftwareBeforeCard(c.surface), c.expected)
-        << c.surface.smooth << c.surface.whole_window << c.surface.preview << c.surface.software_forced;
+        << c.surface.smooth << c.surface.preview << c.surface.software_forced;
   }
 }
 

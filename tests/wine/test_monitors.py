@@ -4,6 +4,7 @@ primary plays and the other stays black; both show the same slide, each
 placed for its own size; or each runs its own show. Input anywhere, and the
 password prompt, act on both at once."""
 import os
+import re
 import time
 import unittest
 
@@ -12,6 +13,7 @@ from payload_files import make_picture, pack
 from test_saver import (BLACK, DESKTOP_KEY, ORIGIN, PASSWORD, PASSWORD_DIGEST, RED, SAVER, SETTINGS_KEY,
                         VALUE_NAME, SaverSession, settings_record, slide_show)
 
+CARD_TRACE = "Diascope: smooth frames through Direct3D 11"
 PRIMARY = (800, 600)
 SECOND = (640, 480)
 GREEN = (0, 255, 0)
@@ -66,12 +68,12 @@ class TwoMonitorTest(unittest.TestCase):
                 self.check_same_mode(motion)
 
     def check_same_mode(self, motion):
-        # Not forced: the card is not tried for a show on one monitor of two.
+        # Not forced: a smooth show draws through the card on both monitors.
         with self.session.card_frames():
             run = self.start(wide_show("same", sustain=3, motion=motion), traced=True)
         try:
             if motion == "smooth":
-                self.assertIn("Diascope: smooth frames in software (show in part of the window)", run.output())
+                self.assertIn(CARD_TRACE, run.output())
             # Both red, then both green: the same slide at the same moment.
             for colour in (RED, GREEN):
                 def both():
@@ -96,6 +98,63 @@ class TwoMonitorTest(unittest.TestCase):
             self.assertEqual(disagreements, 0)
         finally:
             run.kill()
+
+    def start_card_fades(self):
+        """A smooth same show of cross-fades, red and green (through the card
+        while the caller clears the forcing value: each layout reads it)."""
+        red = make_picture("red-400x200.bmp", "xc:red", "400x200")
+        green = make_picture("green-400x200.bmp", "xc:lime", "400x200")
+        show = pack("card-same.exe", [red, green], "--monitors", "same", "-e", "cross-fade", "-s", "scale-to-fit",
+                    "--placement", "whole", "--transition", "20", "--sustain", "2", "--motion", "smooth")
+        saver = self.install(show)
+        self.session.mouse_to(*ORIGIN)
+        return self.session.start(saver, "/s", traced=True)
+
+    def assert_fades_in_step_on_both(self, run, seconds):
+        """Over seconds, each monitor shows its fades, presented together."""
+        # The whole screen and each monitor's part of it: shows presented
+        # together change the whole as often as each part, shows put one
+        # after the other twice as often.
+        regions = {"whole": None, "primary": (0, 0) + PRIMARY, "second": (PRIMARY[0], 0) + SECOND}
+        samplings = {name: self.session.start_sampling(seconds, region) for name, region in regions.items()}
+        changes = {name: sampling.frames() for name, sampling in samplings.items()}
+        self.assertTrue(run.running(), "the saver ended early:\n" + run.output())
+        counts = {name: len({frame.hash for frame in frames}) for name, frames in changes.items()}
+        # A fade of two seconds on each monitor, at least a few pictures a second.
+        self.assertGreaterEqual(min(counts["primary"], counts["second"]), 10, (counts, self.card_traces(run)))
+        self.assertLessEqual(counts["whole"], 1.2 * max(counts["primary"], counts["second"]) + 2,
+                             (counts, self.card_traces(run)))
+
+    def card_traces(self, run):
+        return re.findall(r'"(Diascope: [^"]*?)\\n"', run.output())
+
+    def test_a_smooth_same_show_through_the_card_reaches_both_monitors_in_step(self):
+        with self.session.card_frames():
+            run = self.start_card_fades()
+            try:
+                self.assert_fades_in_step_on_both(run, 12)
+            finally:
+                run.kill()
+        self.assertEqual(self.card_traces(run), [CARD_TRACE] * 2, run.output())
+
+    def test_a_display_change_lays_the_card_s_shows_out_again_through_the_card(self):
+        with self.session.card_frames():
+            run = self.start_card_fades()
+            try:
+                self.assertTrue(wait_until(lambda: self.session.screen()[SECOND_CENTRE] != BLACK, 20), run.output())
+                code, output = self.session.run(self.probe, "post", "moved-displaychange")
+                self.assertEqual(code, 0, output)
+                # Covered again from row 100 on the primary, the window back at 0,0.
+                def covered():
+                    screen = self.session.screen()
+                    return (screen[(400, 99)] == BLACK and screen[(400, 100)] != BLACK and
+                            screen[SECOND_CENTRE] != BLACK)
+                self.assertTrue(wait_until(lambda: len(self.card_traces(run)) >= 4 and covered(), 20), run.output())
+                self.assert_fades_in_step_on_both(run, 8)
+            finally:
+                run.kill()
+        # Each layout's two shows on a new swap chain of the card, never GDI.
+        self.assertEqual(self.card_traces(run), [CARD_TRACE] * 4, run.output())
 
     def test_each_mode_starts_the_second_monitor_one_slide_further_on(self):
         run = self.start(wide_show("each", sustain=3))
