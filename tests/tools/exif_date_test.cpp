@@ -15,7 +15,7 @@ namespace {
 
 using test::ExifFields;
 
-std::optional<CaptionDate> DateOf(const std::vector<uint8_t>& bytes) { return ExifDateTaken(bytes.data(), bytes.size()); }
+std::optional<CaptionDate> DateOf(const std::vector<uint8_t>& bytes) { return ExifDayTaken(bytes.data(), bytes.size()); }
 
 TEST(ExifDate, ReadsDateTimeOriginalWithOrWithoutTheTagsBesideIt) {
   const std::vector<uint8_t> jpeg = testing::EncodeTestJpeg(testing::JpegOptions{});

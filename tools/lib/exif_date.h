@@ -1,8 +1,8 @@
 #pragma once
-// The date a photo was taken, from its EXIF data: the DateTimeOriginal tag of
-// a JPEG's APP1 segment or of a TIFF file's own directories. The date is the
-// camera's local one; the sub-second and time-zone tags beside it do not
-// change the day.
+// The day a photo was taken, for its caption: the day of its EXIF
+// DateTimeOriginal, read where the picture's other EXIF facts are read. The
+// date is the camera's local one; the sub-second and time-zone tags beside it
+// do not change the day.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,6 +13,6 @@ namespace diascope {
 
 // nullopt when the file has no such tag, or one that is not a real date
 // (cameras write "0000:00:00 00:00:00" when their clock was never set).
-std::optional<CaptionDate> ExifDateTaken(const uint8_t* data, size_t size);
+std::optional<CaptionDate> ExifDayTaken(const uint8_t* data, size_t size);
 
 }  // namespace diascope

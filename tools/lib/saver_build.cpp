@@ -124,7 +124,7 @@ std::vector<SlideCaption> CaptionsOf(const SaverRequest& request, const SaverBui
     std::string utf8;
     if (source == CaptionSource::kDate) {
       const std::vector<uint8_t> bytes = ReadFileBytes(slide.path);
-      if (const std::optional<CaptionDate> date = ExifDateTaken(bytes.data(), bytes.size())) {
+      if (const std::optional<CaptionDate> date = ExifDayTaken(bytes.data(), bytes.size())) {
         caption = SlideCaption{SlideCaption::Kind::kDate, "", *date};
       } else if (events.warn) {
         events.warn(which + ": no date taken in its EXIF data; it shows no caption");
