@@ -44,17 +44,11 @@ std::optional<ShowOptions> ParseShowOptions(const uint8_t* data, size_t size) {
       seen_placement = true;
       options.placement = Placement(value[0]);
     } else if (id == kFieldMonitors) {
-      if (seen_monitors || value_size != 1) return std::nullopt;
-      seen_monitors = true;
-      if (value[0] <= uint8_t(MonitorMode::kEach)) options.monitors = MonitorMode(value[0]);
+      if (!TakeEnum(value, value_size, seen_monitors, MonitorMode::kEach, options.monitors)) return std::nullopt;
     } else if (id == kFieldMotion) {
-      if (seen_motion || value_size != 1) return std::nullopt;
-      seen_motion = true;
-      if (value[0] <= uint8_t(Motion::kSmooth)) options.motion = Motion(value[0]);
+      if (!TakeEnum(value, value_size, seen_motion, Motion::kSmooth, options.motion)) return std::nullopt;
     } else if (id == kFieldOrder) {
-      if (seen_order || value_size != 1) return std::nullopt;
-      seen_order = true;
-      if (value[0] <= uint8_t(RandomOrder::kShuffle)) options.random_order = RandomOrder(value[0]);
+      if (!TakeEnum(value, value_size, seen_order, RandomOrder::kShuffle, options.random_order)) return std::nullopt;
     } else if (id == kFieldPairs) {
       if (seen_pairs || value_size != 1) return std::nullopt;
       seen_pairs = true;
