@@ -11,6 +11,7 @@ floor=90
 
 parsers=(
   payload/blob_res.cpp payload/expand_blob.cpp payload/show_options_block.cpp
+  payload/slide_captions_block.cpp
   platform/bmp_decoder.cpp platform/jpeg_decoder.cpp platform/picture.cpp
   settings/settings_store.cpp settings/saver_settings.cpp setup/saver_name.cpp
   tools/lib/blob_coder.cpp tools/lib/picture_format.cpp

@@ -12,5 +12,6 @@ case "$target" in
   payload_chain) "$root/fuzz/seeds/make_payload_seeds.sh" "$dir" ;;
   settings_record) "$root/fuzz/seeds/make_settings_seeds.sh" "$dir" ;;
   show_options) "$root/fuzz/seeds/make_show_options_seeds.sh" "$dir" ;;
+  slide_captions) "$root/fuzz/seeds/make_slide_captions_seeds.sh" "$dir" ;;
   picture_format) "$root/fuzz/seeds/make_picture_format_seeds.sh" "$dir" ;;
 esac
