@@ -55,6 +55,7 @@ constexpr int kStudioIcon = 1;  // studio.rc
 // Commands of keys alone, beside the controls' ids.
 constexpr int kUndoKey = 900;
 constexpr int kRedoKey = 901;
+constexpr int kPreviousSlideKey = 902;  // the preview's Previous: a key, no button
 
 constexpr char kScalingEntries[] = "1:1, Centered\n1:1, Random Position\nScale to Fit\nStretch to Fit";
 constexpr char kKeyEntries[] = "None\nF1\nF2\nF3\nF4\nF5\nF6\nF7\nF8\nF9\nF10\nF11\nF12";
@@ -354,6 +355,8 @@ void StudioForm::FormCreate() {
       {FALT | FVIRTKEY, VK_UP, UpBtn},
       {FALT | FVIRTKEY, VK_DOWN, DownBtn},
       {FVIRTKEY, VK_F5, PlayBtn},
+      {FALT | FVIRTKEY, VK_LEFT, kPreviousSlideKey},
+      {FALT | FVIRTKEY, VK_RIGHT, NextBtn},
       {FVIRTKEY, VK_F1, HelpBtn},
       // Taken before a text box sees them: the show's history holds its typing too.
       {FCONTROL | FVIRTKEY, 'Z', kUndoKey},
@@ -1092,6 +1095,12 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
       // An accelerator's code is 1, with no control.
       if (lparam == 0 && code == 1 && (id == kUndoKey || id == kRedoKey)) {
         StepHistory(id == kRedoKey);
+        result = 0;
+        return true;
+      }
+      if (lparam == 0 && code == 1 && id == kPreviousSlideKey) {
+        preview_first_ = kMostSlides;
+        preview_->Previous();
         result = 0;
         return true;
       }

@@ -451,6 +451,27 @@ class StudioTest(unittest.TestCase):
         wait_until(lambda: kinds() in [{"red"}, {"lime"}], 10)
         self.assertIn(kinds(), [{"red"}, {"lime"}], "stopped on %s" % sorted(kinds()))
 
+    def test_a_shuffled_show_of_many_photos_shows_its_first_slide_while_the_others_are_prepared(self):
+        # At random any slide may come first; the preview starts with it
+        # instead of preparing all forty 12-megapixel photos first (about
+        # 20 s on one core under Wine).
+        photo = make_picture("studio-photo.jpg", "plasma:red-orange", "4000x3000")
+        names = ["photo%02d.jpg" % i for i in range(40)]
+        for name in names:
+            target = self.session.host_path("C:\\show\\" + name)
+            if not os.path.exists(target):
+                os.link(photo, target)
+        show = self.write_show("many.toml", show_text(names, extra='order = "random"\nfit = "1920x1080"\n'))
+        started = time.monotonic()
+        studio = Studio(self.session, show)
+
+        def looks():
+            # Above the busy sign's bar, which dims the pane around it.
+            screen, left, top, width, height = studio.control_pixels("PreviewPane")
+            return screen[left + width // 2, top + height // 4]
+        self.assertTrue(wait_until(lambda: looks()[0] > 180, 60), looks())
+        self.assertLess(time.monotonic() - started, 12, "the first slide came only once the show was prepared")
+
     def test_pictures_of_other_kinds_are_converted_and_shown_upright(self):
         # Each 1200 x 800 upright: red in the top-left quarter, its own colour
         # in the bottom-right one (black where the PNG is transparent).
