@@ -34,10 +34,10 @@ def native_packer():
     raise SystemExit("studio bench: no native diascope-pack (build bench or release first)")
 
 
-def make_photo(path, recipe="plasma:fractal"):
+def make_photo(path, *tint):
     if not os.path.exists(path):
         # A photo-like picture: smooth shapes with fine noise, as a camera gives.
-        subprocess.run(["convert", "-size", "4000x3000", recipe, "-attenuate", "0.3", "+noise",
+        subprocess.run(["convert", "-size", "4000x3000", "plasma:fractal", *tint, "-attenuate", "0.3", "+noise",
                         "Gaussian", "-quality", "92", path], check=True)
     return path
 
@@ -81,8 +81,8 @@ def preview_times(studio_exe, label, photos, count):
 
 def preview_bench(count, work):
     before = os.environ.get("STUDIO_BEFORE", os.path.join(work, "before", "diascope-studio.exe"))
-    photos = [make_photo(os.path.join(work, "photo-red.jpg"), "plasma:red-orange"),
-              make_photo(os.path.join(work, "photo-blue.jpg"), "plasma:blue-cyan")]
+    photos = [make_photo(os.path.join(work, "photo-red.jpg"), "-fill", "red", "-colorize", "70"),
+              make_photo(os.path.join(work, "photo-blue.jpg"), "-fill", "blue", "-colorize", "70")]
     sides = [("this studio", os.path.join(WIN_BUILD, "diascope-studio.exe"))]
     if os.path.exists(before):
         sides.insert(0, ("the studio before", before))

@@ -453,10 +453,10 @@ class StudioTest(unittest.TestCase):
 
     def test_a_shuffled_show_of_many_photos_shows_its_first_slide_while_the_others_are_prepared(self):
         # At random any slide may come first; the preview starts with it
-        # instead of preparing all forty 12-megapixel photos first (about
-        # 20 s on one core under Wine).
-        photo = make_picture("studio-photo.jpg", "plasma:red-orange", "4000x3000")
-        names = ["photo%02d.jpg" % i for i in range(40)]
+        # instead of preparing all hundred 12-megapixel photos first (about
+        # 12 s on one core under Wine).
+        photo = make_picture("studio-photo.jpg", "plasma:fractal", "4000x3000")
+        names = ["photo%02d.jpg" % i for i in range(100)]
         for name in names:
             target = self.session.host_path("C:\\show\\" + name)
             if not os.path.exists(target):
@@ -465,12 +465,12 @@ class StudioTest(unittest.TestCase):
         started = time.monotonic()
         studio = Studio(self.session, show)
 
-        def looks():
-            # Above the busy sign's bar, which dims the pane around it.
+        def brightest():
+            # A row above the busy sign's bar, which dims the pane around it to a quarter.
             screen, left, top, width, height = studio.control_pixels("PreviewPane")
-            return screen[left + width // 2, top + height // 4]
-        self.assertTrue(wait_until(lambda: looks()[0] > 180, 60), looks())
-        self.assertLess(time.monotonic() - started, 12, "the first slide came only once the show was prepared")
+            return max(max(screen[x, top + height // 4]) for x in range(left, left + width))
+        self.assertTrue(wait_until(lambda: brightest() > 100, 60), brightest())
+        self.assertLess(time.monotonic() - started, 8, "the first slide came only once the show was prepared")
 
     def test_pictures_of_other_kinds_are_converted_and_shown_upright(self):
         # Each 1200 x 800 upright: red in the top-left quarter, its own colour
