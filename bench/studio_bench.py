@@ -2,7 +2,11 @@
 """Building a show of twelve-megapixel photos with a 1920x1080 fit: the studio
 under Wine against the native packer on the same show file, in wall seconds
 and their ratio, and the longest the studio's window took to answer a message
-while it built (asked every 10 ms from another process).
+while it built (asked every 10 ms from another process). Then the preview of
+such a show: from starting the studio with it until the preview's first
+slide, and from Next until the slide after it, for an earlier studio kept
+aside (STUDIO_BEFORE, default build/studio-bench/before/diascope-studio.exe)
+and this one side by side, in one run.
 
     bench/studio_bench.py [PHOTOS]   (default 100)
 
@@ -19,6 +23,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "wine"))
 
 from harness import PLAYER, WIN_BUILD, WineSession, wait_until  # noqa: E402
+from test_studio import Studio  # noqa: E402
 
 
 def native_packer():
@@ -29,15 +34,83 @@ def native_packer():
     raise SystemExit("studio bench: no native diascope-pack (build bench or release first)")
 
 
+def make_photo(path, *tint):
+    if not os.path.exists(path):
+        # A photo-like picture: smooth shapes with fine noise, as a camera gives.
+        subprocess.run(["convert", "-size", "4000x3000", "plasma:fractal", *tint, "-attenuate", "0.3", "+noise",
+                        "Gaussian", "-quality", "92", path], check=True)
+    return path
+
+
+def preview_times(studio_exe, label, photos, count):
+    """Seconds from starting the studio with a show of `count` photos (the
+    reddish and the bluish one in turn) to the preview's first slide, and
+    from Next to the second; None for one that did not come."""
+    names = ["p%03d.jpg" % i for i in range(count)]
+    show = 'name = "Bench"\nfit = "1920x1080"\nslides = [%s]\n' % ", ".join('"%s"' % n for n in names)
+    with WineSession("studio-bench-" + label, 1280, 800) as s:
+        s.studio = s.install(studio_exe, "C:\\studio\\diascope-studio.exe")
+        s.install(PLAYER, "C:\\studio\\diascope.exe")
+        for i, name in enumerate(names):
+            target = s.host_path("C:\\show\\" + name)
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            if not os.path.exists(target):
+                os.link(photos[i % 2], target)
+        with open(s.host_path("C:\\show\\show.toml"), "w") as f:
+            f.write(show)
+        started = time.monotonic()
+        studio = Studio(s, "C:\\show\\show.toml")
+
+        def looks():
+            # Above the middle, where a busy sign's bar would be; dimmed, it is dark.
+            screen, left, top, width, height = studio.control_pixels("PreviewPane")
+            r, g, b = screen[left + width // 2, top + height // 4]
+            return "red" if r > 150 and r > b + 60 else "blue" if b > 150 and b > r + 60 else None
+        first = None
+        if wait_until(lambda: looks() == "red", 300, step=0.05):
+            first = time.monotonic() - started
+        following = None
+        if first is not None:
+            pressed = time.monotonic()
+            studio.click("NextBtn")
+            if wait_until(lambda: looks() == "blue", 600, step=0.05):
+                following = time.monotonic() - pressed
+        s.key("alt+F4")
+    return first, following
+
+
+def preview_bench(count, work):
+    before = os.environ.get("STUDIO_BEFORE", os.path.join(work, "before", "diascope-studio.exe"))
+    photos = [make_photo(os.path.join(work, "photo-red.jpg"), "-fill", "red", "-colorize", "70"),
+              make_photo(os.path.join(work, "photo-blue.jpg"), "-fill", "blue", "-colorize", "70")]
+    sides = [("this studio", os.path.join(WIN_BUILD, "diascope-studio.exe"))]
+    if os.path.exists(before):
+        sides.insert(0, ("the studio before", before))
+    else:
+        print("preview: no earlier studio kept aside at %s, so nothing to set this one against" % before)
+    figures = []
+    for label, exe in sides:
+        try:
+            figures.append(preview_times(exe, "before" if "before" in label else "now", photos, count))
+        except (SystemExit, AssertionError, OSError, subprocess.SubprocessError) as e:
+            print("preview: %s failed: %s" % (label, str(e)[:300]))
+            figures.append((None, None))
+
+    def seconds(value):
+        return "did not come" if value is None else "%.2f s" % value
+    for (label, _), (first, following) in zip(sides, figures):
+        print("%d photos, --fit 1920x1080, preview under Wine, %s: first slide %s after the start, the next %s after "
+              "Next" % (count, label, seconds(first), seconds(following)))
+    if len(figures) == 2 and None not in figures[0] + figures[1]:
+        print("preview: first slide %.2f of the earlier time, first Next %.3f of it (goal: ready within a second "
+              "for the first slides)" % (figures[1][0] / figures[0][0], figures[1][1] / figures[0][1]))
+
+
 def main():
     count = int(sys.argv[1]) if len(sys.argv) > 1 else 100
     work = os.path.join(ROOT, "build", "studio-bench")
     os.makedirs(work, exist_ok=True)
-    photo = os.path.join(work, "photo-4000x3000.jpg")
-    if not os.path.exists(photo):
-        # A photo-like picture: smooth shapes with fine noise, as a camera gives.
-        subprocess.run(["convert", "-size", "4000x3000", "plasma:fractal", "-attenuate", "0.3", "+noise",
-                        "Gaussian", "-quality", "92", photo], check=True)
+    photo = make_photo(os.path.join(work, "photo-4000x3000.jpg"))
     names = ["p%03d.jpg" % i for i in range(count)]
     # Named: the studio builds no saver without a name.
     show = ('name = "Bench"\nfit = "1920x1080"\nquality = 90\nslides = [%s]\n' %
@@ -108,6 +181,7 @@ def main():
     print(line)
     print("longest the studio's window took to answer while it built (and until it closed): %s (goal: under 100 ms)"
           % ("not measured" if longest is None else "%.0f ms" % longest))
+    preview_bench(count, work)
 
 
 if __name__ == "__main__":

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <cstdlib>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "platform/exception.h"
 #include "platform/area_shrink.h"
@@ -15,9 +18,13 @@
 #include "saver/decoded_slides.h"
 #include "saver/frame_pacer.h"
 #include "saver/frame_screen.h"
+#include "saver/pair_picture.h"
+#include "saver/slide_deck.h"
 #include "saver/slide_placement.h"
 #include "saver/smooth_show.h"
+#include "saver/slide_turns.h"
 #include "saver/transition_effects.h"
+#include "settings/show_options.h"
 #include "studio/show_document.h"
 #include "tools/lib/picture_file.h"
 #include "tools/lib/preview_drawing.h"
@@ -46,15 +53,24 @@ std::unique_ptr<Picture> ReadSlide(const std::vector<uint8_t>& bytes, size_t num
 // The show's thread runs the player's code against a clock that the caller
 // moves: each sleep and each frame's wait holds until the caller has granted
 // its time, so between calls the thread stands still and the canvas can be
-// read. A smooth show's frames fall on the preview's own frame ticks.
+// read. A smooth show's frames fall on the preview's own frame ticks. A slide
+// still being prepared holds the thread too, and the caller is told.
 class PreviewShow : public SlideShowSource, public Sleeper, public FrameClock, public FrameWait {
  public:
-  PreviewShow(const std::vector<std::vector<uint8_t>>& slides, const ShowSettings& settings, Size screen,
-              uint32_t seed)
-      : settings_(settings), screen_(screen), canvas_(screen.width, screen.height, kWindowColor),
-        frames_(canvas_), random_(seed) {
-    if (slides.empty()) throw std::runtime_error("no slides to preview");
-    for (size_t i = 0; i < slides.size(); ++i) pictures_.push_back(ReadSlide(slides[i], i + 1));
+  // Either `slides` (all read here) or `supply` of `count` slides.
+  PreviewShow(const std::vector<std::vector<uint8_t>>* slides, SlideSupply* supply, size_t count,
+              const ShowSettings& settings, Size screen, uint32_t seed, size_t first)
+      : settings_(settings), screen_(screen), supply_(supply), canvas_(screen.width, screen.height, kWindowColor),
+        frames_(canvas_), random_(seed), deal_random_(seed + 1) {
+    if (slides) {
+      for (size_t i = 0; i < slides->size(); ++i) pictures_.push_back(ReadSlide((*slides)[i], i + 1));
+    } else {
+      pictures_.resize(count);
+    }
+    if (pictures_.empty()) throw std::runtime_error("no slides to preview");
+    if (settings_.order == kOrderSequential) planned_.first = int32_t(first % pictures_.size());
+    for (size_t k = 0; k < pictures_.size(); ++k) needed_.push_back((first + k) % pictures_.size());
+    if (supply_) supply_->Upcoming(needed_);
     thread_ = std::thread([this] { Run(); });
     try {
       std::unique_lock<std::mutex> lock(mutex_);
@@ -74,9 +90,13 @@ class PreviewShow : public SlideShowSource, public Sleeper, public FrameClock, p
     thread_.join();
   }
 
-  // SlideShowSource
+  // SlideShowSource, on the show's thread.
   int32_t SlideCount() const override { return int32_t(pictures_.size()); }
-  Picture& Slide(int32_t number) const override { return *pictures_[size_t(number - 1)]; }
+  Picture& Slide(int32_t number) const override {
+    std::unique_ptr<Picture>& picture = pictures_[size_t(number - 1)];
+    if (!picture) picture = Fetch(number);
+    return *picture;
+  }
   ShowSettings Settings() const override { return settings_; }
   Size ScreenSize() const override { return screen_; }
   bool FullScreen() const override { return true; }
@@ -110,9 +130,15 @@ class PreviewShow : public SlideShowSource, public Sleeper, public FrameClock, p
 
   void Next() {
     std::unique_lock<std::mutex> lock(mutex_);
-    rest_goal_ = rests_ + 1;
-    allowed_ = kForever;
-    Settle(lock);
+    RunToRest(lock, 1);
+  }
+
+  void Previous() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (pos_ < 1) return;
+    back_to_ = pos_ - 1;
+    // A slide coming in is at rest first, then the one before it comes.
+    RunToRest(lock, shown_rested_ ? 1 : 2);
   }
 
   const Image& Frame() const { return canvas_.Pixels(); }
@@ -124,12 +150,22 @@ class PreviewShow : public SlideShowSource, public Sleeper, public FrameClock, p
     std::lock_guard<std::mutex> lock(mutex_);
     return at_rest_;
   }
+  int32_t WaitingFor() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return waiting_slide_;
+  }
   int64_t Now() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return (allowed_ == kForever ? now_ : std::max(allowed_, now_)) / kNsPerMs;
   }
 
  private:
+  void RunToRest(std::unique_lock<std::mutex>& lock, int64_t rests) {
+    rest_goal_ = rests_ + rests;
+    allowed_ = kForever;
+    Settle(lock);
+  }
+
   void WaitLocked(std::unique_lock<std::mutex>& lock, int64_t at_ns) {
     if (at_ns <= now_) return;
     waiting_until_ = at_ns;
@@ -140,11 +176,41 @@ class PreviewShow : public SlideShowSource, public Sleeper, public FrameClock, p
     now_ = at_ns;
   }
 
-  // Until the show's thread waits for time not yet granted, or has ended.
+  // Until the show's thread waits for time not yet granted or for a slide
+  // not yet prepared, or has ended. The thread works only in here.
   void Settle(std::unique_lock<std::mutex>& lock) {
+    waiting_slide_ = 0;
+    settling_ = true;
     changed_.notify_all();
-    changed_.wait(lock, [&] { return ended_ || (waiting_until_ >= 0 && waiting_until_ > allowed_); });
+    changed_.wait(lock, [&] {
+      return ended_ || (waiting_until_ >= 0 && waiting_until_ > allowed_) || waiting_slide_ != 0;
+    });
+    settling_ = false;
     if (!error_.empty()) throw std::runtime_error(error_);
+  }
+
+  // Slide `number` from the supply, once it is prepared.
+  std::unique_ptr<Picture> Fetch(int32_t number) const {
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      for (;;) {
+        if (abort_) throw EAnimator();
+        if (settling_) {
+          bytes = supply_->Prepared(size_t(number - 1));
+          if (bytes) break;
+          if (waiting_slide_ != number) {
+            std::vector<size_t> order{size_t(number - 1)};
+            order.insert(order.end(), needed_.begin(), needed_.end());
+            supply_->Upcoming(std::move(order));
+            waiting_slide_ = number;
+            changed_.notify_all();
+          }
+        }
+        changed_.wait(lock);
+      }
+    }
+    return ReadSlide(*bytes, size_t(number));
   }
 
   void Mark(int32_t slide, bool at_rest) {
@@ -153,6 +219,7 @@ class PreviewShow : public SlideShowSource, public Sleeper, public FrameClock, p
     at_rest_ = at_rest;
     if (!at_rest) return;
     ++rests_;
+    shown_rested_ = true;
     // Next stops the clock where the slide is in.
     if (rest_goal_ && rests_ >= rest_goal_) {
       allowed_ = now_;
@@ -160,8 +227,67 @@ class PreviewShow : public SlideShowSource, public Sleeper, public FrameClock, p
     }
   }
 
+  // The turns the saver's own rules deal, from a deck of the preview's. Each
+  // turn at random is dealt a round ahead, so that the slides are prepared
+  // in the order they come; with pairs a turn needs its slides' shapes, so
+  // it is dealt at its time.
+  SlideTurn DealTurn(const AnimationContext& context) {
+    if (upcoming_.empty()) {
+      const int32_t count = SlideCount();
+      const TurnRules rules{settings_.order, settings_.random_order, context.pairs != nullptr};
+      const bool ahead = !rules.pairs && settings_.order != kOrderSequential;
+      for (int32_t i = 0; i < (ahead ? count : 1); ++i) {
+        planned_ = NextTurn(deck_, 0, planned_, count, rules, PortraitSlides(*this), deal_random_);
+        upcoming_.push_back(planned_);
+      }
+    }
+    const SlideTurn turn = upcoming_.front();
+    upcoming_.pop_front();
+    return turn;
+  }
+
+  // The turn after the shown one: one stepped back to, one stepped on to
+  // again after that, else a new one.
   void ChooseSlide(AnimationContext& context) {
-    context.slide_number = ChooseNextSlide(context.slide_number, SlideCount(), settings_.order, random_);
+    std::optional<SlideTurn> turn;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      shown_rested_ = false;
+      if (back_to_ >= 0) {
+        pos_ = std::exchange(back_to_, -1);
+        turn = history_[size_t(pos_)];
+      } else if (pos_ + 1 < int64_t(history_.size())) {
+        turn = history_[size_t(++pos_)];
+      }
+    }
+    if (!turn) {
+      turn = DealTurn(context);
+      std::lock_guard<std::mutex> lock(mutex_);
+      history_.push_back(*turn);
+      if (history_.size() > kKeptTurns) history_.erase(history_.begin());
+      pos_ = int64_t(history_.size()) - 1;
+    }
+    context.slide_number = turn->first;
+    context.partner_number = turn->second;
+    if (supply_) TellUpcoming(*turn);
+  }
+
+  // The turn's slides, those dealt ahead, then the rest in show order.
+  void TellUpcoming(const SlideTurn& turn) {
+    std::vector<size_t> order;
+    const auto add = [&](const SlideTurn& t) {
+      order.push_back(size_t(t.first - 1));
+      if (t.second) order.push_back(size_t(t.second - 1));
+    };
+    add(turn);
+    for (const SlideTurn& t : upcoming_) add(t);
+    const size_t count = pictures_.size();
+    for (size_t k = 0; k < count; ++k) order.push_back((size_t(turn.Last()) + k) % count);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      needed_ = order;
+    }
+    supply_->Upcoming(std::move(order));
   }
 
   // AnimationEngine::PlaySlides with each slide's rest marked. Its decode
@@ -198,6 +324,8 @@ class PreviewShow : public SlideShowSource, public Sleeper, public FrameClock, p
     context.random = &random_;
     context.decoded = &decoded_;
     if (settings_.motion == Motion::kSmooth) context.screen = &frames_;
+    // As the saver decides it for a monitor of the screen's shape.
+    if (settings_.portrait_pairs && IsLandscape(screen_)) context.pairs = &pairs_;
     try {
       ClearWindow(context);
       if (context.screen) {
@@ -215,21 +343,38 @@ class PreviewShow : public SlideShowSource, public Sleeper, public FrameClock, p
     changed_.notify_all();
   }
 
+  static constexpr size_t kKeptTurns = 1000;  // how far back Previous goes
+
   ShowSettings settings_;
   Size screen_;
-  std::vector<std::unique_ptr<Picture>> pictures_;
+  SlideSupply* supply_;  // null when every slide was read at the start
+  mutable std::vector<std::unique_ptr<Picture>> pictures_;  // each read when the show first asks
   SoftwareCanvas canvas_;
   FrameScreen frames_;
   SeededRandom random_;
+  PairSlides pairs_;       // before decoded_, which may name them as it goes
   DecodedSlides decoded_;
+  // Dealing has a generator of its own, so that dealing ahead takes nothing
+  // from the effects' and positions' draws.
+  SeededRandom deal_random_;
+  SlideDeck deck_;
+  SlideTurn planned_;                // the last turn dealt
+  std::deque<SlideTurn> upcoming_;   // dealt, not yet shown
+  std::vector<SlideTurn> history_;   // shown, oldest first
 
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  mutable std::condition_variable changed_;
   int64_t now_ = 0;  // ns, as the frame clock
   int64_t allowed_ = 0;
   int64_t waiting_until_ = -1;  // the end of the wait the thread is in; -1 while it works
   int64_t rests_ = 0;
   int64_t rest_goal_ = 0;
+  int64_t pos_ = -1;      // history_'s shown turn
+  int64_t back_to_ = -1;  // the turn Previous asked for
+  bool shown_rested_ = false;
+  mutable std::vector<size_t> needed_;  // the order last told to the supply
+  mutable int32_t waiting_slide_ = 0;   // the slide the thread waits to be prepared
+  bool settling_ = false;
   int32_t slide_number_ = 0;
   bool at_rest_ = false;
   bool abort_ = false;
@@ -240,12 +385,18 @@ class PreviewShow : public SlideShowSource, public Sleeper, public FrameClock, p
 
 PreviewFrames::PreviewFrames(const std::vector<std::vector<uint8_t>>& slides, const ShowSettings& settings,
                              Size screen, uint32_t seed)
-    : show_(std::make_unique<PreviewShow>(slides, settings, screen, seed)) {}
+    : show_(std::make_unique<PreviewShow>(&slides, nullptr, slides.size(), settings, screen, seed, 0)) {}
+
+PreviewFrames::PreviewFrames(SlideSupply& supply, size_t count, const ShowSettings& settings, Size screen,
+                             uint32_t seed, size_t first)
+    : show_(std::make_unique<PreviewShow>(nullptr, &supply, count, settings, screen, seed, first)) {}
 
 PreviewFrames::~PreviewFrames() = default;
 
 void PreviewFrames::Advance(int32_t milliseconds) { show_->Advance(milliseconds); }
 void PreviewFrames::Next() { show_->Next(); }
+void PreviewFrames::Previous() { show_->Previous(); }
+int32_t PreviewFrames::WaitingFor() const { return show_->WaitingFor(); }
 const Image& PreviewFrames::Frame() const { return show_->Frame(); }
 Size PreviewFrames::ScreenSize() const { return show_->ScreenSize(); }
 int32_t PreviewFrames::SlideNumber() const { return show_->SlideNumber(); }
@@ -264,11 +415,41 @@ ShowSettings PreviewSettings(const DocumentSettings& settings) {
   return show;
 }
 
-std::vector<uint8_t> PreparedSlideBytes(const ShowDocument& document, size_t index) {
-  if (index >= document.Pictures().size()) throw std::out_of_range("no picture " + std::to_string(index + 1));
-  // The build's own rule for a slide's conversion: its own over the show's.
+namespace {
+
+// The build's own request for the document: a slide's conversion its own
+// over the show's, the show options those it writes.
+SaverRequest BuildRequest(const ShowDocument& document) {
   SaverRequest request = DefaultSaverRequest();
   ApplyShowFile(document.ToShowFile(), request);
+  return request;
+}
+
+}  // namespace
+
+ShowSettings PreviewSettings(const ShowDocument& document) {
+  ShowSettings show = PreviewSettings(document.Settings());
+  const std::optional<ShowOptions> options = BuildRequest(document).content.show_options;
+  if (options) {
+    show.random_order = options->random_order;
+    show.portrait_pairs = options->portrait_pairs;
+  }
+  return show;
+}
+
+std::vector<std::string> PreparedSlideKeys(const ShowDocument& document) {
+  std::vector<std::string> keys;
+  for (const PictureJob& job : BuildRequest(document).slides) {
+    const ConvertOptions& o = job.options;
+    keys.push_back(job.path + '\n' + std::to_string(o.fit_width) + 'x' + std::to_string(o.fit_height) + ' ' +
+                   std::to_string(int(o.format)) + ' ' + std::to_string(o.jpeg_quality));
+  }
+  return keys;
+}
+
+std::vector<uint8_t> PreparedSlideBytes(const ShowDocument& document, size_t index) {
+  if (index >= document.Pictures().size()) throw std::out_of_range("no picture " + std::to_string(index + 1));
+  const SaverRequest request = BuildRequest(document);
   const PictureJob& job = request.slides[index];
   return LoadCheckedPicture(job.path, [&](std::vector<uint8_t> bytes) {
            return PreparePicture(std::move(bytes), job.options);
@@ -310,6 +491,21 @@ Image ScaleToPane(const Image& frame, Size pane) {
                 out.pixels.begin() + std::ptrdiff_t(size_t(top + y) * size_t(out.width) + size_t(left)));
   }
   return out;
+}
+
+void DrawBusySign(Image& pane, size_t done, size_t total) {
+  for (uint32_t& pixel : pane.pixels) pixel = (pixel >> 2) & 0x3F3F3F;
+  const int32_t width = pane.width * 3 / 5, height = std::max(pane.height / 24, 4);
+  if (width < 4 || pane.height < height) return;
+  const int32_t left = (pane.width - width) / 2, top = (pane.height - height) / 2;
+  const int32_t filled = total ? int32_t(int64_t{width - 2} * int64_t(std::min(done, total)) / int64_t(total)) : 0;
+  for (int32_t y = top; y < top + height; ++y) {
+    for (int32_t x = left; x < left + width; ++x) {
+      const bool edge = y == top || y == top + height - 1 || x == left || x == left + width - 1;
+      const bool full = x - left - 1 < filled;
+      pane.pixels[size_t(y) * size_t(pane.width) + size_t(x)] = edge || full ? 0xFFFFFF : 0x404040;
+    }
+  }
 }
 
 int MaxChannelDifference(const Image& a, const Image& b) {

@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/geometry.h"
 #include "platform/picture.h"
 #include "saver/slide_show_source.h"
+#include "studio/slide_preparer.h"
 
 namespace diascope {
 
@@ -25,6 +27,13 @@ constexpr int64_t kPreviewFrameNs = 1'000'000'000 / 30;
 
 // The document's settings as the player's show loop takes them.
 ShowSettings PreviewSettings(const DocumentSettings& settings);
+// The same with the show options a build writes for the document (random
+// order dealt like a deck, portrait pairs), which have no control.
+ShowSettings PreviewSettings(const ShowDocument& document);
+
+// For each picture of the document, a text that changes whenever what the
+// build makes of it would: its file and its conversion.
+std::vector<std::string> PreparedSlideKeys(const ShowDocument& document);
 
 // Picture `index` of the document as the saver will hold it: converted and
 // fitted as a build does it, and checked by the player's decoders. Throws
@@ -40,6 +49,13 @@ class PreviewFrames {
   // generator, so that Random effects, order and positions repeat.
   PreviewFrames(const std::vector<std::vector<uint8_t>>& slides, const ShowSettings& settings, Size screen,
                 uint32_t seed = 1);
+  // `count` slides taken from `supply` (which outlives this) as the show
+  // reaches them, a show in order starting from slide index `first`. A slide
+  // that is not prepared yet holds the show (WaitingFor) until the next call
+  // after it is; one that cannot be prepared ends it, and that call throws
+  // the supply's error.
+  PreviewFrames(SlideSupply& supply, size_t count, const ShowSettings& settings, Size screen, uint32_t seed = 1,
+                size_t first = 0);
   ~PreviewFrames();
   PreviewFrames(const PreviewFrames&) = delete;
   PreviewFrames& operator=(const PreviewFrames&) = delete;
@@ -53,6 +69,13 @@ class PreviewFrames {
   // Runs the show on until the next slide is in and at rest: from a slide at
   // rest the one after it, from a slide coming in that one.
   void Next();
+  // Back to the slide shown before the one at rest (or coming in), at rest;
+  // Next after it steps on through the same slides again. Nothing before
+  // the first.
+  void Previous();
+  // The 1-based number of the slide the show waits to be prepared; 0 when it
+  // waits for none. Advance(0) lets it go on once that slide is prepared.
+  int32_t WaitingFor() const;
 
   // The canvas as the player's code left it, screen-sized.
   const Image& Frame() const;
@@ -72,6 +95,10 @@ class PreviewFrames {
 // pixel over the area of the frame it covers; enlarging takes the nearest
 // pixel. The window draws this image as it is, so its pane equals it.
 Image ScaleToPane(const Image& frame, Size pane);
+
+// The pane's frame dimmed, with a bar across it filled to `done` of
+// `total`: the preview waits for its slides to be prepared.
+void DrawBusySign(Image& pane, size_t done, size_t total);
 
 // The largest difference of one colour channel between two pictures of one
 // size; -1 when their sizes differ.

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <string>
+#include <vector>
 #include <utility>
 
 #include "platform/com_apartment_win.h"
 #include "studio/preview_frames.h"
+#include "studio/slide_preparer.h"
 
 namespace diascope {
 
@@ -70,26 +73,41 @@ void PreviewPlayer::Next() {
   wake_.notify_one();
 }
 
+void PreviewPlayer::Previous() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++previous_asked_;
+  }
+  wake_.notify_one();
+}
+
 void PreviewPlayer::Run() {
   // The system's picture codecs are COM objects.
   ComApartment com;
   using Clock = std::chrono::steady_clock;
-  // The show as last asked for; its frames are made only once it is played
-  // or stepped, as preparing every picture of a large show takes a while.
+  SlidePreparer preparer(SlidePreparer::DefaultThreads(), [this] {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      prepared_ = true;
+    }
+    wake_.notify_one();
+  });
   std::unique_ptr<PreviewRequest> show;
-  std::unique_ptr<PreviewFrames> frames;
-  Image rest;  // the first slide at rest, screen-sized, until the show is made
+  std::unique_ptr<PreviewFrames> frames;  // after the preparer: it reads from it until it is gone
   Clock::time_point last = Clock::now();
   bool advancing = false;  // played at the last frame, so the time since then is the show's
   for (;;) {
     std::unique_ptr<PreviewRequest> request;
-    int generation = 0;
     bool playing = false;
+    bool prepared = false;
     int nexts = 0;
+    int previouses = 0;
     std::optional<Size> pane;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      const auto ready = [this] { return stopping_ || pending_ || next_asked_ > 0 || pane_changed_; };
+      const auto ready = [this] {
+        return stopping_ || pending_ || next_asked_ > 0 || previous_asked_ > 0 || pane_changed_ || prepared_;
+      };
       if (playing_ && frames) {
         // Counted from the last frame's time, so that making it does not slow the show's pace.
         wake_.wait_until(lock, last + FramePeriod(*show), ready);
@@ -99,80 +117,71 @@ void PreviewPlayer::Run() {
       }
       if (stopping_) return;
       request = std::move(pending_);
-      generation = load_generation_;
       playing = playing_;
-      nexts = next_asked_;
-      next_asked_ = 0;
+      nexts = std::exchange(next_asked_, 0);
+      previouses = std::exchange(previous_asked_, 0);
+      prepared = std::exchange(prepared_, false);
       if (std::exchange(pane_changed_, false)) pane = pane_;
     }
-    // The show's pictures as a build prepares them; false when a newer show
-    // made them moot.
-    const auto prepare = [&](size_t count, std::vector<std::vector<uint8_t>>& slides) {
-      for (size_t i = 0; i < count; ++i) {
-        {
-          std::lock_guard<std::mutex> lock(mutex_);
-          if (stopping_ || generation != load_generation_) return false;
-        }
-        slides.push_back(PreparedSlideBytes(show->show, (show->first + i) % show->slides));
-      }
-      return true;
-    };
     if (pane && request) {
       request->pane = *pane;
     } else if (pane && show) {
       show->pane = *pane;
-      if (frames) frame_(ScaleToPane(frames->Frame(), show->pane), "");
-      else if (!rest.pixels.empty()) frame_(ScaleToPane(rest, show->pane), "");
     }
+    bool draw = pane.has_value();
     try {
       if (request) {
         frames.reset();
-        rest = Image{};
         show = std::move(request);
-        // In show order the first slide at rest is the first picture's frame
-        // at rest; at random any may come first, so the show is made whole.
-        const ShowSettings settings = PreviewSettings(show->show.Settings());
-        if (settings.order == 0 && show->slides > 0) {
-          std::vector<std::vector<uint8_t>> first;
-          if (!prepare(1, first)) continue;
-          rest = RestFrame(first[0], settings, show->screen);
-          frame_(ScaleToPane(rest, show->pane), "");
-          continue;
-        }
-        nexts = 0;
-      } else if (!show || (!playing && nexts == 0)) {
-        // Stopped: never half of one slide and half of the next.
-        if (advancing && frames && !frames->AtRest()) {
-          frames->Next();
-          last = Clock::now();
-          frame_(ScaleToPane(frames->Frame(), show->pane), "");
-        }
+        const auto document = std::make_shared<const ShowDocument>(show->show);
+        std::vector<std::string> keys = PreparedSlideKeys(*document);
+        keys.resize(std::min(keys.size(), show->slides));
+        preparer.SetShow(std::move(keys), [document](size_t i) { return PreparedSlideBytes(*document, i); });
+        frames = std::make_unique<PreviewFrames>(preparer, show->slides, PreviewSettings(*document), show->screen,
+                                                 1, show->first);
+        frames->Next();  // the first slide at rest
         advancing = false;
+        draw = true;
+      } else if (!frames) {
         continue;
-      }
-      const bool made_now = !frames;
-      if (made_now) {
-        std::vector<std::vector<uint8_t>> slides;
-        if (!prepare(show->slides, slides)) continue;
-        frames = std::make_unique<PreviewFrames>(slides, PreviewSettings(show->show.Settings()), show->screen);
-        rest = Image{};
-        frames->Next();  // the first slide at rest, as shown before
-      }
-      const Clock::time_point now = Clock::now();
-      if (nexts > 0) {
+      } else if (nexts > 0 || previouses > 0) {
+        for (int i = 0; i < previouses; ++i) frames->Previous();
         for (int i = 0; i < nexts; ++i) frames->Next();
         last = Clock::now();
-      } else if (playing && !made_now && advancing) {
-        // The show's time keeps the real time's pace: what a frame took to
-        // make, and the part of a millisecond left over, count in the next.
-        const auto step = std::chrono::duration_cast<std::chrono::milliseconds>(now - last);
-        frames->Advance(int32_t(std::min<int64_t>(step.count(), INT32_MAX)));
-        last += step;
+        advancing = playing;
+        draw = true;
+      } else if (frames->WaitingFor() != 0) {
+        // The show's time stands while it waits: it goes on as if no time had passed.
+        if (prepared) frames->Advance(0);
+        last = Clock::now();
+        advancing = playing;
+        draw = true;
+      } else if (!playing) {
+        // Stopped: never half of one slide and half of the next.
+        if (advancing && !frames->AtRest()) {
+          frames->Next();
+          last = Clock::now();
+          draw = true;
+        }
+        advancing = false;
       } else {
-        last = now;  // played again: it goes on from where it was stopped
+        const Clock::time_point now = Clock::now();
+        if (advancing) {
+          // The show's time keeps the real time's pace: what a frame took to
+          // make, and the part of a millisecond left over, count in the next.
+          const auto step = std::chrono::duration_cast<std::chrono::milliseconds>(now - last);
+          frames->Advance(int32_t(std::min<int64_t>(step.count(), INT32_MAX)));
+          last += step;
+        } else {
+          last = now;  // played again: it goes on from where it was stopped
+        }
+        advancing = true;
+        draw = true;
       }
-      advancing = playing;
-      frame_(ScaleToPane(frames->Frame(), show->pane), "");
+      if (!draw) continue;
+      Image shown = ScaleToPane(frames->Frame(), show->pane);
+      if (frames->WaitingFor() != 0) DrawBusySign(shown, preparer.Finished(), preparer.Count());
+      frame_(std::move(shown), "");
     } catch (const std::exception& e) {
       frames.reset();
       show.reset();

@@ -1,7 +1,9 @@
 #pragma once
-// Runs the studio's preview on a thread of its own: prepares the show's
-// pictures as a build would, lets the player's code draw them at the chosen
-// screen size, and hands each frame, scaled for the pane, to the window.
+// Runs the studio's preview on a thread of its own: has the show's pictures
+// prepared as a build would, ahead on a few threads of their own, lets the
+// player's code draw them at the chosen screen size, and hands each frame,
+// scaled for the pane, to the window: with a busy sign while the show waits
+// for a picture.
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -36,9 +38,11 @@ class PreviewPlayer {
   PreviewPlayer(const PreviewPlayer&) = delete;
   PreviewPlayer& operator=(const PreviewPlayer&) = delete;
 
-  // Starts the show anew, stopped, with its first slide at rest; its other
-  // pictures are prepared when it is first played or stepped. Stopped while
-  // a slide comes or goes, it runs on until the next slide is at rest.
+  // Starts the show anew, stopped, with its first slide at rest as soon as
+  // that is prepared; the others are prepared meanwhile, in the order the
+  // show brings them. A picture the last show had, with the same file and
+  // conversion, is not prepared again. Stopped while a slide comes or goes,
+  // it runs on until the next slide is at rest.
   void Load(PreviewRequest request);
   void SetPlaying(bool playing);
   // The pane's new size: the frame shown is drawn again for it, and the
@@ -46,6 +50,8 @@ class PreviewPlayer {
   void SetPane(Size pane);
   // The next slide, at rest.
   void Next();
+  // The slide shown before, at rest.
+  void Previous();
 
  private:
   class Show;
@@ -58,6 +64,8 @@ class PreviewPlayer {
   int load_generation_ = 0;
   bool playing_ = false;
   int next_asked_ = 0;
+  int previous_asked_ = 0;
+  bool prepared_ = false;  // a picture was prepared since the thread last looked
   Size pane_;
   bool pane_changed_ = false;
   bool stopping_ = false;

@@ -380,7 +380,8 @@ std::vector<MenuSpec> StudioForm::Menus() const {
         {FolderBtn, "Open &folder"},
         {0, ""},
         {PlayBtn, "&Play or stop the preview\tF5"},
-        {NextBtn, "&Next slide"}}},
+        {PreviousCmd, "P&revious slide\tAlt+Left"},
+        {NextBtn, "&Next slide\tAlt+Right"}}},
       {"&Help", {{HelpBtn, "Studio &manual\tF1"}, {AboutCmd, "&About Diascope Studio"}}},
   };
 }
@@ -478,6 +479,8 @@ void StudioForm::FormCreate() {
       {FALT | FVIRTKEY, VK_UP, UpBtn},
       {FALT | FVIRTKEY, VK_DOWN, DownBtn},
       {FVIRTKEY, VK_F5, PlayBtn},
+      {FALT | FVIRTKEY, VK_LEFT, PreviousCmd},
+      {FALT | FVIRTKEY, VK_RIGHT, NextBtn},
       {FVIRTKEY, VK_F1, HelpBtn},
       // Taken before a text box sees them: the show's history holds its typing too.
       {FCONTROL | FVIRTKEY, 'Z', UndoCmd},
@@ -797,6 +800,7 @@ void StudioForm::UpdateButtons() {
   for (int id : {RemoveBtn, UpBtn, DownBtn, BuildBtn, TryBtn, FolderBtn, PlayBtn, NextBtn}) {
     menu.SetEnabled(id, ::IsWindowEnabled(Control(id)) != FALSE);
   }
+  menu.SetEnabled(PreviousCmd, count > 0);
   menu.SetEnabled(UndoCmd, history_.UndoSteps() > 0);
   menu.SetEnabled(RedoCmd, history_.RedoSteps() > 0);
   menu.SetEnabled(SelectAllCmd, count > 0);
@@ -1251,6 +1255,11 @@ void StudioForm::Click(int id) {
       if (document_.Pictures().empty()) break;
       preview_first_ = kMostSlides;
       preview_->Next();
+      break;
+    case PreviousCmd:
+      if (document_.Pictures().empty()) break;
+      preview_first_ = kMostSlides;
+      preview_->Previous();
       break;
     default: break;
   }

@@ -94,6 +94,7 @@ class StudioForm : public Form {
     SortNameCmd,
     SortTakenCmd,
     PictureSettingsCmd,
+    PreviousCmd,  // the preview's previous slide
     ScreenCmd = 910,  // one for each screen size of the preview, in its list's order
     RecentCmd = 930,  // one for each recent show, newest first
   };

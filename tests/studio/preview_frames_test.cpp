@@ -4,7 +4,10 @@
 #include <unistd.h>
 #include <vips/vips8>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -224,6 +227,179 @@ TEST_F(PreviewFramesTest, SlidesArePreparedAsABuildPreparesThem) {
   EXPECT_EQ(show.scaling, 2);
   EXPECT_EQ(show.placement, Placement::kWhole);
   EXPECT_EQ(show.motion, Motion::kSmooth);
+  // The options a build writes for a new show, which have no control.
+  EXPECT_EQ(PreviewSettings(document).random_order, RandomOrder::kShuffle);
+  // A picture's key follows what its bytes are made of, and nothing else.
+  const std::vector<std::string> keys = PreparedSlideKeys(document);
+  ASSERT_EQ(keys.size(), 2u);
+  s.sustain = 3;
+  document.SetSettings(s);
+  EXPECT_EQ(PreparedSlideKeys(document), keys);
+  s.fit = std::pair{40, 40};
+  document.SetSettings(s);
+  EXPECT_NE(PreparedSlideKeys(document)[1], keys[1]);
+}
+
+// Slides of one colour each, made ready when the test says, remembering the
+// order the show asked them in.
+class FakeSupply : public SlideSupply {
+ public:
+  FakeSupply(std::vector<std::vector<uint8_t>> slides, size_t ready) {
+    for (size_t i = 0; i < slides.size(); ++i) {
+      slides_.push_back(std::make_shared<const std::vector<uint8_t>>(std::move(slides[i])));
+      ready_.push_back(i < ready);
+    }
+  }
+  std::shared_ptr<const std::vector<uint8_t>> Prepared(size_t index) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return ready_.at(index) ? slides_[index] : nullptr;
+  }
+  void Upcoming(std::vector<size_t> order) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    order_ = std::move(order);
+  }
+  void MakeReady(size_t index) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ready_.at(index) = true;
+  }
+  std::vector<size_t> Order() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return order_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<const std::vector<uint8_t>>> slides_;
+  std::vector<bool> ready_;
+  std::vector<size_t> order_;
+};
+
+std::vector<std::vector<uint8_t>> ColourSlides(size_t count, int32_t width = 48, int32_t height = 32) {
+  std::vector<std::vector<uint8_t>> slides;
+  for (size_t i = 0; i < count; ++i) slides.push_back(EncodeBmp(Plain(width, height, uint32_t(0x203040 * (i + 1)))));
+  return slides;
+}
+
+TEST_F(PreviewFramesTest, TheShowStartsWithItsFirstSlideAndWaitsForOneNotYetPrepared) {
+  const std::vector<std::vector<uint8_t>> slides = ColourSlides(4);
+  FakeSupply supply(slides, 0);
+  supply.MakeReady(2);  // the show starts from the third
+  PreviewFrames frames(supply, slides.size(), settings_, kScreen, 1, 2);
+  EXPECT_EQ(supply.Order(), (std::vector<size_t>{2, 3, 0, 1}));
+  frames.Next();
+  EXPECT_EQ(frames.WaitingFor(), 0);
+  EXPECT_TRUE(frames.AtRest());
+  EXPECT_EQ(frames.SlideNumber(), 3);
+  frames.Next();
+  EXPECT_EQ(frames.WaitingFor(), 4);
+  const Image held = frames.Frame();
+  frames.Advance(5000);  // still not prepared: the show stands still
+  EXPECT_EQ(frames.WaitingFor(), 4);
+  EXPECT_EQ(MaxChannelDifference(frames.Frame(), held), 0);
+  supply.MakeReady(3);
+  frames.Advance(0);
+  EXPECT_EQ(frames.WaitingFor(), 0);
+  EXPECT_TRUE(frames.AtRest());
+  EXPECT_EQ(frames.SlideNumber(), 4);
+  EXPECT_EQ(MaxChannelDifference(frames.Frame(), RestFrame(slides[3], settings_, kScreen)), 0);
+}
+
+TEST_F(PreviewFramesTest, AFailedSlideEndsTheShowWithItsName) {
+  class Failing : public SlideSupply {
+    std::shared_ptr<const std::vector<uint8_t>> Prepared(size_t) override {
+      throw std::runtime_error("C:\\Photos\\x.jpg: not a picture");
+    }
+    void Upcoming(std::vector<size_t>) override {}
+  } failing;
+  try {
+    PreviewFrames frames(failing, 2, settings_, kScreen);
+    frames.Next();
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "C:\\Photos\\x.jpg: not a picture");
+  }
+}
+
+// Previous goes back through the slides shown, in either order, and Next
+// then steps on through the same ones again before new ones are dealt.
+TEST_F(PreviewFramesTest, PreviousGoesBackThroughTheSlidesShownAtRest) {
+  const std::vector<std::vector<uint8_t>> slides = ColourSlides(5);
+  for (const uint8_t order : {0, 1}) {
+    SCOPED_TRACE(int(order));
+    ShowSettings settings = settings_;
+    settings.order = order;
+    settings.random_order = RandomOrder::kShuffle;
+    FakeSupply supply(slides, slides.size());
+    PreviewFrames frames(supply, slides.size(), settings, kScreen, 7);
+    frames.Previous();  // nothing before the first
+    std::vector<int32_t> shown;
+    for (int i = 0; i < 4; ++i) {
+      frames.Next();
+      shown.push_back(frames.SlideNumber());
+    }
+    if (order == 0) {
+      EXPECT_EQ(shown, (std::vector<int32_t>{1, 2, 3, 4}));
+    }
+    frames.Previous();
+    EXPECT_TRUE(frames.AtRest());
+    EXPECT_EQ(frames.SlideNumber(), shown[2]);
+    EXPECT_EQ(MaxChannelDifference(frames.Frame(), RestFrame(slides[size_t(shown[2] - 1)], settings, kScreen)), 0);
+    frames.Previous();
+    frames.Previous();
+    frames.Previous();
+    EXPECT_EQ(frames.SlideNumber(), shown[0]);
+    for (int i = 1; i < 4; ++i) {
+      frames.Next();
+      EXPECT_EQ(frames.SlideNumber(), shown[size_t(i)]);
+    }
+    // From a slide coming in, back to the one before it.
+    for (int i = 0; i < 100 && (frames.AtRest() || frames.SlideNumber() == shown[3]); ++i) frames.Advance(50);
+    ASSERT_FALSE(frames.AtRest());
+    frames.Previous();
+    EXPECT_TRUE(frames.AtRest());
+    EXPECT_EQ(frames.SlideNumber(), shown[3]);
+  }
+}
+
+// Shuffled, the preview deals like the saver: every slide once a round, and
+// the slides are prepared in the order they are dealt.
+TEST_F(PreviewFramesTest, AShuffledShowShowsEverySlideBeforeAnyAgainInTheOrderItPrepares) {
+  const std::vector<std::vector<uint8_t>> slides = ColourSlides(6);
+  ShowSettings settings = settings_;
+  settings.order = 1;
+  settings.random_order = RandomOrder::kShuffle;
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE(seed);
+    FakeSupply supply(slides, slides.size());
+    PreviewFrames frames(supply, slides.size(), settings, kScreen, seed);
+    frames.Next();
+    const std::vector<size_t> order = supply.Order();
+    std::vector<int32_t> round{frames.SlideNumber()};
+    for (size_t i = 1; i < 6; ++i) {
+      frames.Next();
+      EXPECT_EQ(size_t(frames.SlideNumber() - 1), order.at(i));
+      round.push_back(frames.SlideNumber());
+    }
+    std::sort(round.begin(), round.end());
+    EXPECT_EQ(round, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  }
+}
+
+TEST_F(PreviewFramesTest, PortraitSlidesArePairedOnALandscapeScreen) {
+  std::vector<std::vector<uint8_t>> slides{EncodeBmp(Plain(20, 40, kRed)), EncodeBmp(Plain(20, 40, kGreen))};
+  ShowSettings settings = settings_;
+  settings.portrait_pairs = true;
+  for (const bool landscape : {true, false}) {
+    SCOPED_TRACE(landscape);
+    const Size screen = landscape ? kScreen : Size{kScreen.height, kScreen.width};
+    FakeSupply supply(slides, slides.size());
+    PreviewFrames frames(supply, slides.size(), settings, screen);
+    frames.Next();
+    const Image& frame = frames.Frame();
+    const int32_t y = screen.height / 2;
+    EXPECT_EQ(frame.At(landscape ? screen.width / 4 : screen.width / 2, y), kRed);
+    EXPECT_EQ(std::count(frame.pixels.begin(), frame.pixels.end(), kGreen) > 0, landscape);
+  }
 }
 
 TEST(ScaleToPane, FitsTheFrameCentredAveragingDownAndRepeatingUp) {

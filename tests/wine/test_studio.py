@@ -570,6 +570,39 @@ class StudioTest(unittest.TestCase):
         wait_until(lambda: kinds() in [{"red"}, {"lime"}], 10)
         self.assertIn(kinds(), [{"red"}, {"lime"}], "stopped on %s" % sorted(kinds()))
 
+    def test_a_shuffled_show_of_many_photos_shows_its_first_slide_while_the_others_are_prepared(self):
+        # At random any slide may come first; the preview starts with it
+        # instead of preparing all hundred 12-megapixel photos first (about
+        # 12 s on one core under Wine).
+        photo = make_picture("studio-photo.jpg", "plasma:fractal", "4000x3000")
+        names = ["photo%02d.jpg" % i for i in range(100)]
+        for name in names:
+            target = self.session.host_path("C:\\show\\" + name)
+            if not os.path.exists(target):
+                os.link(photo, target)
+        show = self.write_show("many.toml", show_text(names, extra='order = "random"\nfit = "1920x1080"\n'))
+        studio = Studio(self.session, show)
+
+        def look():
+            # A row above the busy sign's bar, which dims the pane around it
+            # to a quarter, and the middle of the bar itself.
+            screen, left, top, width, height = studio.control_pixels("PreviewPane")
+            above = max(max(screen[x, top + height // 4]) for x in range(left, left + width))
+            bar = screen[left + width // 2, top + height // 2]
+            busy = above <= 0x3F and (near(bar, (0x40, 0x40, 0x40)) or near(bar, (0xFF, 0xFF, 0xFF)))
+            return above, busy
+        seen_busy = []
+
+        def first_slide():
+            above, busy = look()
+            if busy:
+                seen_busy.append(True)
+            return above > 100
+        self.assertTrue(wait_until(first_slide, 60), look())
+        # A preview that prepared every picture before it started would have
+        # shown no busy sign, only the window's colour, until its first slide.
+        self.assertTrue(seen_busy, "no busy sign while the first slide was prepared")
+
     def test_pictures_of_other_kinds_are_converted_and_shown_upright(self):
         # Each 1200 x 800 upright: red in the top-left quarter, its own colour
         # in the bottom-right one (black where the PNG is transparent).
