@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/exception.h"
+#include "saver/text_plate.h"
 #include "saver/slide_show_source.h"
 
 namespace diascope {
@@ -15,13 +16,14 @@ namespace diascope {
 namespace {
 
 // One layer: where it lies (clip space), what of its texture it shows, its
-// colour for a fill and its opacity.
+// colour for a fill and its opacity; text is its colour through the text's
+// coverage, which the software path lays over a frame the same way.
 constexpr char kShaders[] = R"(
 cbuffer Layer : register(b0) {
   float4 dest;    // left, top, right, bottom in clip space
   float4 source;  // the same in texture coordinates
   float4 colour;  // rgb for a fill; a: opacity
-  float4 fill;    // x: 1 for a fill, 0 for a picture
+  float4 fill;    // x: 1 for a fill, 0 for a picture; y: 1 for text
 };
 Texture2D picture : register(t0);
 SamplerState bilinear : register(s0);
@@ -34,7 +36,8 @@ Corner Quad(uint id : SV_VertexID) {
   return c;
 }
 float4 Paint(Corner c) : SV_Target {
-  return float4(lerp(picture.Sample(bilinear, c.at).rgb, colour.rgb, fill.x), colour.a);
+  float4 texel = picture.Sample(bilinear, c.at);
+  return float4(lerp(texel.rgb, colour.rgb, fill.x), colour.a * lerp(1, texel.r, fill.y));
 }
 )";
 
@@ -109,7 +112,10 @@ void D3dWindow::ReleaseChainLocked() {
   // context is cleared and flushed, which destroys it.
   target_.Reset();
   swap_chain_.Reset();
-  for (Slot& slot : slots_) slot.slides[0] = slot.slides[1] = nullptr;
+  for (Slot& slot : slots_) {
+    slot.slides[0] = slot.slides[1] = nullptr;
+    slot.masks.clear();
+  }
   if (context_) {
     context_->ClearState();
     context_->Flush();
@@ -283,16 +289,55 @@ std::shared_ptr<D3dWindow::Texture> D3dWindow::TextureFor(const std::shared_ptr<
   return texture;
 }
 
+std::vector<D3dWindow::MaskTexture> D3dWindow::MaskTextures(const FrameDescription& description,
+                                                            const std::vector<MaskTexture>& held) {
+  std::vector<MaskTexture> masks;
+  for (const FrameOverlay& overlay : description.overlays) {
+    const TextMask* mask = overlay.mask.get();
+    if (!mask || mask->width <= 0 || mask->height <= 0 ||
+        mask->coverage.size() != size_t(mask->width) * size_t(mask->height)) {
+      continue;
+    }
+    // Held masks are alive, so their addresses name them.
+    const auto kept = std::find_if(held.begin(), held.end(), [mask](const MaskTexture& m) { return m.mask.get() == mask; });
+    if (kept != held.end()) {
+      masks.push_back(*kept);
+      continue;
+    }
+    D3D11_TEXTURE2D_DESC desc{};
+    desc.Width = UINT(mask->width);
+    desc.Height = UINT(mask->height);
+    desc.MipLevels = 1;
+    desc.ArraySize = 1;
+    desc.Format = DXGI_FORMAT_R8_UNORM;  // the coverage, one byte a pixel
+    desc.SampleDesc.Count = 1;
+    desc.Usage = D3D11_USAGE_IMMUTABLE;
+    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+    const D3D11_SUBRESOURCE_DATA data{mask->coverage.data(), UINT(mask->width), 0};
+    Com<ID3D11Texture2D> made;
+    MaskTexture texture{overlay.mask, nullptr};
+    if (FAILED(device_->CreateTexture2D(&desc, &data, &made)) ||
+        FAILED(device_->CreateShaderResourceView(made.Get(), nullptr, &texture.view))) {
+      throw Exception("The graphics card refused the clock's texture");
+    }
+    masks.push_back(std::move(texture));
+  }
+  return masks;
+}
+
 void D3dWindow::Compose(int slot, const FrameDescription& description, const std::shared_ptr<const Image>& current,
                         const std::shared_ptr<const Image>& next) {
+  std::vector<MaskTexture> masks;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ThrowIfFailedLocked();
+    masks = slots_[size_t(slot)].masks;
   }
   std::shared_ptr<Texture> slides[2];
   try {
     slides[0] = TextureFor(current);
     slides[1] = TextureFor(next);
+    masks = MaskTextures(description, masks);
   } catch (const std::exception& refused) {
     // Every show moves on together: they share the window's one swap chain.
     std::lock_guard<std::mutex> lock(mutex_);
@@ -306,6 +351,7 @@ void D3dWindow::Compose(int slot, const FrameDescription& description, const std
   Slot& held = slots_[size_t(slot)];
   held.slides[0] = std::move(slides[0]);
   held.slides[1] = std::move(slides[1]);
+  held.masks = std::move(masks);
   held.last = description;
   held.drawn = true;
 }
@@ -381,41 +427,64 @@ void D3dWindow::DrawSlot(const Slot& slot) {
                                                                      : nullptr;
     DrawLayer(slot, layer, texture);
   }
+  for (const FrameOverlay& overlay : slot.last.overlays) DrawOverlay(slot, overlay);
 }
 
 void D3dWindow::DrawLayer(const Slot& slot, const FrameLayer& layer, const Texture* slide) {
   const bool fill = layer.picture == LayerPicture::kFill;
   if (!fill && !slide) return;
-  const Rect& at = slot.area;
-  const int32_t width = at.right - at.left, height = at.bottom - at.top;
-  Rect area = Intersect(Intersect(layer.dest, layer.clip), Rect{0, 0, width, height});
+  Quad quad{layer.dest, layer.clip, layer.source, fill ? nullptr : slide, nullptr, slot.last.background,
+            float(layer.opacity) / 255.0f};
   const SourceRect& s = layer.source;
-  const int32_t dest_w = layer.dest.right - layer.dest.left, dest_h = layer.dest.bottom - layer.dest.top;
-  if (dest_w <= 0 || dest_h <= 0) return;
-  if (!fill && s.right - s.left == dest_w && s.bottom - s.top == dest_h) {
+  if (!fill && s.right - s.left == layer.dest.right - layer.dest.left &&
+      s.bottom - s.top == layer.dest.bottom - layer.dest.top) {
     // An unscaled copy draws only over real pixels, as the software path does.
     const double dx = layer.dest.left - s.left, dy = layer.dest.top - s.top;
-    area = Intersect(area, Rect{int32_t(dx), int32_t(dy), int32_t(dx) + slide->width, int32_t(dy) + slide->height});
+    quad.clip = Intersect(quad.clip, Rect{int32_t(dx), int32_t(dy), int32_t(dx) + slide->width,
+                                          int32_t(dy) + slide->height});
   }
+  DrawQuad(slot.area, quad);
+}
+
+void D3dWindow::DrawOverlay(const Slot& slot, const FrameOverlay& overlay) {
+  const auto held = std::find_if(slot.masks.begin(), slot.masks.end(),
+                                 [&overlay](const MaskTexture& m) { return m.mask == overlay.mask; });
+  if (held == slot.masks.end()) return;
+  // The plate keeps (256 - darkening) / 256 of the light below, as in software.
+  DrawQuad(slot.area, Quad{overlay.plate, overlay.plate, {}, nullptr, nullptr, 0, float(kPlateDarkening) / 256.0f});
+  const TextMask& mask = *overlay.mask;
+  const Rect text{overlay.text.left, overlay.text.top, overlay.text.left + mask.width, overlay.text.top + mask.height};
+  DrawQuad(slot.area, Quad{text, overlay.text, WholePicture(Size{mask.width, mask.height}), nullptr,
+                           held->view.Get(), 0xFFFFFF, 1.0f});
+}
+
+void D3dWindow::DrawQuad(const Rect& at, const Quad& quad) {
+  const int32_t width = at.right - at.left, height = at.bottom - at.top;
+  const Rect area = Intersect(Intersect(quad.dest, quad.clip), Rect{0, 0, width, height});
+  if (quad.dest.right <= quad.dest.left || quad.dest.bottom <= quad.dest.top) return;
   if (area.right <= area.left || area.bottom <= area.top) return;
   LayerConstants constants{};
-  constants.dest[0] = 2.0f * float(layer.dest.left) / float(width) - 1.0f;
-  constants.dest[1] = 1.0f - 2.0f * float(layer.dest.top) / float(height);
-  constants.dest[2] = 2.0f * float(layer.dest.right) / float(width) - 1.0f;
-  constants.dest[3] = 1.0f - 2.0f * float(layer.dest.bottom) / float(height);
-  if (slide) {
-    constants.source[0] = float(s.left / slide->width);
-    constants.source[1] = float(s.top / slide->height);
-    constants.source[2] = float(s.right / slide->width);
-    constants.source[3] = float(s.bottom / slide->height);
+  constants.dest[0] = 2.0f * float(quad.dest.left) / float(width) - 1.0f;
+  constants.dest[1] = 1.0f - 2.0f * float(quad.dest.top) / float(height);
+  constants.dest[2] = 2.0f * float(quad.dest.right) / float(width) - 1.0f;
+  constants.dest[3] = 1.0f - 2.0f * float(quad.dest.bottom) / float(height);
+  const SourceRect& s = quad.source;
+  const double texture_w = quad.picture ? quad.picture->width : s.right - s.left;
+  const double texture_h = quad.picture ? quad.picture->height : s.bottom - s.top;
+  if ((quad.picture || quad.text) && texture_w > 0 && texture_h > 0) {
+    constants.source[0] = float(s.left / texture_w);
+    constants.source[1] = float(s.top / texture_h);
+    constants.source[2] = float(s.right / texture_w);
+    constants.source[3] = float(s.bottom / texture_h);
   }
-  ColourOf(slot.last.background, float(layer.opacity) / 255.0f, constants.colour);
-  constants.fill[0] = fill ? 1.0f : 0.0f;
+  ColourOf(quad.colour, quad.opacity, constants.colour);
+  constants.fill[0] = quad.picture ? 0.0f : 1.0f;
+  constants.fill[1] = quad.text ? 1.0f : 0.0f;
   context_->UpdateSubresource(layer_constants_.Get(), 0, nullptr, &constants, 0, 0);
   // The scissor is in the window's pixels, the viewport the show's area.
   const D3D11_RECT scissor{at.left + area.left, at.top + area.top, at.left + area.right, at.top + area.bottom};
   context_->RSSetScissorRects(1, &scissor);
-  ID3D11ShaderResourceView* view = slide && !fill ? slide->view.Get() : nullptr;
+  ID3D11ShaderResourceView* view = quad.picture ? quad.picture->view.Get() : quad.text;
   context_->PSSetShaderResources(0, 1, &view);
   context_->Draw(4, 0);
 }

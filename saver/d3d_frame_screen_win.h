@@ -53,13 +53,29 @@ class D3dWindow : public WindowFrames, public std::enable_shared_from_this<D3dWi
     int32_t width = 0;
     int32_t height = 0;
   };
+  // An overlay's text, uploaded when it changes (the clock's, once a minute).
+  struct MaskTexture {
+    std::shared_ptr<const TextMask> mask;
+    Com<ID3D11ShaderResourceView> view;
+  };
   // One show's area and the frame it drew last, with its slides' textures.
   struct Slot {
     bool used = false;
     Rect area;
     FrameDescription last;
     std::shared_ptr<Texture> slides[2];  // current, next
+    std::vector<MaskTexture> masks;      // of last's overlays
     bool drawn = false;
+  };
+  // What one draw puts where, in the show's area.
+  struct Quad {
+    Rect dest;
+    Rect clip;
+    SourceRect source;
+    const Texture* picture = nullptr;
+    ID3D11ShaderResourceView* text = nullptr;
+    Color colour = 0;
+    float opacity = 1.0f;
   };
 
   explicit D3dWindow(int64_t refresh_ns);
@@ -67,6 +83,8 @@ class D3dWindow : public WindowFrames, public std::enable_shared_from_this<D3dWi
   const char* MakePipeline();
   // The texture of a slide, uploaded when no show holds one of it; null for no picture.
   std::shared_ptr<Texture> TextureFor(const std::shared_ptr<const Image>& image);
+  // The textures of the frame's overlays: those held kept, the new uploaded.
+  std::vector<MaskTexture> MaskTextures(const FrameDescription& description, const std::vector<MaskTexture>& held);
   void Compose(int slot, const FrameDescription& description, const std::shared_ptr<const Image>& current,
                const std::shared_ptr<const Image>& next);
   void Present(int slot);
@@ -82,6 +100,8 @@ class D3dWindow : public WindowFrames, public std::enable_shared_from_this<D3dWi
   void PresentLocked(UINT sync_interval);
   void DrawSlot(const Slot& slot);
   void DrawLayer(const Slot& slot, const FrameLayer& layer, const Texture* texture);
+  void DrawOverlay(const Slot& slot, const FrameOverlay& overlay);
+  void DrawQuad(const Rect& area, const Quad& quad);
 
   // The libraries outlive every object made from them.
   SystemLibrary d3d11_;

@@ -46,7 +46,7 @@ struct FrameOverlay {
 struct FrameDescription {
   Color background = 0;
   std::vector<FrameLayer> layers;  // bottom first
-  std::vector<FrameOverlay> overlays = {};  // over the layers; only frames drawn in software have them
+  std::vector<FrameOverlay> overlays = {};  // over the layers
 };
 
 }  // namespace diascope

@@ -8,7 +8,6 @@ std::string SoftwareBeforeCard(const ShowSurface& surface) {
   if (!surface.smooth) return "classic motion";
   if (surface.preview) return "preview";
   if (surface.software_forced) return std::string("forced by ") + kFramesSubkey + "\\" + kSoftwareFramesValue;
-  if (surface.clock) return "the clock";
   return {};
 }
 

@@ -32,7 +32,6 @@ struct ShowSurface {
   bool smooth = false;   // a classic show draws through the canvas alone
   bool preview = false;  // the control panel's small preview
   bool software_forced = false;
-  bool clock = false;  // the clock is laid over frames composed in memory only
 };
 
 // Empty when the card may be tried; otherwise why not, for the trace.

@@ -51,14 +51,11 @@ std::shared_ptr<const Image> PairPicture::DecodeShared(const DecodeControl& cont
   image->width = size.width;
   image->height = size.height;
   image->pixels.assign(size_t(size.width) * size_t(size.height), kWindowColor);
-  const auto drawn = [&](const Rect& r) {
-    return placement_detail::MapToWindow(r.left, r.top, int64_t{r.right} - r.left, int64_t{r.bottom} - r.top,
-                                         screen_.width, screen_.height, size.width, size.height);
-  };
   const Picture* slides[2] = {left_, right_};
+  const std::array<Rect, 2> shown_rects = SlideRects(size);
   for (size_t k = 0; k < 2; ++k) {
-    const Rect place = drawn(places_[k]);
-    const Rect shown = Intersect(place, Intersect(drawn(halves_[k]), Rect{0, 0, size.width, size.height}));
+    const Rect place = Drawn(places_[k], size);
+    const Rect shown = shown_rects[k];
     if (shown.IsEmpty()) continue;
     const std::shared_ptr<const Image> pixels = slides[k]->DecodeShared(
         DecodeForDrawing(place.right - place.left, place.bottom - place.top, control.keep_going));
@@ -70,6 +67,29 @@ std::shared_ptr<const Image> PairPicture::DecodeShared(const DecodeControl& cont
     }
   }
   return image;
+}
+
+Rect PairPicture::Drawn(const Rect& r, Size drawn) const {
+  return placement_detail::MapToWindow(r.left, r.top, int64_t{r.right} - r.left, int64_t{r.bottom} - r.top,
+                                       screen_.width, screen_.height, drawn.width, drawn.height);
+}
+
+std::array<Rect, 2> PairPicture::SlideRects(Size drawn) const {
+  std::array<Rect, 2> rects;
+  for (size_t k = 0; k < 2; ++k) {
+    rects[k] = Intersect(Drawn(places_[k], drawn),
+                         Intersect(Drawn(halves_[k], drawn), Rect{0, 0, drawn.width, drawn.height}));
+  }
+  return rects;
+}
+
+std::vector<CaptionPart> ShownCaptionParts(const AnimationContext& context, const Picture& shown, Size size,
+                                           const Rect& within) {
+  const auto* pair = dynamic_cast<const PairPicture*>(&shown);
+  if (!pair) return {CaptionPart{context.slide_number, within}};
+  const std::array<Rect, 2> slides = pair->SlideRects(size);
+  return {CaptionPart{context.slide_number, Intersect(slides[0], within)},
+          CaptionPart{context.partner_number, Intersect(slides[1], within)}};
 }
 
 Picture& PairSlides::Pair(const SlideShowSource& source, int32_t first, int32_t second, RandomSource& random) {

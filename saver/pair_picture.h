@@ -12,6 +12,7 @@
 #include "platform/geometry.h"
 #include "platform/picture.h"
 #include "saver/animator_core.h"
+#include "saver/slide_captions.h"
 #include "saver/slide_turns.h"
 
 namespace diascope {
@@ -39,9 +40,12 @@ class PairPicture final : public Picture {
   // Each slide decoded for the size it has in its half (on a screen of the
   // drawn size), cut to its half, on the window's colour.
   std::shared_ptr<const Image> DecodeShared(const DecodeControl& control) const override;
+  // Each slide's rectangle, cut to its half, in pixels of the drawn size.
+  std::array<Rect, 2> SlideRects(Size drawn) const;
 
  private:
   Size DrawnSize(const DecodeControl& control) const;
+  Rect Drawn(const Rect& on_screen, Size drawn) const;
 
   const Picture* left_ = nullptr;
   const Picture* right_ = nullptr;
@@ -71,6 +75,11 @@ PortraitSlide PortraitSlides(const SlideShowSource& source);
 Picture& TurnSlide(AnimationContext& context, const SlideTurn& turn);
 // The context's own turn.
 Picture& ShownSlide(AnimationContext& context);
+// Where the captions of the context's own turn go on its picture's pixels of
+// `size`: the slide's within `within`, or each slide of a pair within its own
+// rectangle and `within`.
+std::vector<CaptionPart> ShownCaptionParts(const AnimationContext& context, const Picture& shown, Size size,
+                                           const Rect& within);
 // The turn sequential order brings after the context's.
 SlideTurn NextTurnInOrder(const AnimationContext& context);
 

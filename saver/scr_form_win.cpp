@@ -198,10 +198,6 @@ std::unique_ptr<FallbackFrames> TScrForm::CardFrames(const RECT& area, const Sli
   ShowSurface surface;
   surface.smooth = source.Settings().motion == Motion::kSmooth;
   surface.preview = preview_area_ != nullptr || !FullScreenMode;
-  // Any show's clock keeps every show of the window in software: GDI's frames
-  // do not show on a window a swap chain has presented on.
-  surface.clock = source.OnScreenClock() != nullptr ||
-                  (FullScreenMode && gShowOptions.clock != ClockFace::kNone && surface.smooth);
   // A per-user REG_DWORD under the frames' subkey; 0 when missing or of another type.
   const std::string key = std::string(kSettingsKey) + "\\" + kFramesSubkey;
   const auto number = [&key](const char* name) {

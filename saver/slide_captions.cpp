@@ -6,9 +6,6 @@
 #include <utility>
 
 namespace diascope {
-namespace {
-
-}  // namespace
 
 std::vector<std::string> CaptionTexts(const std::vector<SlideCaption>& captions,
                                       const std::function<std::string(const CaptionDate&)>& date_text) {
@@ -62,37 +59,49 @@ bool SlideCaptions::Has(int32_t number) const {
   return number >= 1 && size_t(number) <= texts_.size() && !texts_[size_t(number - 1)].empty();
 }
 
-const TextMask& SlideCaptions::Mask(int32_t number, int32_t max_width) {
+bool SlideCaptions::HasAny(const std::vector<CaptionPart>& parts) const {
+  return std::any_of(parts.begin(), parts.end(), [this](const CaptionPart& part) { return Has(part.number); });
+}
+
+const TextMask& SlideCaptions::Mask(int32_t number, int32_t max_width, const std::vector<CaptionPart>& parts) {
   const auto key = std::make_pair(number, max_width);
   auto found = masks_.find(key);
   if (found == masks_.end()) {
-    // Only the sizes of the slide shown now are worth keeping.
-    for (auto it = masks_.begin(); it != masks_.end();) it = it->first.first != number ? masks_.erase(it) : ++it;
+    for (auto it = masks_.begin(); it != masks_.end();) {
+      const int32_t held = it->first.first;
+      const bool shown = std::any_of(parts.begin(), parts.end(), [held](const CaptionPart& p) { return p.number == held; });
+      it = shown ? ++it : masks_.erase(it);
+    }
     found = masks_.emplace(key, raster_.Draw(texts_[size_t(number - 1)], text_height_, max_width)).first;
   }
   return found->second;
 }
 
-std::shared_ptr<const Image> SlideCaptions::Captioned(int32_t number, const std::shared_ptr<const Image>& pixels,
-                                                      const Rect& within) {
-  if (!pixels || !Has(number)) {
+std::shared_ptr<const Image> SlideCaptions::Captioned(const std::vector<CaptionPart>& parts,
+                                                      const std::shared_ptr<const Image>& pixels) {
+  if (!pixels || !HasAny(parts)) {
     made_ = Made{};
     return pixels;
   }
-  if (made_.captioned && made_.number == number && made_.from == pixels.get() &&
-      made_.size.width == pixels->width && made_.size.height == pixels->height && made_.within == within) {
+  if (made_.captioned && made_.parts == parts && made_.from == pixels.get() && made_.size.width == pixels->width &&
+      made_.size.height == pixels->height) {
     return made_.captioned;
   }
   made_ = Made{};
-  const int32_t max_width = CaptionMaxTextWidth(within, text_height_);
-  if (max_width <= 0) return pixels;
-  const TextMask& mask = Mask(number, max_width);
-  const CaptionPlace place =
-      PlaceCaption(within, Size{std::min(mask.width, max_width), mask.height}, text_height_, corner_);
-  if (place.plate.IsEmpty()) return pixels;
-  auto captioned = std::make_shared<Image>(*pixels);
-  DrawTextPlate(*captioned, mask, place.plate, place.text);
-  made_ = Made{number, pixels.get(), Size{pixels->width, pixels->height}, within, captioned};
+  std::shared_ptr<Image> captioned;
+  for (const CaptionPart& part : parts) {
+    if (!Has(part.number)) continue;
+    const int32_t max_width = CaptionMaxTextWidth(part.within, text_height_);
+    if (max_width <= 0) continue;
+    const TextMask& mask = Mask(part.number, max_width, parts);
+    const CaptionPlace place =
+        PlaceCaption(part.within, Size{std::min(mask.width, max_width), mask.height}, text_height_, corner_);
+    if (place.plate.IsEmpty()) continue;
+    if (!captioned) captioned = std::make_shared<Image>(*pixels);
+    DrawTextPlate(*captioned, mask, place.plate, place.text);
+  }
+  if (!captioned) return pixels;
+  made_ = Made{parts, pixels.get(), Size{pixels->width, pixels->height}, captioned};
   return captioned;
 }
 

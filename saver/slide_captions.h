@@ -37,6 +37,14 @@ int32_t CaptionMaxTextWidth(const Rect& within, int32_t text_height);
 // Empty plate when the caption does not fit `within`.
 CaptionPlace PlaceCaption(const Rect& within, Size text, int32_t text_height, CaptionCorner corner);
 
+// One slide's caption on a picture: the slide and its rectangle in the
+// picture's pixels (a pair's picture holds two).
+struct CaptionPart {
+  int32_t number = 0;
+  Rect within;
+  bool operator==(const CaptionPart& other) const { return number == other.number && within == other.within; }
+};
+
 class SlideCaptions {
  public:
   // texts: one per slide from slide 1, empty for none. raster must outlive this.
@@ -48,10 +56,17 @@ class SlideCaptions {
   // coordinates), made once for the last slide and size asked; the pixels
   // themselves for a slide without one or a caption that does not fit.
   std::shared_ptr<const Image> Captioned(int32_t number, const std::shared_ptr<const Image>& pixels,
-                                         const Rect& within);
+                                         const Rect& within) {
+    return Captioned({CaptionPart{number, within}}, pixels);
+  }
+  // The same for each part's slide in its own rectangle.
+  bool HasAny(const std::vector<CaptionPart>& parts) const;
+  std::shared_ptr<const Image> Captioned(const std::vector<CaptionPart>& parts,
+                                         const std::shared_ptr<const Image>& pixels);
 
  private:
-  const TextMask& Mask(int32_t number, int32_t max_width);
+  // Only the masks of the slides shown now (parts) are kept.
+  const TextMask& Mask(int32_t number, int32_t max_width, const std::vector<CaptionPart>& parts);
 
   std::vector<std::string> texts_;
   CaptionCorner corner_;
@@ -60,10 +75,9 @@ class SlideCaptions {
   // The last slide made. The same slide's pixels at the same place and size
   // are the same pixels, even decoded again at the address of the last.
   struct Made {
-    int32_t number = 0;
+    std::vector<CaptionPart> parts;
     const Image* from = nullptr;
     Size size;
-    Rect within;
     std::shared_ptr<const Image> captioned;
   } made_;
   std::map<std::pair<int32_t, int32_t>, TextMask> masks_;  // by slide and width

@@ -113,7 +113,8 @@ SmoothShow::HeldSlide SmoothShow::PrepareNext(int32_t effect) {
   if (!next.pixels) next.pixels = Decode(picture, size);
   if (next.pans) next.path = ChoosePanZoom(SizeOf(next.screen), Seed(*context_.random));
   if (context_.captions) {
-    next.pixels = context_.captions->Captioned(context_.slide_number, next.pixels, CaptionArea(next));
+    next.pixels = context_.captions->Captioned(
+        ShownCaptionParts(context_, picture, Size{next.pixels->width, next.pixels->height}, CaptionArea(next)), next.pixels);
   }
   return next;
 }

@@ -3,10 +3,6 @@
 namespace diascope {
 namespace {
 
-// The plate takes this much (of 256) of the light below away: white text
-// reads on snow as on night.
-constexpr uint32_t kPlateDarkening = 150;
-
 uint32_t Channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
 
 }  // namespace

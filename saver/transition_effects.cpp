@@ -245,13 +245,16 @@ void RunTransition(bool in, AnimationContext& context) {
 
   const EffectTools tools{kWindowColor, *context.sleeper, *context.random};
   const int32_t duration = TransitionDurationMs(settings.transition_tenths);
-  if (context.captions && context.captions->Has(context.slide_number)) {
-    // The picture keeps its pixels while the effect draws; the caption is
+  const Image* pixels = context.captions ? &picture.Pixels() : nullptr;
+  const std::vector<CaptionPart> parts =
+      pixels ? ShownCaptionParts(context, picture, Size{pixels->width, pixels->height},
+                                 Rect{0, 0, pixels->width, pixels->height})
+             : std::vector<CaptionPart>{};
+  if (pixels && context.captions->HasAny(parts)) {
+    // The picture keeps its pixels while the effect draws; the captions are
     // drawn on a copy of them, made once for the way in and out.
-    const Image& pixels = picture.Pixels();
-    const std::shared_ptr<const Image> shown = context.captions->Captioned(
-        context.slide_number, std::shared_ptr<const Image>(std::shared_ptr<const Image>(), &pixels),
-        Rect{0, 0, pixels.width, pixels.height});
+    const std::shared_ptr<const Image> shown =
+        context.captions->Captioned(parts, std::shared_ptr<const Image>(std::shared_ptr<const Image>(), pixels));
     const CaptionedView captioned(picture, shown);
     EffectTable[size_t(effect)](*context.canvas, context.slide_rect, captioned, duration, in, tools);
     return;

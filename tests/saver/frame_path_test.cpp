@@ -15,7 +15,6 @@ TEST(FramePath, TheCardIsTriedOnlyForASmoothFullScreenShowNotForcedAway) {
       {{false, false, false}, "classic motion"},
       {{true, true, false}, "preview"},
       {{true, false, true}, "forced by Frames\\Software"},
-      {{true, false, false, true}, "the clock"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SoftwareBeforeCard(c.surface), c.expected)

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/software_canvas.h"
 #include "saver/decoded_slides.h"
+#include "saver/pair_picture.h"
 #include "saver/transition_effects.h"
 #include "settings/show_options.h"
 #include "tests/support/show_doubles.h"
@@ -103,33 +105,96 @@ TEST(SlideCaptions, DrawAPlateAndWhiteTextOnACopyOnceForEachSlide) {
   EXPECT_EQ(captions.Captioned(3, small, Rect{0, 0, 60, 30}), small);
 }
 
-// The classic steps draw the slide with its caption, inside its rectangle.
-TEST(SlideCaptions, ComeInWithAClassicSlide) {
+// A classic show of Cut on an 800 x 600 canvas, at slide 1.
+struct ClassicShow {
+  explicit ClassicShow(SlideCaptions& captions) {
+    source.settings.effect = kEffectCut;
+    context.canvas = &canvas;
+    context.source = &source;
+    context.sleeper = &sleeper;
+    context.random = &random;
+    context.decoded = &decoded;
+    context.captions = &captions;
+    context.slide_number = 1;
+  }
   test::FakeSource source;
-  source.slides.push_back(std::make_unique<test::FakePicture>(640, 480));
-  source.settings.effect = kEffectCut;
-  BoxTextRaster raster;
-  SlideCaptions captions({"Pier"}, CaptionCorner::kTopRight, raster, 600, 96);
-  SoftwareCanvas canvas(800, 600, kWindowColor);
+  SoftwareCanvas canvas{800, 600, kWindowColor};
   test::ScriptedSleeper sleeper;
   test::ScriptedRandom random;
+  PairSlides pairs;  // outlives the decoded slides, which may hold a pair
   DecodedSlides decoded;
   AnimationContext context;
-  context.canvas = &canvas;
-  context.source = &source;
-  context.sleeper = &sleeper;
-  context.random = &random;
-  context.decoded = &decoded;
-  context.captions = &captions;
-  context.slide_number = 1;
-  context.slide_rect = Rect{80, 60, 720, 540};
-  RunTransition(true, context);
+};
+
+// The classic steps draw the slide with its caption, inside its rectangle.
+TEST(SlideCaptions, ComeInWithAClassicSlide) {
+  BoxTextRaster raster;
+  SlideCaptions captions({"Pier"}, CaptionCorner::kTopRight, raster, 600, 96);
+  ClassicShow show(captions);
+  show.source.slides.push_back(std::make_unique<test::FakePicture>(640, 480));
+  show.context.slide_rect = Rect{80, 60, 720, 540};
+  RunTransition(true, show.context);
   // Text 20 high (600 / 30), 4 x 10 wide, its plate 10 from the slide's top right.
-  const Image& screen = canvas.Pixels();
+  const Image& screen = show.canvas.Pixels();
   EXPECT_EQ(screen.At(720 - 10 - 10 - 1, 60 + 10 + 3), 0xFFFFFFu);
   EXPECT_EQ(screen.At(720 - 10 - 10 - 40, 60 + 10 + 3 + 19), 0xFFFFFFu);
   EXPECT_NE(screen.At(720 - 10 - 10 - 41, 60 + 10 + 3), 0xFFFFFFu);
   EXPECT_EQ(screen.At(720 - 5, 60 + 5), test::FakePicture::PixelValue(1, 635, 5, 640));
+}
+
+// The white of the text in each half of a pair drawn by the classic steps;
+// an empty rectangle for a half without.
+std::vector<Rect> TextInEachHalf(const std::vector<std::string>& texts, CaptionCorner corner) {
+  BoxTextRaster raster;
+  SlideCaptions captions(texts, corner, raster, 600, 96);
+  ClassicShow show(captions);
+  for (uint32_t seed : {1u, 2u}) show.source.slides.push_back(std::make_unique<test::FakePicture>(300, 400, true, seed));
+  show.source.settings.placement = Placement::kWhole;
+  show.source.settings.scaling = kScaleToFit;
+  show.context.pairs = &show.pairs;
+  show.context.partner_number = 2;
+  show.context.slide_rect = Rect{0, 0, 800, 600};
+  RunTransition(true, show.context);
+  const Image& screen = show.canvas.Pixels();
+  std::vector<Rect> found;
+  for (int32_t half = 0; half < 2; ++half) {
+    Rect box{};
+    for (int32_t y = 0; y < 600; ++y) {
+      for (int32_t x = half * 400; x < half * 400 + 400; ++x) {
+        if (screen.At(x, y) != 0xFFFFFFu) continue;
+        box = box.IsEmpty() ? Rect{x, y, x + 1, y + 1}
+                            : Rect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+                                   std::max(box.bottom, y + 1)};
+      }
+    }
+    found.push_back(box);
+  }
+  return found;
+}
+
+// Each slide of a pair (placed at 0,33-400,566 and 400,33-800,566) shows its
+// own caption in the corner of its own rectangle: text 40 x 20 on a plate
+// padded 10 and 3, 10 from the slide's edges.
+TEST(SlideCaptions, EachSlideOfAPairHasItsOwnInItsOwnCorner) {
+  struct Case {
+    CaptionCorner corner;
+    Rect left;
+  } cases[] = {
+      {CaptionCorner::kBottomRight, {340, 533, 380, 553}},
+      {CaptionCorner::kBottomLeft, {20, 533, 60, 553}},
+      {CaptionCorner::kTopLeft, {20, 46, 60, 66}},
+      {CaptionCorner::kTopRight, {340, 46, 380, 66}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.corner));
+    const Rect right{c.left.left + 400, c.left.top, c.left.right + 400, c.left.bottom};
+    EXPECT_EQ(TextInEachHalf({"Pier", "Dock"}, c.corner), (std::vector<Rect>{c.left, right}));
+  }
+  // The second slide without a caption: the first's alone, in its own half.
+  EXPECT_EQ(TextInEachHalf({"Pier", ""}, CaptionCorner::kBottomRight),
+            (std::vector<Rect>{Rect{340, 533, 380, 553}, Rect{}}));
+  EXPECT_EQ(TextInEachHalf({"", "Dock"}, CaptionCorner::kBottomLeft),
+            (std::vector<Rect>{Rect{}, Rect{420, 533, 460, 553}}));
 }
 
 }  // namespace

@@ -285,6 +285,36 @@ TEST_F(SmoothShowTest, APairOfPortraitSlidesComesInAsOneSlide) {
   EXPECT_TRUE(SameImage(three.back().sample, Sample(*source.slides[2]->DecodeShared(DecodeForDrawing(800, 600)))));
 }
 
+// Each slide of a pair (placed at 0,33-400,566 and 400,33-800,566) comes in
+// with its own caption, text 40 x 20 10 + 10 in from its own bottom right.
+TEST_F(SmoothShowTest, EachSlideOfAPairComesInWithItsOwnCaption) {
+  source.slides.clear();
+  for (uint32_t seed : {1u, 2u}) source.slides.push_back(std::make_unique<FakePicture>(300, 400, false, seed));
+  source.settings.effect = kEffectWipeLeftRight;
+  source.settings.portrait_pairs = true;
+  source.settings.placement = Placement::kWhole;
+  source.settings.scaling = kScaleToFit;
+  test::BoxTextRaster raster;
+  SlideCaptions captions({"Pier", "Dock"}, CaptionCorner::kBottomRight, raster, 600, 96);
+  source.captions = &captions;
+  Play(4900);
+  const std::vector<PutFrameRecord> rest = Between(0, 4900);
+  ASSERT_FALSE(rest.empty());
+  const Rect texts[2] = {{340, 533, 380, 553}, {740, 533, 780, 553}};
+  int white[2] = {0, 0};
+  for (int32_t y = 0; y < 600; y += kSampleStep) {
+    for (int32_t x = 0; x < 800; x += kSampleStep) {
+      if (rest.back().At(x, y) != 0xFFFFFFu) continue;
+      const int half = x < 400 ? 0 : 1;
+      ++white[half];
+      EXPECT_TRUE(texts[half].Contains(x, y)) << x << ", " << y;
+    }
+  }
+  // Every fourth pixel of 40 x 20 from 340, 533: 10 x 5.
+  EXPECT_EQ(white[0], 50);
+  EXPECT_EQ(white[1], 50);
+}
+
 TEST_F(SmoothShowTest, PanAndZoomMovesThroughTheSustainAndAPauseHoldsItWhereItIs) {
   source.settings.effect = kEffectPanAndZoom;
   source.settings.sustain_seconds = 10;

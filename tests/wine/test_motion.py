@@ -177,6 +177,56 @@ class MotionTest(unittest.TestCase):
         for grid in between:
             self.assertLessEqual(blend_misfit(grid, *soft_rests)[1], 4)
 
+    def first_rest_with_clock(self, name):
+        """The screen with the first slide at rest under the clock, and the saver's output."""
+        saver = self.session.install_saver(pack(name, self.slides, "--motion", "smooth", "-e", "cross-fade", "-s",
+                                                "scale-to-fit", "--sustain", "10", "--clock", "time"))
+        self.session.mouse_to(960, 540)
+        run = self.session.start(saver, "/s")
+        try:
+            shots = []
+            self.assertTrue(wait_until(lambda: shots.append(self.session.screen()) or
+                                       len(shots) > 1 and shots[-1].raw == shots[-2].raw and any(shots[-1].raw), 30),
+                            "the slide did not come to rest")
+            return shots[-1], run.output()
+        finally:
+            self.session.key("x")
+            self.assertTrue(wait_until(lambda: not run.running(), 10), "the saver did not end on a key")
+
+    def test_the_cards_clock_equals_the_software_paths(self):
+        # The clock moves and its text changes each minute: both slides at
+        # rest are taken within one.
+        if time.time() % 60 > 35:
+            time.sleep(60.5 - time.time() % 60)
+        with self.session.card_frames():
+            card, card_output = self.first_rest_with_clock("motion-card-clock.exe")
+        self.assertIn(CARD_TRACE + "\\n", card_output)
+        soft, soft_output = self.first_rest_with_clock("motion-software-clock.exe")
+        self.assertIn(FORCED_TRACE, soft_output)
+
+        def plate(screen):
+            # Both slides are at full green everywhere; the plate darkens it,
+            # and the text on it is lit back no further than the plate's padding.
+            xs, ys = [], []
+            for y in range(0, screen.height // 4):
+                row = screen.raw[y * screen.width * 3:(y + 1) * screen.width * 3]
+                for x in range(screen.width // 2, screen.width):
+                    if row[x * 3 + 1] < 200:
+                        xs.append(x)
+                        ys.append(y)
+            return (min(xs), min(ys), max(xs) + 1, max(ys) + 1) if xs else None
+
+        box = plate(card)
+        self.assertIsNotNone(box, "no clock in the card's frame")
+        self.assertEqual(box, plate(soft))
+        left, top, right, bottom = box
+        worst = max(abs(a - b) for y in range(top - 2, bottom + 2) for a, b in
+                    zip(card.raw[(y * card.width + left - 2) * 3:(y * card.width + right + 2) * 3],
+                        soft.raw[(y * soft.width + left - 2) * 3:(y * soft.width + right + 2) * 3]))
+        self.assertLessEqual(worst, 3)
+        # Text was drawn on the plate, not only the plate.
+        self.assertTrue(any(card[x, y][1] > 200 for y in range(top, bottom) for x in range(left, right)))
+
     def test_without_a_card_the_show_plays_its_fade_in_software(self):
         overrides = self.session.env["WINEDLLOVERRIDES"]
         self.session.env["WINEDLLOVERRIDES"] = overrides + ";d3d11=d"  # as if the system had none
