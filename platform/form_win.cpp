@@ -272,6 +272,10 @@ bool Form::CreateControl(const ControlSpec& desc, bool group_start) {
       window_class = "BUTTON";
       style |= BS_RADIOBUTTON;  // checked by Form, so that each is its own tab stop
       break;
+    case ControlKind::CheckBox:
+      window_class = "BUTTON";
+      style |= BS_AUTOCHECKBOX;
+      break;
     case ControlKind::DropDownList:
       window_class = "COMBOBOX";
       style |= CBS_DROPDOWNLIST | WS_VSCROLL;
@@ -378,7 +382,8 @@ int Form::TextRoom(const ControlSpec& desc, HDC dc) const {
   const int width = Scaled(desc.width);
   switch (desc.kind) {
     // The glyph and the gap after it, half a digit, as the button draws it.
-    case ControlKind::RadioButton: {
+    case ControlKind::RadioButton:
+    case ControlKind::CheckBox: {
       INT digit = 0;
       ::GetCharWidth32A(dc, '0', '0', &digit);
       return width - ::GetSystemMetrics(SM_CXMENUCHECK) - digit / 2;
@@ -714,7 +719,8 @@ LRESULT Form::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
         return 0;
       }
       if (code == BN_CLICKED &&
-          (desc->kind == ControlKind::Button || desc->kind == ControlKind::RadioButton)) {
+          (desc->kind == ControlKind::Button || desc->kind == ControlKind::RadioButton ||
+           desc->kind == ControlKind::CheckBox)) {
         ButtonClicked(id);
       } else if (code == EN_CHANGE) {
         Change(id);
@@ -809,7 +815,8 @@ LRESULT Form::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
 }
 
 bool HasFixedText(ControlKind kind) {
-  return kind == ControlKind::Label || kind == ControlKind::RadioButton || kind == ControlKind::Button;
+  return kind == ControlKind::Label || kind == ControlKind::RadioButton || kind == ControlKind::Button ||
+         kind == ControlKind::CheckBox;
 }
 
 void SetMainForm(std::unique_ptr<Form> form) {

@@ -22,7 +22,7 @@ namespace diascope {
 // several lines that wraps its text and scrolls, for messages read in full.
 enum class ControlKind {
   Label, Edit, PasswordEdit, Button, DropDownList, RadioButton, TrackBar, Image,
-  ComboEdit, ListView, ProgressBar, Pane, Note,
+  ComboEdit, ListView, ProgressBar, Pane, Note, CheckBox,
 };
 
 // Labels, radio buttons and push buttons show the text they were made with.

@@ -34,7 +34,7 @@ using C = StudioForm;
 
 // The window as designed at 96 DPI; it is never made smaller.
 constexpr int kDesignWidth = 860;
-constexpr int kDesignHeight = 652;
+constexpr int kDesignHeight = 730;
 constexpr int kColumnWidth = 330;  // the settings and the preview, on the right
 constexpr int kThumbWidth = 64;
 constexpr int kThumbHeight = 48;
@@ -60,6 +60,11 @@ constexpr char kFitEntries[] = "None\n1920x1080\n2560x1440\n3840x2160";
 constexpr char kPlacementEntries[] = "Classic\nWhole";
 constexpr char kMonitorsEntries[] = "Primary\nSame\nEach";
 constexpr char kMotionEntries[] = "Classic\nSmooth";
+constexpr char kRandomOrderEntries[] = "Classic\nShuffle";
+constexpr char kCaptionEntries[] = "None\nText\nDate taken\nFile name";
+constexpr char kCornerEntries[] = "Bottom right\nBottom left\nTop left\nTop right";
+constexpr char kClockEntries[] = "None\nTime\nDate and time";
+constexpr char kClockMonitorsEntries[] = "Every monitor\nPrimary only";
 constexpr Size kScreens[] = {{1920, 1080}, {1280, 720}, {1366, 768}, {2560, 1440},
                              {3840, 2160}, {1024, 768}, {800, 600}};
 constexpr char kScreenEntries[] =
@@ -78,7 +83,8 @@ struct Place {
 constexpr int kProblemsHeight = 72;  // five lines
 
 // The show's options sit two to a row under the other settings, a label and
-// its list in each half of the column; a new option takes the next half.
+// its list in each half of the column (a check box takes the whole half, 0
+// for its label); a new option takes the next half.
 constexpr int kOptionsTop = 362;
 constexpr int kOptionRow = 26;
 constexpr int kOptionLabelWidth = 64;
@@ -86,6 +92,12 @@ constexpr int kOptionCells[][2] = {
     {StudioForm::PlacementLabel, StudioForm::PlacementCb},
     {StudioForm::MotionLabel, StudioForm::MotionCb},
     {StudioForm::MonitorsLabel, StudioForm::MonitorsCb},
+    {StudioForm::RandomOrderLabel, StudioForm::RandomOrderCb},
+    {StudioForm::CaptionLabel, StudioForm::CaptionCb},
+    {StudioForm::CornerLabel, StudioForm::CornerCb},
+    {StudioForm::ClockLabel, StudioForm::ClockCb},
+    {StudioForm::ClockMonitorsLabel, StudioForm::ClockMonitorsCb},
+    {0, StudioForm::PairsCheck},
 };
 constexpr int kOptionRows = int(std::size(kOptionCells) + 1) / 2;
 constexpr int kPreviewTop = kOptionsTop + kOptionRows * kOptionRow + 2;
@@ -109,6 +121,7 @@ Place PlaceOf(int id, int w, int h) {
     const int half = column / 2;
     const int left = x + int(cell % 2) * half;
     const int top = kOptionsTop + int(cell / 2) * kOptionRow;
+    if (kOptionCells[cell][0] == 0 && id == kOptionCells[cell][1]) return {left, top + 2, half - 8, 17};
     if (id == kOptionCells[cell][0]) return {left, top + 3, kOptionLabelWidth, 13};
     if (id == kOptionCells[cell][1]) return {left + kOptionLabelWidth + 2, top, half - kOptionLabelWidth - 8, 21};
   }
@@ -233,6 +246,17 @@ std::vector<ControlSpec> StudioControls() {
       Spec(C::MotionCb, K::DropDownList, "MotionCb", "", R::None, 2),
       Spec(C::MonitorsLabel, K::Label, "MonitorsLabel", "Monitors:"),
       Spec(C::MonitorsCb, K::DropDownList, "MonitorsCb", "", R::None, 3),
+      Spec(C::RandomOrderLabel, K::Label, "RandomOrderLabel", "Random:"),
+      Spec(C::RandomOrderCb, K::DropDownList, "RandomOrderCb", "", R::None, 2),
+      Spec(C::CaptionLabel, K::Label, "CaptionLabel", "Captions:"),
+      Spec(C::CaptionCb, K::DropDownList, "CaptionCb", "", R::None, 4),
+      Spec(C::CornerLabel, K::Label, "CornerLabel", "Corner:"),
+      Spec(C::CornerCb, K::DropDownList, "CornerCb", "", R::None, 4),
+      Spec(C::ClockLabel, K::Label, "ClockLabel", "Clock:"),
+      Spec(C::ClockCb, K::DropDownList, "ClockCb", "", R::None, 3),
+      Spec(C::ClockMonitorsLabel, K::Label, "ClockMonitorsLabel", "Clock on:"),
+      Spec(C::ClockMonitorsCb, K::DropDownList, "ClockMonitorsCb", "", R::None, 2),
+      Spec(C::PairsCheck, K::CheckBox, "PairsCheck", "Portrait pairs"),
       Spec(C::PreviewPane, K::Pane, "PreviewPane", ""),
       Spec(C::PlayBtn, K::Button, "PlayBtn", "&Play"),
       Spec(C::NextBtn, K::Button, "NextBtn", "Ne&xt"),
@@ -440,6 +464,11 @@ void StudioForm::FormCreate() {
   SetListEntries(PlacementCb, kPlacementEntries);
   SetListEntries(MonitorsCb, kMonitorsEntries);
   SetListEntries(MotionCb, kMotionEntries);
+  SetListEntries(RandomOrderCb, kRandomOrderEntries);
+  SetListEntries(CaptionCb, kCaptionEntries);
+  SetListEntries(CornerCb, kCornerEntries);
+  SetListEntries(ClockCb, kClockEntries);
+  SetListEntries(ClockMonitorsCb, kClockMonitorsEntries);
   SetListEntries(ScreenCb, kScreenEntries);
   SetListIndex(ScreenCb, 0);
   SetControlVisible(BuildProgress, false);
@@ -837,8 +866,15 @@ void StudioForm::ShowSettings() {
   SetListIndex(PlacementCb, int(s.placement));
   SetListIndex(MonitorsCb, int(s.monitors));
   SetListIndex(MotionCb, int(s.motion));
+  SetListIndex(RandomOrderCb, int(s.random_order));
+  SetListIndex(CaptionCb, int(s.caption));
+  SetListIndex(CornerCb, int(s.caption_corner));
+  SetListIndex(ClockCb, int(s.clock));
+  SetListIndex(ClockMonitorsCb, int(s.clock_monitors));
+  SetChecked(PairsCheck, s.pairs);
   showing_ = false;
   ShowEffects();
+  ShowOptionStates();
   ShowTimes();
   CheckName();
 }
@@ -851,6 +887,19 @@ void StudioForm::ShowEffects() {
   SetListEntries(EffectCb, EffectEntries(s.motion));
   SetListIndex(EffectCb, s.effect);
   showing_ = was_showing;
+}
+
+void StudioForm::ShowOptionStates() {
+  const DocumentSettings& s = document_.Settings();
+  const bool was_showing = showing_;
+  showing_ = true;
+  SetListIndex(ClockCb, int(s.clock));  // a classic show has none
+  showing_ = was_showing;
+  const bool smooth = s.motion == Motion::kSmooth;
+  ::EnableWindow(Control(RandomOrderCb), s.order == 1);
+  ::EnableWindow(Control(CornerCb), s.caption != CaptionSource::kNone);
+  ::EnableWindow(Control(ClockCb), smooth);
+  ::EnableWindow(Control(ClockMonitorsCb), smooth && s.clock != ClockFace::kNone);
 }
 
 void StudioForm::ShowTimes() {
@@ -920,10 +969,21 @@ void StudioForm::ReadSettings(int field) {
   if (ListIndex(PlacementCb) >= 0) s.placement = Placement(ListIndex(PlacementCb));
   if (ListIndex(MonitorsCb) >= 0) s.monitors = MonitorMode(ListIndex(MonitorsCb));
   if (ListIndex(MotionCb) >= 0) s.motion = Motion(ListIndex(MotionCb));
+  if (ListIndex(RandomOrderCb) >= 0) s.random_order = RandomOrder(ListIndex(RandomOrderCb));
+  if (ListIndex(CaptionCb) >= 0) s.caption = CaptionSource(ListIndex(CaptionCb));
+  if (ListIndex(CornerCb) >= 0) s.caption_corner = CaptionCorner(ListIndex(CornerCb));
+  if (ListIndex(ClockCb) >= 0) s.clock = ClockFace(ListIndex(ClockCb));
+  if (ListIndex(ClockMonitorsCb) >= 0) s.clock_monitors = ClockMonitors(ListIndex(ClockMonitorsCb));
+  s.pairs = Checked(PairsCheck);
   // A classic player plays the smooth effects as Cut: the show says so.
   if (s.effect >= EffectCount(s.motion)) {
     s.effect = 1;
     problem = "Cross-Fade and Pan and Zoom need smooth motion; the effect is now Cut.";
+  }
+  // Nor can it lay a clock over its frames.
+  if (s.motion != Motion::kSmooth && s.clock != ClockFace::kNone) {
+    s.clock = ClockFace::kNone;
+    problem = (problem.empty() ? "" : problem + " ") + "A clock needs smooth motion; the show now has none.";
   }
   s.transition = TrackPosition(TransTrack);
   s.sustain = TrackPosition(SustainTrack);
@@ -950,6 +1010,7 @@ void StudioForm::ReadSettings(int field) {
   }
   Edited(ShowContent{document_.Pictures(), before}, field);
   if (before.motion != document_.Settings().motion) ShowEffects();
+  ShowOptionStates();
   if (before.fit != document_.Settings().fit) {
     const std::vector<size_t> rows = SelectedRows(Control(PictureList));
     ShowPictures(-1);
@@ -1239,7 +1300,8 @@ void StudioForm::Click(int id) {
     case DownBtn: MovePictures(false); break;
     case TitleBrowseBtn: BrowseTitle(); break;
     case SeqRadio:
-    case RndRadio: ReadSettings(); break;
+    case RndRadio:
+    case PairsCheck: ReadSettings(); break;
     case PlayBtn:
       if (document_.Pictures().empty()) break;
       preview_playing_ = !preview_playing_;

@@ -152,28 +152,29 @@ TEST(ShowProblems, AProblemOfAPictureNamesIt) {
   EXPECT_EQ(problems[0].picture, "C:\\p\\b.jpg");
 }
 
-// A show file that allows more than a saver shows makes the excess a warning.
-TEST(ShowProblems, ExtraPicturesAllowedByTheShowFileAreAWarning) {
-  const std::string path = ::testing::TempDir() + "extra-" + std::to_string(::getpid()) + ".toml";
-  std::string text = "name = \"Harbour\"\nallow_extra = true\nslides = [";
-  for (int i = 0; i < 102; ++i) text += "\"p" + std::to_string(i) + ".jpg\", ";
-  text += "]\n";
+// The show a show file of this text opens as.
+ShowDocument Opened(const std::string& text) {
+  const std::string path = ::testing::TempDir() + "problems-" + std::to_string(::getpid()) + ".toml";
   WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
   ShowDocument document;
   document.Load(path);
   std::remove(path.c_str());
+  return document;
+}
+
+// A show file that allows more than a saver shows makes the excess a warning.
+TEST(ShowProblems, ExtraPicturesAllowedByTheShowFileAreAWarning) {
+  std::string text = "name = \"Harbour\"\nallow_extra = true\nslides = [";
+  for (int i = 0; i < 102; ++i) text += "\"p" + std::to_string(i) + ".jpg\", ";
+  text += "]\n";
+  const ShowDocument document = Opened(text);
   EXPECT_EQ(ListOf(ShowProblems(document, TypedSettings{})),
             (Listed{{false, "The show has 102 pictures; the saver shows only the first 100."}}));
 }
 
 // The packer refuses a clock in a classic show, which only a file can ask for.
 TEST(ShowProblems, AClockInAClassicShowStopsTheBuild) {
-  const std::string path = ::testing::TempDir() + "clock-" + std::to_string(::getpid()) + ".toml";
-  const std::string text = "name = \"Harbour\"\nmotion = \"classic\"\nclock = \"time\"\nslides = [\"a.jpg\"]\n";
-  WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
-  ShowDocument document;
-  document.Load(path);
-  std::remove(path.c_str());
+  const ShowDocument document = Opened("name = \"Harbour\"\nmotion = \"classic\"\nclock = \"time\"\nslides = [\"a.jpg\"]\n");
   EXPECT_EQ(ListOf(ShowProblems(document, TypedSettings{})),
             (Listed{{true, "A clock needs smooth motion: choose Smooth motion, or no clock."}}));
 }
