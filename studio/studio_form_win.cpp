@@ -313,13 +313,14 @@ std::string FitText(const std::optional<std::pair<int32_t, int32_t>>& fit) {
 }
 
 // A picture's own settings as its row in the list shows them:
-// "800x600, BMP, quality 70"; empty when it has none.
-std::string OwnSettingsText(const ConvertOverrides& own) {
+// "800x600, BMP, quality 70, caption "Pier""; empty when it has none.
+std::string OwnSettingsText(const ConvertOverrides& own, const std::optional<std::string>& caption) {
   std::string text;
   const auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
   if (own.fit) add(FitText(own.fit));
   if (own.format) add(*own.format == SlideFormat::Jpeg ? "JPEG" : *own.format == SlideFormat::Bmp ? "BMP" : "automatic");
   if (own.quality) add("quality " + std::to_string(*own.quality));
+  if (caption && !caption->empty()) add("caption \"" + *caption + "\"");
   return text;
 }
 
@@ -716,8 +717,8 @@ void StudioForm::SortPictures(PictureSort by) {
 
 void StudioForm::SetPictureSettings() {
   const std::vector<size_t> rows = SelectedRows(Control(PictureList));
-  std::vector<ConvertOverrides> chosen;
-  for (size_t row : rows) chosen.push_back(document_.Pictures()[row].convert);
+  std::vector<DocumentPicture> chosen;
+  for (size_t row : rows) chosen.push_back(document_.Pictures()[row]);
   const std::optional<ConvertChange> change = AskPictureSettings(Handle(), chosen);
   if (!change) return;
   ShowContent before = document_.Content();
@@ -794,7 +795,7 @@ ListRow StudioForm::RowOf(const DocumentPicture& picture) const {
   } else {
     row.cells.insert(row.cells.end(), {"", "", "looking..."});
   }
-  row.cells.push_back(OwnSettingsText(picture.convert));
+  row.cells.push_back(OwnSettingsText(picture.convert, picture.caption));
   const auto thumb = thumbnails_.find(picture.path);
   row.thumbnail = thumb == thumbnails_.end() ? -1 : thumb->second;
   return row;

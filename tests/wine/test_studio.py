@@ -19,7 +19,7 @@ starts nothing) and File reopens a recent show after a restart, the show's
 placement, motion and monitors are saved with the effects following motion,
 the pictures sort by name and by date taken and take their own settings
 together, each one undo step, shuffle, portrait pairs, captions by date and a
-clock chosen in the window
+clock chosen in the window and a picture's caption typed in its settings
 reach the saved file (classic motion taking the clock away, one undo
 bringing it back), and the first Add opens in the Pictures folder while Save
 offers the saver's name."""
@@ -295,11 +295,17 @@ class StudioTest(unittest.TestCase):
             self.session.key("ctrl+z")
             studio.wait(lambda w: shown(w) == expected, 10)
 
-    def test_shuffle_pairs_captions_and_a_clock_chosen_in_the_window_reach_the_show_file(self):
+    def test_shuffle_pairs_captions_a_clock_and_a_pictures_own_caption_reach_the_show_file(self):
         show = self.write_show("viewer.toml", show_text(["red.jpg", "blue.jpg"],
                                                         extra='order = "random"\nrandom_order = "classic"\n'))
         studio = Studio(self.session, show)
-        studio.wait(lambda w: w.rows == 2)
+        own = lambda w: [w.cells.get((row, 4)) for row in range(2)]
+        studio.wait(lambda w: w.rows == 2 and own(w) == ["", ""], cells=True)
+        # The first picture, chosen as the show opens, takes a caption of its own.
+        self.session.key("alt+e", "g")
+        self.session.find_window("Picture settings")
+        self.session.key("Tab", "Tab", "Tab", *"dawn", "Return")
+        studio.wait(lambda w: own(w) == ['caption "dawn"', ""], cells=True)
 
         choose = studio.choose
         shown = lambda w: tuple(w.text(n) for n in ("RandomOrderCb", "CaptionCb", "ClockCb", "MotionCb"))
@@ -314,6 +320,7 @@ class StudioTest(unittest.TestCase):
         saved = self.save(studio, show)
         for line in ('random_order = "shuffle"', 'pairs = true', 'caption = "date"', 'clock = "date-time"'):
             self.assertIn(line + "\n", saved)
+        self.assertRegex(saved, r'path = "red\.jpg".*caption = "dawn"')
         # A classic show has no clock, as it has no smooth effects; one undo brings both back.
         choose("MotionCb", "Home")
         studio.wait(lambda w: shown(w)[2:] == ("None", "Classic") and not enabled(w, "ClockCb"), 10)
