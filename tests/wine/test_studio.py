@@ -558,12 +558,16 @@ class StudioTest(unittest.TestCase):
         self.assertEqual(differences(frame), 0, "pixels of the pane differ from the canvas's frame")
 
         # Maximised, the settings' column and its preview take their part of
-        # the room, and the frame is drawn again for the larger pane.
+        # the room (the preview all the height the window grows by), and the
+        # frame is drawn again for the larger pane.
+        designed = studio.client
         code, out = self.session.run(PROBE, "maximize")
         self.assertEqual(code, 0, out)
         grown = studio.wait(lambda w: w.controls[ID["PreviewPane"]]["rect"][2] > width + 100)
-        _, _, width, height = grown.controls[ID["PreviewPane"]]["rect"]
-        self.assertGreater(height, 186 + 100)
+        _, _, width, grown_height = grown.controls[ID["PreviewPane"]]["rect"]
+        self.assertGreater(grown.client[1], designed[1])
+        self.assertEqual(grown_height - height, grown.client[1] - designed[1])
+        height = grown_height
         frame = expected(width, height)
         wait_until(lambda: differences(frame) == 0, 30)
         self.assertEqual(differences(frame), 0, "the grown pane does not hold the frame drawn for it")
