@@ -272,6 +272,10 @@ bool Form::CreateControl(const ControlSpec& desc, bool group_start) {
       window_class = "BUTTON";
       style |= BS_RADIOBUTTON;  // checked by Form, so that each is its own tab stop
       break;
+    case ControlKind::CheckBox:
+      window_class = "BUTTON";
+      style |= BS_AUTOCHECKBOX;
+      break;
     case ControlKind::DropDownList:
       window_class = "COMBOBOX";
       style |= CBS_DROPDOWNLIST | WS_VSCROLL;
@@ -378,7 +382,8 @@ int Form::TextRoom(const ControlSpec& desc, HDC dc) const {
   const int width = Scaled(desc.width);
   switch (desc.kind) {
     // The glyph and the gap after it, half a digit, as the button draws it.
-    case ControlKind::RadioButton: {
+    case ControlKind::RadioButton:
+    case ControlKind::CheckBox: {
       INT digit = 0;
       ::GetCharWidth32A(dc, '0', '0', &digit);
       return width - ::GetSystemMetrics(SM_CXMENUCHECK) - digit / 2;
@@ -407,6 +412,20 @@ void Form::SetParentWindow(HWND parent) {
 
 void Form::SetBounds(int left, int top, int width, int height) {
   ::SetWindowPos(hwnd_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::FitWorkArea() {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!::GetMonitorInfoW(::MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &monitor)) return;
+  const RECT& work = monitor.rcWork;
+  RECT outer{};
+  ::GetWindowRect(hwnd_, &outer);
+  // The least size holds: WM_GETMINMAXINFO keeps a form from going below it.
+  const int height = std::min<int>(outer.bottom - outer.top, work.bottom - work.top);
+  const int top = std::max<int>(work.top, std::min<int>(outer.top, work.bottom - height));
+  if (height == outer.bottom - outer.top && top == outer.top) return;
+  SetBounds(outer.left, top, outer.right - outer.left, height);
 }
 
 void Form::SetTopMost() {
@@ -714,7 +733,8 @@ LRESULT Form::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
         return 0;
       }
       if (code == BN_CLICKED &&
-          (desc->kind == ControlKind::Button || desc->kind == ControlKind::RadioButton)) {
+          (desc->kind == ControlKind::Button || desc->kind == ControlKind::RadioButton ||
+           desc->kind == ControlKind::CheckBox)) {
         ButtonClicked(id);
       } else if (code == EN_CHANGE) {
         Change(id);
@@ -764,7 +784,8 @@ LRESULT Form::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_GETMINMAXINFO:
       if (border_ != FormBorder::Sizable) break;
       {
-        RECT outer{0, 0, Scaled(client_width_), Scaled(client_height_)};
+        const int least = least_client_height_ ? std::min(least_client_height_, client_height_) : client_height_;
+        RECT outer{0, 0, Scaled(client_width_), Scaled(least)};
         AdjustOuterRectForDpi(outer, StyleOf(border_), ExStyleOf(border_), dpi_, menu_ != nullptr);
         auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
         info->ptMinTrackSize = POINT{outer.right - outer.left, outer.bottom - outer.top};
@@ -809,7 +830,8 @@ LRESULT Form::Handle(UINT msg, WPARAM wparam, LPARAM lparam) {
 }
 
 bool HasFixedText(ControlKind kind) {
-  return kind == ControlKind::Label || kind == ControlKind::RadioButton || kind == ControlKind::Button;
+  return kind == ControlKind::Label || kind == ControlKind::RadioButton || kind == ControlKind::Button ||
+         kind == ControlKind::CheckBox;
 }
 
 void SetMainForm(std::unique_ptr<Form> form) {

@@ -22,7 +22,7 @@ namespace diascope {
 // several lines that wraps its text and scrolls, for messages read in full.
 enum class ControlKind {
   Label, Edit, PasswordEdit, Button, DropDownList, RadioButton, TrackBar, Image,
-  ComboEdit, ListView, ProgressBar, Pane, Note,
+  ComboEdit, ListView, ProgressBar, Pane, Note, CheckBox,
 };
 
 // Labels, radio buttons and push buttons show the text they were made with.
@@ -109,6 +109,12 @@ class Form {
   void SetBounds(int left, int top, int width, int height);
   // Stays above every window that is not top-most itself.
   void SetTopMost();
+  // A sizable form may be made as short as `designed_height` client pixels
+  // (its designed height otherwise), and is made no taller than the work area
+  // of its monitor, down to that height: a window taller than a small screen
+  // hides its bottom under the taskbar.
+  void SetLeastClientHeight(int designed_height) { least_client_height_ = designed_height; }
+  void FitWorkArea();
   // Show() then shows the form maximised.
   void SetMaximized() { show_command_ = SW_SHOWMAXIMIZED; }
 
@@ -222,6 +228,7 @@ class Form {
   std::string caption_;
   int client_width_;
   int client_height_;
+  int least_client_height_ = 0;  // 0: the designed height
   std::vector<ControlSpec> controls_;
   int dpi_ = 96;
   FontOwner font_;

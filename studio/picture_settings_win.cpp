@@ -16,7 +16,9 @@ constexpr char kShows[] = "As the show";
 // In the order of SlideFormat's values.
 constexpr const char* kFormats[] = {"Automatic", "JPEG", "BMP"};
 
-enum Id : int { FitLabel = 100, FitBox, FormatLabel, FormatList, QualityLabel, QualityBox, OkBtn, CancelBtn };
+enum Id : int {
+  FitLabel = 100, FitBox, FormatLabel, FormatList, QualityLabel, QualityBox, CaptionLabel, CaptionBox, OkBtn, CancelBtn
+};
 
 std::vector<ControlSpec> DialogControls() {
   using K = ControlKind;
@@ -27,8 +29,10 @@ std::vector<ControlSpec> DialogControls() {
       {FormatList, K::DropDownList, "FormatList", 96, 40, 170, 21, ""},
       {QualityLabel, K::Label, "QualityLabel", 12, 71, 80, 13, "JPEG quality:"},
       {QualityBox, K::ComboEdit, "QualityBox", 96, 68, 170, 21, ""},
-      {OkBtn, K::Button, "OkBtn", 110, 102, 75, 25, "OK", ControlRole::Default},
-      {CancelBtn, K::Button, "CancelBtn", 191, 102, 75, 25, "Cancel", ControlRole::Cancel, kModalResultCancel},
+      {CaptionLabel, K::Label, "CaptionLabel", 12, 99, 80, 13, "Caption:"},
+      {CaptionBox, K::ComboEdit, "CaptionBox", 96, 96, 270, 21, ""},
+      {OkBtn, K::Button, "OkBtn", 210, 130, 75, 25, "OK", ControlRole::Default},
+      {CancelBtn, K::Button, "CancelBtn", 291, 130, 75, 25, "Cancel", ControlRole::Cancel, kModalResultCancel},
   };
   for (ControlSpec& spec : specs) {
     if (spec.kind == K::ComboEdit || spec.kind == K::DropDownList) {
@@ -39,13 +43,13 @@ std::vector<ControlSpec> DialogControls() {
   return specs;
 }
 
-template <typename T>
-std::optional<std::optional<T>> Common(const std::vector<ConvertOverrides>& chosen,
-                                       std::optional<T> ConvertOverrides::*field) {
-  for (const ConvertOverrides& c : chosen) {
-    if (!(c.*field == chosen.front().*field)) return std::nullopt;
+// The value the chosen pictures share, or none when they differ.
+template <typename T, typename Field>
+std::optional<T> Common(const std::vector<DocumentPicture>& chosen, Field field) {
+  for (const DocumentPicture& picture : chosen) {
+    if (!(field(picture) == field(chosen.front()))) return std::nullopt;
   }
-  return chosen.front().*field;
+  return field(chosen.front());
 }
 
 std::string FitText(const std::pair<int32_t, int32_t>& fit) {
@@ -54,8 +58,8 @@ std::string FitText(const std::pair<int32_t, int32_t>& fit) {
 
 class PictureSettingsForm : public Form {
  public:
-  explicit PictureSettingsForm(const std::vector<ConvertOverrides>& chosen)
-      : Form("Picture settings", 278, 139, DialogControls()), chosen_(chosen) {
+  explicit PictureSettingsForm(const std::vector<DocumentPicture>& chosen)
+      : Form("Picture settings", 378, 167, DialogControls()), chosen_(chosen) {
     SetUnicode();
   }
 
@@ -63,9 +67,14 @@ class PictureSettingsForm : public Form {
 
  protected:
   void FormCreate() override {
-    const auto fit = Common(chosen_, &ConvertOverrides::fit);
-    const auto format = Common(chosen_, &ConvertOverrides::format);
-    const auto quality = Common(chosen_, &ConvertOverrides::quality);
+    using Fit = std::optional<std::pair<int32_t, int32_t>>;
+    const auto fit = Common<Fit>(chosen_, [](const DocumentPicture& p) { return p.convert.fit; });
+    const auto format =
+        Common<std::optional<SlideFormat>>(chosen_, [](const DocumentPicture& p) { return p.convert.format; });
+    const auto quality =
+        Common<std::optional<int32_t>>(chosen_, [](const DocumentPicture& p) { return p.convert.quality; });
+    const auto caption =
+        Common<std::string>(chosen_, [](const DocumentPicture& p) { return p.caption.value_or(""); });
     std::vector<std::string> fits = {kShows};
     for (const auto& preset : kFitPresets) fits.push_back(FitText(preset));
     Offer(FitBox, fits, !fit, !fit ? kEach : *fit ? FitText(**fit) : kShows);
@@ -73,6 +82,8 @@ class PictureSettingsForm : public Form {
     Offer(FormatList, formats, !format, !format ? kEach : *format ? kFormats[int(**format)] : kShows);
     Offer(QualityBox, {kShows}, !quality, !quality ? kEach : *quality ? std::to_string(**quality) : kShows);
     format_offset_ = format ? 1 : 2;
+    // A caption is the picture's own or none: only pictures that differ have a choice to offer.
+    Offer(CaptionBox, {}, !caption, caption.value_or(kEach));
   }
 
   void Click(int id) override {
@@ -97,6 +108,8 @@ class PictureSettingsForm : public Form {
       if (!parsed) return Refuse(QualityBox, "The JPEG quality is a number from 1 to 100.");
       asked.quality = *parsed;
     }
+    const std::string caption = Text(CaptionBox);
+    if (caption != kEach) asked.caption = caption;
     change = asked;
     SetModalResult(kModalResultOk);
   }
@@ -123,13 +136,13 @@ class PictureSettingsForm : public Form {
     ::SetFocus(Control(id));
   }
 
-  std::vector<ConvertOverrides> chosen_;
+  std::vector<DocumentPicture> chosen_;
   int format_offset_ = 1;  // the list's index of "As the show" plus one
 };
 
 }  // namespace
 
-std::optional<ConvertChange> AskPictureSettings(HWND owner, const std::vector<ConvertOverrides>& chosen) {
+std::optional<ConvertChange> AskPictureSettings(HWND owner, const std::vector<DocumentPicture>& chosen) {
   if (chosen.empty()) return std::nullopt;
   PictureSettingsForm form(chosen);
   if (!form.Create(owner) || form.ShowModal() != kModalResultOk) return std::nullopt;

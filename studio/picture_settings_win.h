@@ -1,5 +1,6 @@
 #pragma once
-// The dialog that sets the chosen pictures' own fit, format and quality.
+// The dialog that sets the chosen pictures' own fit, format, quality and
+// caption.
 #include <windows.h>
 
 #include <optional>
@@ -12,6 +13,6 @@ namespace diascope {
 // Starts from the pictures' own settings (a field that differs between them
 // offers to stay as each has it); the change asked for, or none when the
 // user cancelled.
-std::optional<ConvertChange> AskPictureSettings(HWND owner, const std::vector<ConvertOverrides>& chosen);
+std::optional<ConvertChange> AskPictureSettings(HWND owner, const std::vector<DocumentPicture>& chosen);
 
 }  // namespace diascope

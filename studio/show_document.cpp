@@ -75,7 +75,9 @@ bool DocumentSettings::operator==(const DocumentSettings& o) const {
   return effect == o.effect && scaling == o.scaling && order == o.order && transition == o.transition &&
          sustain == o.sustain && name == o.name && title == o.title && url == o.url &&
          web_jump_key == o.web_jump_key && fit == o.fit && quality == o.quality && placement == o.placement &&
-         monitors == o.monitors && motion == o.motion;
+         monitors == o.monitors && motion == o.motion && random_order == o.random_order && pairs == o.pairs &&
+         caption == o.caption && caption_corner == o.caption_corner && clock == o.clock &&
+         clock_monitors == o.clock_monitors;
 }
 
 size_t ShowDocument::Add(const std::vector<std::string>& paths) {
@@ -192,7 +194,10 @@ size_t ShowDocument::SetConvert(const std::vector<size_t>& rows, const ConvertCh
     if (change.fit) convert.fit = *change.fit;
     if (change.format) convert.format = *change.format;
     if (change.quality) convert.quality = *change.quality;
-    if (!(convert == before)) ++changed;
+    std::optional<std::string>& caption = pictures_[row].caption;
+    const std::optional<std::string> caption_before = caption;
+    if (change.caption) caption = *change.caption && !(*change.caption)->empty() ? *change.caption : std::nullopt;
+    if (!(convert == before) || caption != caption_before) ++changed;
   }
   if (changed > 0) dirty_ = true;
   return changed;
@@ -212,6 +217,13 @@ void ShowDocument::SetSettings(const DocumentSettings& s) {
   Check(s.web_jump_key >= 0 && s.web_jump_key <= 255, "web-jump key: expected a key code from 0 to 255");
   Check(kQualityRange.Holds(s.quality), "quality: expected 1 to 100");
   Check(!s.fit || FitHolds(*s.fit), "fit: expected each side from 1 to 65535");
+  Check(uint8_t(s.random_order) <= uint8_t(RandomOrder::kShuffle), "random order: expected classic or shuffle");
+  Check(uint8_t(s.caption) <= uint8_t(CaptionSource::kName), "caption: expected none, text, date or name");
+  Check(uint8_t(s.caption_corner) <= uint8_t(CaptionCorner::kTopRight), "caption corner: expected one of four");
+  Check(uint8_t(s.clock) <= uint8_t(ClockFace::kDateTime), "clock: expected none, time or date and time");
+  Check(uint8_t(s.clock_monitors) <= uint8_t(ClockMonitors::kPrimary), "clock monitors: expected every or primary");
+  // The packer refuses a clock in a classic show.
+  Check(s.clock == ClockFace::kNone || s.motion == Motion::kSmooth, "clock: needs smooth motion");
   if (s == settings_) return;
   settings_ = s;
   dirty_ = true;
@@ -237,6 +249,14 @@ void ShowDocument::Load(const std::string& path) {
   s.placement = show.placement.value_or(s.placement);
   s.monitors = show.monitors.value_or(s.monitors);
   s.motion = show.motion.value_or(s.motion);
+  s.random_order = show.random_order.value_or(s.random_order);
+  s.pairs = show.pairs.value_or(s.pairs);
+  const bool own_captions =
+      std::any_of(show.slides.begin(), show.slides.end(), [](const ShowFile::Slide& slide) { return slide.caption; });
+  s.caption = show.caption.value_or(own_captions ? CaptionSource::kText : s.caption);
+  s.caption_corner = show.caption_corner.value_or(s.caption_corner);
+  s.clock = show.clock.value_or(s.clock);
+  s.clock_monitors = show.clock_monitors.value_or(s.clock_monitors);
   std::vector<DocumentPicture> pictures;
   for (ShowFile::Slide& slide : show.slides) {
     pictures.push_back(DocumentPicture{TidyPath(slide.path), slide.convert, std::nullopt, slide.caption});
@@ -249,13 +269,7 @@ void ShowDocument::Load(const std::string& path) {
   extras.code_page = show.code_page;
   extras.allow_extra = show.allow_extra;
   extras.msi = show.msi;
-  extras.caption = show.caption;
-  extras.caption_corner = show.caption_corner;
-  extras.clock = show.clock;
-  extras.clock_monitors = show.clock_monitors;
   extras.convert.format = show.convert.format;
-  extras.random_order = show.random_order;
-  extras.pairs = show.pairs;
 
   pictures_ = std::move(pictures);
   settings_ = s;
@@ -275,6 +289,12 @@ ShowFile ShowDocument::ToShowFile() const {
   show.placement = s.placement;
   show.monitors = s.monitors;
   show.motion = s.motion;
+  show.random_order = s.random_order;
+  show.pairs = s.pairs;
+  show.caption = s.caption;
+  show.caption_corner = s.caption_corner;
+  show.clock = s.clock;
+  show.clock_monitors = s.clock_monitors;
   show.web_jump_key = s.web_jump_key;
   if (!s.name.empty()) show.name = s.name;
   if (!s.title.empty()) show.title = s.title;

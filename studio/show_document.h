@@ -34,11 +34,13 @@ struct PictureFacts {
 enum class PictureSort { kName, kTaken };
 
 // What the chosen pictures' own settings become: a field left empty stays as
-// each picture has it; one set becomes that override (empty: the show's own).
+// each picture has it; one set becomes that override (empty: the show's own;
+// for the caption, none).
 struct ConvertChange {
   std::optional<std::optional<std::pair<int32_t, int32_t>>> fit;
   std::optional<std::optional<SlideFormat>> format;
   std::optional<std::optional<int32_t>> quality;
+  std::optional<std::optional<std::string>> caption;  // UTF-8; an empty text is none
 };
 
 // Whether two paths are one file as Windows spells them: case, / against \,
@@ -70,6 +72,12 @@ struct DocumentSettings {
   Placement placement = Placement::kWhole;
   MonitorMode monitors = MonitorMode::kEach;
   Motion motion = Motion::kSmooth;
+  RandomOrder random_order = RandomOrder::kShuffle;  // how random order goes
+  bool pairs = false;                                // portrait pairs
+  CaptionSource caption = CaptionSource::kNone;
+  CaptionCorner caption_corner = CaptionCorner::kBottomRight;
+  ClockFace clock = ClockFace::kNone;  // needs smooth motion
+  ClockMonitors clock_monitors = ClockMonitors::kEvery;
 
   bool operator==(const DocumentSettings& other) const;
   bool operator!=(const DocumentSettings& other) const { return !(*this == other); }
@@ -121,8 +129,8 @@ class ShowDocument {
   // (not looked at yet, or unreadable) follow the others in the order they
   // had. Returns whether the order changed.
   bool Sort(PictureSort by);
-  // Sets the pictures' own fit, format and quality (rows out of range
-  // ignored); returns how many pictures changed. Throws std::invalid_argument
+  // Sets the pictures' own fit, format, quality and caption (rows out of
+  // range ignored); returns how many pictures changed. Throws std::invalid_argument
   // for a value out of its range (fit sides 1 to 65535, quality
   // kQualityRange), changing nothing.
   size_t SetConvert(const std::vector<size_t>& rows, const ConvertChange& change);
@@ -141,7 +149,8 @@ class ShowDocument {
   void Restore(ShowContent content);
 
   // Replaces the whole show by the file's; throws as LoadShowFile does, and
-  // then the document stays as it was. A relative path is taken from the
+  // then the document stays as it was. A key left out reads as the packer
+  // takes it (slides' own captions without `caption` show texts). A relative path is taken from the
   // current folder, and the file's path and its pictures' are held absolute
   // and tidied. Keys the window has no control for
   // (output, player, code page, allow_extra, format) are kept and saved back.

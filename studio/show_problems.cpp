@@ -7,6 +7,7 @@
 #include "setup/saver_name.h"
 #include "tools/lib/code_page.h"
 #include "tools/lib/pack_options.h"
+#include "tools/lib/saver_build.h"
 
 namespace diascope {
 
@@ -57,6 +58,10 @@ std::vector<ShowProblem> ShowProblems(const ShowDocument& document, const TypedS
   }
   if (!typed.title_problem.empty()) error("The title picture " + settings.title + ": " + typed.title_problem);
 
+  if (settings.clock != ClockFace::kNone && settings.motion != Motion::kSmooth) {
+    error("A clock needs smooth motion: choose Smooth motion, or no clock.");
+  }
+
   const size_t count = document.Pictures().size();
   if (count > kMaxSlides) {
     const std::string many = "The show has " + std::to_string(count) + " pictures; ";
@@ -66,6 +71,17 @@ std::vector<ShowProblem> ShowProblems(const ShowDocument& document, const TypedS
       const size_t over = count - kMaxSlides;
       error(many + "a saver holds at most " + std::to_string(kMaxSlides) + ": remove " + std::to_string(over) +
             " of them.");
+    }
+  }
+  // The captions as the packer stores them, with its own warnings and errors.
+  const int code_page = show.code_page.value_or(kDefaultCodePage);
+  for (size_t i = 0; i < std::min(count, kMaxSlides); ++i) {
+    const DocumentPicture& picture = document.Pictures()[i];
+    const auto warn = [&](const std::string& text) { problems.push_back({false, text, picture.path}); };
+    try {
+      SlideTextCaption(settings.caption, i, picture.path, picture.caption, code_page, warn);
+    } catch (const std::exception& e) {
+      error(e.what(), picture.path);
     }
   }
   for (const DocumentPicture& picture : document.Pictures()) {

@@ -34,7 +34,7 @@ using C = StudioForm;
 
 // The window as designed at 96 DPI; it is never made smaller.
 constexpr int kDesignWidth = 860;
-constexpr int kDesignHeight = 652;
+constexpr int kDesignHeight = 730;
 constexpr int kColumnWidth = 330;  // the settings and the preview, on the right
 constexpr int kThumbWidth = 64;
 constexpr int kThumbHeight = 48;
@@ -60,6 +60,11 @@ constexpr char kFitEntries[] = "None\n1920x1080\n2560x1440\n3840x2160";
 constexpr char kPlacementEntries[] = "Classic\nWhole";
 constexpr char kMonitorsEntries[] = "Primary\nSame\nEach";
 constexpr char kMotionEntries[] = "Classic\nSmooth";
+constexpr char kRandomOrderEntries[] = "Classic\nShuffle";
+constexpr char kCaptionEntries[] = "None\nText\nDate taken\nFile name";
+constexpr char kCornerEntries[] = "Bottom right\nBottom left\nTop left\nTop right";
+constexpr char kClockEntries[] = "None\nTime\nDate and time";
+constexpr char kClockMonitorsEntries[] = "Every monitor\nPrimary only";
 constexpr Size kScreens[] = {{1920, 1080}, {1280, 720}, {1366, 768}, {2560, 1440},
                              {3840, 2160}, {1024, 768}, {800, 600}};
 constexpr char kScreenEntries[] =
@@ -78,7 +83,8 @@ struct Place {
 constexpr int kProblemsHeight = 72;  // five lines
 
 // The show's options sit two to a row under the other settings, a label and
-// its list in each half of the column; a new option takes the next half.
+// its list in each half of the column (a check box takes the whole half, 0
+// for its label); a new option takes the next half.
 constexpr int kOptionsTop = 362;
 constexpr int kOptionRow = 26;
 constexpr int kOptionLabelWidth = 64;
@@ -86,9 +92,19 @@ constexpr int kOptionCells[][2] = {
     {StudioForm::PlacementLabel, StudioForm::PlacementCb},
     {StudioForm::MotionLabel, StudioForm::MotionCb},
     {StudioForm::MonitorsLabel, StudioForm::MonitorsCb},
+    {StudioForm::RandomOrderLabel, StudioForm::RandomOrderCb},
+    {StudioForm::CaptionLabel, StudioForm::CaptionCb},
+    {StudioForm::CornerLabel, StudioForm::CornerCb},
+    {StudioForm::ClockLabel, StudioForm::ClockCb},
+    {StudioForm::ClockMonitorsLabel, StudioForm::ClockMonitorsCb},
+    {0, StudioForm::PairsCheck},
 };
 constexpr int kOptionRows = int(std::size(kOptionCells) + 1) / 2;
 constexpr int kPreviewTop = kOptionsTop + kOptionRows * kOptionRow + 2;
+// On a screen too short for the designed window the preview gives up height,
+// down to this.
+constexpr int kLeastPreviewHeight = 100;
+constexpr int kLeastHeight = kPreviewTop + kLeastPreviewHeight + 50;
 constexpr int kLabelWidth = 100;     // "Transition effect:" and a gap before its box
 constexpr int kListWidth = 150;      // every drop-down list of the settings
 
@@ -109,6 +125,7 @@ Place PlaceOf(int id, int w, int h) {
     const int half = column / 2;
     const int left = x + int(cell % 2) * half;
     const int top = kOptionsTop + int(cell / 2) * kOptionRow;
+    if (kOptionCells[cell][0] == 0 && id == kOptionCells[cell][1]) return {left, top + 2, half - 8, 17};
     if (id == kOptionCells[cell][0]) return {left, top + 3, kOptionLabelWidth, 13};
     if (id == kOptionCells[cell][1]) return {left + kOptionLabelWidth + 2, top, half - kOptionLabelWidth - 8, 21};
   }
@@ -233,6 +250,17 @@ std::vector<ControlSpec> StudioControls() {
       Spec(C::MotionCb, K::DropDownList, "MotionCb", "", R::None, 2),
       Spec(C::MonitorsLabel, K::Label, "MonitorsLabel", "Monitors:"),
       Spec(C::MonitorsCb, K::DropDownList, "MonitorsCb", "", R::None, 3),
+      Spec(C::RandomOrderLabel, K::Label, "RandomOrderLabel", "Random:"),
+      Spec(C::RandomOrderCb, K::DropDownList, "RandomOrderCb", "", R::None, 2),
+      Spec(C::CaptionLabel, K::Label, "CaptionLabel", "Captions:"),
+      Spec(C::CaptionCb, K::DropDownList, "CaptionCb", "", R::None, 4),
+      Spec(C::CornerLabel, K::Label, "CornerLabel", "Corner:"),
+      Spec(C::CornerCb, K::DropDownList, "CornerCb", "", R::None, 4),
+      Spec(C::ClockLabel, K::Label, "ClockLabel", "Clock:"),
+      Spec(C::ClockCb, K::DropDownList, "ClockCb", "", R::None, 3),
+      Spec(C::ClockMonitorsLabel, K::Label, "ClockMonitorsLabel", "Clock on:"),
+      Spec(C::ClockMonitorsCb, K::DropDownList, "ClockMonitorsCb", "", R::None, 2),
+      Spec(C::PairsCheck, K::CheckBox, "PairsCheck", "Portrait pairs"),
       Spec(C::PreviewPane, K::Pane, "PreviewPane", ""),
       Spec(C::PlayBtn, K::Button, "PlayBtn", "&Play"),
       Spec(C::NextBtn, K::Button, "NextBtn", "Ne&xt"),
@@ -289,13 +317,14 @@ std::string FitText(const std::optional<std::pair<int32_t, int32_t>>& fit) {
 }
 
 // A picture's own settings as its row in the list shows them:
-// "800x600, BMP, quality 70"; empty when it has none.
-std::string OwnSettingsText(const ConvertOverrides& own) {
+// "800x600, BMP, quality 70, caption "Pier""; empty when it has none.
+std::string OwnSettingsText(const ConvertOverrides& own, const std::optional<std::string>& caption) {
   std::string text;
   const auto add = [&](const std::string& part) { text += (text.empty() ? "" : ", ") + part; };
   if (own.fit) add(FitText(own.fit));
   if (own.format) add(*own.format == SlideFormat::Jpeg ? "JPEG" : *own.format == SlideFormat::Bmp ? "BMP" : "automatic");
   if (own.quality) add("quality " + std::to_string(*own.quality));
+  if (caption && !caption->empty()) add("caption \"" + *caption + "\"");
   return text;
 }
 
@@ -432,6 +461,7 @@ StudioForm::~StudioForm() { StopBuild(); }
 
 void StudioForm::FormCreate() {
   SetIcon(kStudioIcon);
+  SetLeastClientHeight(kLeastHeight);
   SetTrackRange(TransTrack, kTransitionRange.low, kTransitionRange.high, 10, 10);
   SetTrackRange(SustainTrack, kSustainRange.low, kSustainRange.high, 10, 10);
   SetTrackRange(QualityTrack, kQualityRange.low, kQualityRange.high, 10, 10);
@@ -441,6 +471,11 @@ void StudioForm::FormCreate() {
   SetListEntries(PlacementCb, kPlacementEntries);
   SetListEntries(MonitorsCb, kMonitorsEntries);
   SetListEntries(MotionCb, kMotionEntries);
+  SetListEntries(RandomOrderCb, kRandomOrderEntries);
+  SetListEntries(CaptionCb, kCaptionEntries);
+  SetListEntries(CornerCb, kCornerEntries);
+  SetListEntries(ClockCb, kClockEntries);
+  SetListEntries(ClockMonitorsCb, kClockMonitorsEntries);
   SetListEntries(ScreenCb, kScreenEntries);
   SetListIndex(ScreenCb, 0);
   SetControlVisible(BuildProgress, false);
@@ -500,6 +535,7 @@ void StudioForm::FormShow() {
   // The focus is always drawn, not only once a key was pressed: this window
   // is made to be used from the keyboard.
   ::SendMessageA(Handle(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+  FitWorkArea();
   Focus(PictureList);
 }
 
@@ -690,8 +726,8 @@ void StudioForm::SortPictures(PictureSort by) {
 
 void StudioForm::SetPictureSettings() {
   const std::vector<size_t> rows = SelectedRows(Control(PictureList));
-  std::vector<ConvertOverrides> chosen;
-  for (size_t row : rows) chosen.push_back(document_.Pictures()[row].convert);
+  std::vector<DocumentPicture> chosen;
+  for (size_t row : rows) chosen.push_back(document_.Pictures()[row]);
   const std::optional<ConvertChange> change = AskPictureSettings(Handle(), chosen);
   if (!change) return;
   ShowContent before = document_.Content();
@@ -768,7 +804,7 @@ ListRow StudioForm::RowOf(const DocumentPicture& picture) const {
   } else {
     row.cells.insert(row.cells.end(), {"", "", "looking..."});
   }
-  row.cells.push_back(OwnSettingsText(picture.convert));
+  row.cells.push_back(OwnSettingsText(picture.convert, picture.caption));
   const auto thumb = thumbnails_.find(picture.path);
   row.thumbnail = thumb == thumbnails_.end() ? -1 : thumb->second;
   return row;
@@ -841,8 +877,15 @@ void StudioForm::ShowSettings() {
   SetListIndex(PlacementCb, int(s.placement));
   SetListIndex(MonitorsCb, int(s.monitors));
   SetListIndex(MotionCb, int(s.motion));
+  SetListIndex(RandomOrderCb, int(s.random_order));
+  SetListIndex(CaptionCb, int(s.caption));
+  SetListIndex(CornerCb, int(s.caption_corner));
+  SetListIndex(ClockCb, int(s.clock));
+  SetListIndex(ClockMonitorsCb, int(s.clock_monitors));
+  SetChecked(PairsCheck, s.pairs);
   showing_ = false;
   ShowEffects();
+  ShowOptionStates();
   ShowTimes();
   CheckName();
 }
@@ -855,6 +898,19 @@ void StudioForm::ShowEffects() {
   SetListEntries(EffectCb, EffectEntries(s.motion));
   SetListIndex(EffectCb, s.effect);
   showing_ = was_showing;
+}
+
+void StudioForm::ShowOptionStates() {
+  const DocumentSettings& s = document_.Settings();
+  const bool was_showing = showing_;
+  showing_ = true;
+  SetListIndex(ClockCb, int(s.clock));  // a classic show has none
+  showing_ = was_showing;
+  const bool smooth = s.motion == Motion::kSmooth;
+  ::EnableWindow(Control(RandomOrderCb), s.order == 1);
+  ::EnableWindow(Control(CornerCb), s.caption != CaptionSource::kNone);
+  ::EnableWindow(Control(ClockCb), smooth);
+  ::EnableWindow(Control(ClockMonitorsCb), smooth && s.clock != ClockFace::kNone);
 }
 
 void StudioForm::ShowTimes() {
@@ -924,10 +980,21 @@ void StudioForm::ReadSettings(int field) {
   if (ListIndex(PlacementCb) >= 0) s.placement = Placement(ListIndex(PlacementCb));
   if (ListIndex(MonitorsCb) >= 0) s.monitors = MonitorMode(ListIndex(MonitorsCb));
   if (ListIndex(MotionCb) >= 0) s.motion = Motion(ListIndex(MotionCb));
+  if (ListIndex(RandomOrderCb) >= 0) s.random_order = RandomOrder(ListIndex(RandomOrderCb));
+  if (ListIndex(CaptionCb) >= 0) s.caption = CaptionSource(ListIndex(CaptionCb));
+  if (ListIndex(CornerCb) >= 0) s.caption_corner = CaptionCorner(ListIndex(CornerCb));
+  if (ListIndex(ClockCb) >= 0) s.clock = ClockFace(ListIndex(ClockCb));
+  if (ListIndex(ClockMonitorsCb) >= 0) s.clock_monitors = ClockMonitors(ListIndex(ClockMonitorsCb));
+  s.pairs = Checked(PairsCheck);
   // A classic player plays the smooth effects as Cut: the show says so.
   if (s.effect >= EffectCount(s.motion)) {
     s.effect = 1;
     problem = "Cross-Fade and Pan and Zoom need smooth motion; the effect is now Cut.";
+  }
+  // Nor can it lay a clock over its frames.
+  if (s.motion != Motion::kSmooth && s.clock != ClockFace::kNone) {
+    s.clock = ClockFace::kNone;
+    problem = (problem.empty() ? "" : problem + " ") + "A clock needs smooth motion; the show now has none.";
   }
   s.transition = TrackPosition(TransTrack);
   s.sustain = TrackPosition(SustainTrack);
@@ -954,6 +1021,7 @@ void StudioForm::ReadSettings(int field) {
   }
   Edited(ShowContent{document_.Pictures(), before}, field);
   if (before.motion != document_.Settings().motion) ShowEffects();
+  ShowOptionStates();
   if (before.fit != document_.Settings().fit) {
     const std::vector<size_t> rows = SelectedRows(Control(PictureList));
     ShowPictures(-1);
@@ -1154,7 +1222,7 @@ void StudioForm::Layout() {
   ::GetClientRect(Handle(), &client);
   if (client.right <= 0 || client.bottom <= 0) return;  // minimised
   const int w = std::max(kDesignWidth, UnscaleFromDpi(client.right, Dpi()));
-  const int h = std::max(kDesignHeight, UnscaleFromDpi(client.bottom, Dpi()));
+  const int h = std::max(kLeastHeight, UnscaleFromDpi(client.bottom, Dpi()));
   for (const ControlSpec& spec : Controls()) {
     const Place p = PlaceOf(spec.id, w, h);
     SetControlBounds(spec.id, p.left, p.top, p.width, p.height);
@@ -1243,7 +1311,8 @@ void StudioForm::Click(int id) {
     case DownBtn: MovePictures(false); break;
     case TitleBrowseBtn: BrowseTitle(); break;
     case SeqRadio:
-    case RndRadio: ReadSettings(); break;
+    case RndRadio:
+    case PairsCheck: ReadSettings(); break;
     case PlayBtn:
       if (document_.Pictures().empty()) break;
       preview_playing_ = !preview_playing_;

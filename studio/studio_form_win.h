@@ -83,6 +83,17 @@ class StudioForm : public Form {
     MonitorsCb,
     MotionLabel,
     MotionCb,
+    RandomOrderLabel,
+    RandomOrderCb,
+    CaptionLabel,
+    CaptionCb,
+    CornerLabel,
+    CornerCb,
+    ClockLabel,
+    ClockCb,
+    ClockMonitorsLabel,
+    ClockMonitorsCb,
+    PairsCheck,
   };
   // Commands of the menu (and keys) alone; the others are their buttons' ids.
   enum CommandId : int {
@@ -163,6 +174,10 @@ class StudioForm : public Form {
   void ShowTimes();
   // The effects the show's motion offers, the show's chosen.
   void ShowEffects();
+  // The options that mean nothing as the show stands are greyed: how random
+  // order goes in a sequential show, the corner without captions, the clock
+  // in a classic show and its monitors without one.
+  void ShowOptionStates();
   void CheckName();
   // The typed boxes the show cannot hold when they are wrong.
   TypedSettings Typed();

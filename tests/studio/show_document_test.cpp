@@ -10,6 +10,7 @@
 #include <string>
 
 #include "settings/show_options.h"
+#include "studio/show_history.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/usage_error.h"
 
@@ -122,6 +123,14 @@ TEST(ShowDocument, SettingsOutOfRangeAreRefusedAndTheSameOnesAreNoChange) {
       {"quality", [](DocumentSettings& s) { s.quality = 101; }},
       {"web-jump key", [](DocumentSettings& s) { s.web_jump_key = 256; }},
       {"fit", [](DocumentSettings& s) { s.fit = std::pair{0, 1080}; }},
+      // The packer refuses a clock in a classic show.
+      {"clock", [](DocumentSettings& s) {
+         s.motion = Motion::kClassic;
+         s.effect = 1;
+         s.clock = ClockFace::kTime;
+       }},
+      {"clock", [](DocumentSettings& s) { s.clock = ClockFace(3); }},
+      {"caption", [](DocumentSettings& s) { s.caption = CaptionSource(4); }},
   };
   for (const auto& r : refused) {
     DocumentSettings wrong = defaults;
@@ -176,6 +185,10 @@ TEST_F(ShowDocumentFileTest, SaveAndLoadKeepTheShowAndClearTheChangeMark) {
   EXPECT_EQ(Paths(document), (std::vector<std::string>{dir_ + "photos/a.jpg", dir_ + "photos/b.png"}));
 
   DocumentSettings s = document.Settings();
+  EXPECT_EQ(s.random_order, RandomOrder::kClassic);
+  EXPECT_TRUE(s.pairs);
+  EXPECT_EQ(s.caption, CaptionSource::kDate);
+  EXPECT_EQ(s.caption_corner, CaptionCorner::kTopLeft);
   s.effect = 3;
   s.scaling = 0;
   s.order = 1;
@@ -188,7 +201,12 @@ TEST_F(ShowDocumentFileTest, SaveAndLoadKeepTheShowAndClearTheChangeMark) {
   s.fit = std::pair{3840, 2160};
   s.quality = 64;
   s.placement = Placement::kClassic;
+  s.random_order = RandomOrder::kShuffle;
+  s.pairs = false;
+  s.caption = CaptionSource::kName;
+  s.caption_corner = CaptionCorner::kTopRight;
   s.motion = Motion::kClassic;
+  s.clock_monitors = ClockMonitors::kPrimary;
   document.SetSettings(s);
   document.Add({dir_ + "photos/c.jpg"});
   EXPECT_EQ(document.WindowTitle(), "hand.toml* - Diascope Studio");
@@ -208,10 +226,12 @@ TEST_F(ShowDocumentFileTest, SaveAndLoadKeepTheShowAndClearTheChangeMark) {
   EXPECT_EQ(file.output, dir_ + "out/Made.exe");
   EXPECT_EQ(file.convert.format, SlideFormat::Bmp);
   EXPECT_EQ(file.allow_extra, true);
-  EXPECT_EQ(file.random_order, RandomOrder::kClassic);
-  EXPECT_EQ(file.pairs, true);
-  EXPECT_EQ(file.caption, CaptionSource::kDate);
-  EXPECT_EQ(file.caption_corner, CaptionCorner::kTopLeft);
+  EXPECT_EQ(file.random_order, RandomOrder::kShuffle);
+  EXPECT_EQ(file.pairs, false);
+  EXPECT_EQ(file.caption, CaptionSource::kName);
+  EXPECT_EQ(file.caption_corner, CaptionCorner::kTopRight);
+  EXPECT_EQ(file.clock, ClockFace::kNone);
+  EXPECT_EQ(file.clock_monitors, ClockMonitors::kPrimary);
   EXPECT_EQ(file.slides[1].caption, "Pier");
 
   // A file that cannot be read leaves the document as it was.
@@ -350,6 +370,59 @@ TEST(ShowDocument, PicturesChosenTogetherTakeTheirOwnSettingsFieldByField) {
     EXPECT_THROW(document.SetConvert({0, 1, 2}, wrong), std::invalid_argument);
     EXPECT_EQ(own(0).format, std::nullopt);
   }
+}
+
+// One picture's caption, or several set together or left as each has it,
+// reach the show file, and one undo takes a change of them all back.
+TEST_F(ShowDocumentFileTest, PicturesTakeTheirOwnCaptionsAndAnUndoTakesThemBack) {
+  // Slides' own captions without the show's `caption` show texts, as the packer takes them.
+  const std::string hand = "slides = [\"a.jpg\", { path = \"b.jpg\", caption = \"Pier\" }, \"c.jpg\"]\n";
+  WriteFileBytes(dir_ + "own.toml", std::vector<uint8_t>(hand.begin(), hand.end()));
+  ShowDocument document;
+  document.Load(dir_ + "own.toml");
+  EXPECT_EQ(document.Settings().caption, CaptionSource::kText);
+  const auto captions = [&] {
+    std::vector<std::optional<std::string>> own;
+    for (const ShowFile::Slide& slide : document.ToShowFile().slides) own.push_back(slide.caption);
+    return own;
+  };
+  ShowHistory history;
+  ConvertChange fit;  // the captions left as each has them
+  fit.fit = std::pair{800, 600};
+  ShowContent before = document.Content();
+  EXPECT_EQ(document.SetConvert({0, 1}, fit), 2u);
+  history.Changed(before);
+  EXPECT_EQ(captions(), (std::vector<std::optional<std::string>>{std::nullopt, "Pier", std::nullopt}));
+
+  ConvertChange dawn;
+  dawn.caption = std::string("Dawn");
+  before = document.Content();
+  EXPECT_EQ(document.SetConvert({1, 2}, dawn), 2u);
+  history.Changed(before);
+  EXPECT_EQ(document.SetConvert({1, 2}, dawn), 0u);  // no change, so no undo step
+  ConvertChange none;  // an empty text is no caption
+  none.caption = std::string();
+  before = document.Content();
+  EXPECT_EQ(document.SetConvert({0, 2}, none), 1u);
+  history.Changed(before);
+  EXPECT_EQ(captions(), (std::vector<std::optional<std::string>>{std::nullopt, "Dawn", std::nullopt}));
+
+  ASSERT_TRUE(history.Undo(document));
+  EXPECT_EQ(captions(), (std::vector<std::optional<std::string>>{std::nullopt, "Dawn", "Dawn"}));
+  ASSERT_TRUE(history.Undo(document));
+  EXPECT_EQ(captions(), (std::vector<std::optional<std::string>>{std::nullopt, "Pier", std::nullopt}));
+  document.Save(dir_ + "own.toml");
+  ShowDocument again;
+  again.Load(dir_ + "own.toml");
+  EXPECT_EQ(again.Pictures()[1].caption, "Pier");
+
+  // A clock, which needs smooth motion, and the other options reach the file too.
+  DocumentSettings s = again.Settings();
+  s.clock = ClockFace::kTime;
+  s.pairs = true;
+  again.SetSettings(s);
+  EXPECT_EQ(again.ToShowFile().clock, ClockFace::kTime);
+  EXPECT_EQ(again.ToShowFile().pairs, true);
 }
 
 }  // namespace

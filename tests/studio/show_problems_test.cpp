@@ -43,6 +43,15 @@ void Name(ShowDocument& document, const std::string& name) {
   document.SetSettings(s);
 }
 
+void Captions(ShowDocument& document, CaptionSource source, size_t row = 1, std::string own = "") {
+  DocumentSettings s = document.Settings();
+  s.caption = source;
+  document.SetSettings(s);
+  ConvertChange change;
+  change.caption = own;
+  document.SetConvert({row}, change);
+}
+
 TEST(ShowProblems, EveryProblemOfTheShowIsListedAtOnce) {
   static constexpr char kNotAPictureHere[] = "not a picture this packer reads";
   const struct {
@@ -95,6 +104,24 @@ TEST(ShowProblems, EveryProblemOfTheShowIsListedAtOnce) {
          d.Add(more);
        },
        {{true, "The show has 101 pictures; a saver holds at most 100: remove 1 of them."}}},
+      {"an own caption its code page cannot hold stops the build",
+       [](ShowDocument& d, TypedSettings&) { Captions(d, CaptionSource::kText, 1, "Pier \xCE\x9B"); },
+       {{true, "the caption of slide 2 (C:\\p\\b.jpg): code page 1252 has no \"\xCE\x9B\" (U+039B); the player "
+               "shows text in one Windows code page (--codepage 874, 932, 936, 949, 950 or 1250 to 1258)"}}},
+      {"a caption too long to show whole is a warning",
+       [](ShowDocument& d, TypedSettings&) { Captions(d, CaptionSource::kText, 0, std::string(61, 'x')); },
+       {{false, "slide 1 (C:\\p\\a.jpg): its caption \"" + std::string(61, 'x') +
+                    "\" is 61 characters long; a screen shows about 60 whole, and cuts a longer one short with "
+                    "\"...\""}}},
+      {"own captions say nothing while the show's captions are dates",
+       [](ShowDocument& d, TypedSettings&) { Captions(d, CaptionSource::kDate, 0, "Pier \xCE\x9B"); }, {}},
+      {"a file name its code page cannot hold shows ?",
+       [](ShowDocument& d, TypedSettings&) {
+         d.Add({"C:\\p\\\xCE\x9B.jpg"});
+         Captions(d, CaptionSource::kName);
+       },
+       {{false, "slide 3 (C:\\p\\\xCE\x9B.jpg): code page 1252 cannot hold every character of its name; its "
+                "caption shows ? for them"}}},
       {"settings before pictures",
        [](ShowDocument& d, TypedSettings& t) {
          d.SetFacts(0, Looked("no such file"));
@@ -125,18 +152,31 @@ TEST(ShowProblems, AProblemOfAPictureNamesIt) {
   EXPECT_EQ(problems[0].picture, "C:\\p\\b.jpg");
 }
 
-// A show file that allows more than a saver shows makes the excess a warning.
-TEST(ShowProblems, ExtraPicturesAllowedByTheShowFileAreAWarning) {
-  const std::string path = ::testing::TempDir() + "extra-" + std::to_string(::getpid()) + ".toml";
-  std::string text = "name = \"Harbour\"\nallow_extra = true\nslides = [";
-  for (int i = 0; i < 102; ++i) text += "\"p" + std::to_string(i) + ".jpg\", ";
-  text += "]\n";
+// The show a show file of this text opens as.
+ShowDocument Opened(const std::string& text) {
+  const std::string path = ::testing::TempDir() + "problems-" + std::to_string(::getpid()) + ".toml";
   WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
   ShowDocument document;
   document.Load(path);
   std::remove(path.c_str());
+  return document;
+}
+
+// A show file that allows more than a saver shows makes the excess a warning.
+TEST(ShowProblems, ExtraPicturesAllowedByTheShowFileAreAWarning) {
+  std::string text = "name = \"Harbour\"\nallow_extra = true\nslides = [";
+  for (int i = 0; i < 102; ++i) text += "\"p" + std::to_string(i) + ".jpg\", ";
+  text += "]\n";
+  const ShowDocument document = Opened(text);
   EXPECT_EQ(ListOf(ShowProblems(document, TypedSettings{})),
             (Listed{{false, "The show has 102 pictures; the saver shows only the first 100."}}));
+}
+
+// The packer refuses a clock in a classic show, which only a file can ask for.
+TEST(ShowProblems, AClockInAClassicShowStopsTheBuild) {
+  const ShowDocument document = Opened("name = \"Harbour\"\nmotion = \"classic\"\nclock = \"time\"\nslides = [\"a.jpg\"]\n");
+  EXPECT_EQ(ListOf(ShowProblems(document, TypedSettings{})),
+            (Listed{{true, "A clock needs smooth motion: choose Smooth motion, or no clock."}}));
 }
 
 }  // namespace

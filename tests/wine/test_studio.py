@@ -18,8 +18,11 @@ file and the built saver, the menus reach the commands (a greyed Try it
 starts nothing) and File reopens a recent show after a restart, the show's
 placement, motion and monitors are saved with the effects following motion,
 the pictures sort by name and by date taken and take their own settings
-together, each one undo step, and the first Add opens in the Pictures folder
-while Save offers the saver's name."""
+together, each one undo step, shuffle, portrait pairs, captions by date and a
+clock chosen in the window and a picture's caption typed in its settings
+reach the saved file (classic motion taking the clock away, one undo
+bringing it back), and the first Add opens in the Pictures folder while Save
+offers the saver's name."""
 import importlib.util
 import os
 import re
@@ -41,7 +44,9 @@ _IDS = ("NewBtn OpenBtn SaveBtn SaveAsBtn BuildBtn TryBtn FolderBtn StatusLabel 
         "TitleBrowseBtn UrlLabel UrlEdit KeyLabel KeyCombo EffectLabel EffectCb ScalingLabel ScalingCb OrderLabel "
         "SeqRadio RndRadio TransLabel TransTrack TransValue SustainLabel SustainTrack SustainValue FitLabel "
         "FitCombo QualityLabel QualityTrack QualityValue PreviewPane PlayBtn NextBtn ScreenCb HelpBtn ProblemsLabel "
-        "ProblemsPane PlacementLabel PlacementCb MonitorsLabel MonitorsCb MotionLabel MotionCb").split()
+        "ProblemsPane PlacementLabel PlacementCb MonitorsLabel MonitorsCb MotionLabel MotionCb RandomOrderLabel "
+        "RandomOrderCb CaptionLabel CaptionCb CornerLabel CornerCb ClockLabel ClockCb ClockMonitorsLabel "
+        "ClockMonitorsCb PairsCheck").split()
 ID = {name: 100 + i for i, name in enumerate(_IDS)}
 
 COLOURS = {"red": (255, 0, 0), "lime": (0, 255, 0), "blue": (0, 0, 255)}
@@ -144,6 +149,11 @@ class Studio:
         left, top, width, height = self.controls[ID[name]]["rect"]
         self.click_at(left + width // 2, top + min(height, 21) // 2)
 
+    def choose(self, name, *keys):
+        """Opens a drop-down list, moves with the keys and takes the entry."""
+        self.click(name)
+        self.session.key(*keys, "Return")
+
     def choose_file(self, *texts):
         code, out = self.session.run(PROBE, "file", *texts, timeout=60)
         if code != 0:
@@ -214,6 +224,13 @@ class StudioTest(unittest.TestCase):
         for _ in range(12):
             self.session.key("BackSpace")
 
+    def save(self, studio, show):
+        """Ctrl+S, and the file's text once the title says it is saved."""
+        self.session.key("ctrl+s")
+        studio.wait(lambda w: w.title == show.split("\\")[-1] + " - Diascope Studio")
+        with open(self.session.host_path(show), encoding="utf-8") as f:
+            return f.read()
+
     def native_pack(self, show, output, *options):
         out = fixture_path(output)
         subprocess.run([PACKER, "-q", "-p", PLAYER, "-o", out, *options, self.session.host_path(show)], check=True)
@@ -261,9 +278,7 @@ class StudioTest(unittest.TestCase):
         shown = lambda w: tuple(w.text(n) for n in ("PlacementCb", "MonitorsCb", "MotionCb", "EffectCb"))
         self.assertEqual(shown(studio), ("Whole", "Each", "Smooth", "Cross-Fade"))
 
-        def choose(name, *keys):
-            studio.click(name)
-            self.session.key(*keys, "Return")
+        choose = studio.choose
         # Classic motion plays the smooth effects as Cut, and offers the eight and Random.
         choose("MotionCb", "Home")
         studio.wait(lambda w: shown(w) == ("Whole", "Each", "Classic", "Cut"), 10)
@@ -271,10 +286,7 @@ class StudioTest(unittest.TestCase):
         choose("PlacementCb", "Home")
         choose("MonitorsCb", "Up")
         studio.wait(lambda w: shown(w) == ("Classic", "Same", "Classic", "Zoom In/Out"), 10)
-        self.session.key("ctrl+s")
-        studio.wait(lambda w: w.title == "options.toml - Diascope Studio")
-        with open(self.session.host_path(show), encoding="utf-8") as f:
-            saved = f.read()
+        saved = self.save(studio, show)
         for line in ('placement = "classic"', 'monitors = "same"', 'motion = "classic"', 'effect = "zoom"'):
             self.assertIn(line + "\n", saved)
         # Back past the effect: the change of motion and the effect it made Cut go in one step.
@@ -282,6 +294,38 @@ class StudioTest(unittest.TestCase):
                          ("Whole", "Each", "Classic", "Cut"), ("Whole", "Each", "Smooth", "Cross-Fade")):
             self.session.key("ctrl+z")
             studio.wait(lambda w: shown(w) == expected, 10)
+
+    def test_shuffle_pairs_captions_a_clock_and_a_pictures_own_caption_reach_the_show_file(self):
+        show = self.write_show("viewer.toml", show_text(["red.jpg", "blue.jpg"],
+                                                        extra='order = "random"\nrandom_order = "classic"\n'))
+        studio = Studio(self.session, show)
+        own = lambda w: [w.cells.get((row, 4)) for row in range(2)]
+        studio.wait(lambda w: w.rows == 2 and own(w) == ["", ""], cells=True)
+        # The first picture, chosen as the show opens, takes a caption of its own.
+        self.session.key("alt+e", "g")
+        self.session.find_window("Picture settings")
+        self.session.key("Tab", "Tab", "Tab", *"dawn", "Return")
+        studio.wait(lambda w: own(w) == ['caption "dawn"', ""], cells=True)
+
+        choose = studio.choose
+        shown = lambda w: tuple(w.text(n) for n in ("RandomOrderCb", "CaptionCb", "ClockCb", "MotionCb"))
+        enabled = lambda w, name: w.controls[ID[name]]["enabled"]
+        self.assertFalse(enabled(studio, "CornerCb") or enabled(studio, "ClockMonitorsCb"))
+        choose("RandomOrderCb", "End")
+        studio.click("PairsCheck")
+        choose("CaptionCb", "Home", "Down", "Down")
+        choose("ClockCb", "End")
+        studio.wait(lambda w: shown(w) == ("Shuffle", "Date taken", "Date and time", "Smooth") and
+                    enabled(w, "CornerCb") and enabled(w, "ClockMonitorsCb"), 10)
+        saved = self.save(studio, show)
+        for line in ('random_order = "shuffle"', 'pairs = true', 'caption = "date"', 'clock = "date-time"'):
+            self.assertIn(line + "\n", saved)
+        self.assertRegex(saved, r'path = "red\.jpg".*caption = "dawn"')
+        # A classic show has no clock, as it has no smooth effects; one undo brings both back.
+        choose("MotionCb", "Home")
+        studio.wait(lambda w: shown(w)[2:] == ("None", "Classic") and not enabled(w, "ClockCb"), 10)
+        self.session.key("ctrl+z")
+        studio.wait(lambda w: shown(w)[2:] == ("Date and time", "Smooth") and enabled(w, "ClockCb"), 10)
 
     def test_sorting_by_name_and_by_date_taken_is_one_undo_step_each(self):
         # Taken in 2020 and 2022 by their EXIF; the bitmap's file last changed in 2021.
@@ -514,12 +558,16 @@ class StudioTest(unittest.TestCase):
         self.assertEqual(differences(frame), 0, "pixels of the pane differ from the canvas's frame")
 
         # Maximised, the settings' column and its preview take their part of
-        # the room, and the frame is drawn again for the larger pane.
+        # the room (the preview all the height the window grows by), and the
+        # frame is drawn again for the larger pane.
+        designed = studio.client
         code, out = self.session.run(PROBE, "maximize")
         self.assertEqual(code, 0, out)
         grown = studio.wait(lambda w: w.controls[ID["PreviewPane"]]["rect"][2] > width + 100)
-        _, _, width, height = grown.controls[ID["PreviewPane"]]["rect"]
-        self.assertGreater(height, 186 + 100)
+        _, _, width, grown_height = grown.controls[ID["PreviewPane"]]["rect"]
+        self.assertGreater(grown.client[1], designed[1])
+        self.assertEqual(grown_height - height, grown.client[1] - designed[1])
+        height = grown_height
         frame = expected(width, height)
         wait_until(lambda: differences(frame) == 0, 30)
         self.assertEqual(differences(frame), 0, "the grown pane does not hold the frame drawn for it")
@@ -848,6 +896,22 @@ class StudioTest(unittest.TestCase):
         # Alt+Up moves the chosen picture up: the show changes.
         self.session.key("alt+Up")
         studio.wait(lambda w: w.title == "show.toml* - Diascope Studio")
+
+
+class StudioShortScreenTest(unittest.TestCase):
+    def test_a_screen_shorter_than_the_window_gets_a_window_that_fits_it_whole(self):
+        # A 768-line laptop's work area is about 728 lines; the designed
+        # window is taller. The preview gives up height, every control stays
+        # on the screen.
+        with WineSession("studio-short", 1024, 700) as s:
+            s.studio = s.install(STUDIO, "C:\\studio\\diascope-studio.exe")
+            studio = Studio(s)
+            self.assertLessEqual(studio.origin[1] + studio.client[1], 700, (studio.origin, studio.client))
+            for number, control in studio.controls.items():
+                if control["visible"]:
+                    left, top, width, height = control["rect"]
+                    self.assertLessEqual(top + height, studio.client[1], (number, control))
+            self.assertGreaterEqual(studio.controls[ID["PreviewPane"]]["rect"][3], 100)
 
 
 if __name__ == "__main__":

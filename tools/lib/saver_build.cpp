@@ -111,41 +111,29 @@ std::string ToCodePageAsFarAsItGoes(const std::string& text, int code_page, bool
 }
 
 // The caption each slide shows, as the show's caption source asks, in the
-// player's code page; a text too long to show whole is warned about.
+// player's code page.
 std::vector<SlideCaption> CaptionsOf(const SaverRequest& request, const SaverBuildEvents& events) {
   const CaptionSource source =
       request.content.show_options ? request.content.show_options->caption : CaptionSource::kNone;
   std::vector<SlideCaption> captions;
   if (source == CaptionSource::kNone) return captions;
+  const auto warn = [&](const std::string& text) {
+    if (events.warn) events.warn(text);
+  };
   for (size_t i = 0; i < request.slides.size() && i < kMaxSlides; ++i) {
     const PictureJob& slide = request.slides[i];
-    const std::string which = "slide " + std::to_string(i + 1) + " (" + slide.path + ")";
     SlideCaption caption;
-    std::string utf8;
     if (source == CaptionSource::kDate) {
       const std::vector<uint8_t> bytes = ReadFileBytes(slide.path);
       if (const std::optional<CaptionDate> date = ExifDayTaken(bytes.data(), bytes.size())) {
         caption = SlideCaption{SlideCaption::Kind::kDate, "", *date};
-      } else if (events.warn) {
-        events.warn(which + ": no date taken in its EXIF data; it shows no caption");
+      } else {
+        warn("slide " + std::to_string(i + 1) + " (" + slide.path +
+             "): no date taken in its EXIF data; it shows no caption");
       }
-    } else if (source == CaptionSource::kName) {
-      utf8 = FileStem(slide.path);
-      bool replaced = false;
-      caption = SlideCaption{SlideCaption::Kind::kText, ToCodePageAsFarAsItGoes(utf8, request.code_page, replaced), {}};
-      if (replaced && events.warn) {
-        events.warn(which + ": code page " + std::to_string(request.code_page) +
-                    " cannot hold every character of its name; its caption shows ? for them");
-      }
-    } else if (slide.caption && !slide.caption->empty()) {
-      utf8 = *slide.caption;
+    } else if (source == CaptionSource::kName || (slide.caption && !slide.caption->empty())) {
       caption = SlideCaption{SlideCaption::Kind::kText,
-                             Utf8ToCodePage(utf8, request.code_page, "the caption of " + which), {}};
-    }
-    if (caption.kind == SlideCaption::Kind::kText && caption.text.size() > kCaptionShownWhole && events.warn) {
-      events.warn(which + ": its caption \"" + utf8 + "\" is " + std::to_string(caption.text.size()) +
-                  " characters long; a screen shows about " + std::to_string(kCaptionShownWhole) +
-                  " whole, and cuts a longer one short with \"...\"");
+                             SlideTextCaption(source, i, slide.path, slide.caption, request.code_page, warn), {}};
     }
     captions.push_back(std::move(caption));
   }
@@ -155,6 +143,31 @@ std::vector<SlideCaption> CaptionsOf(const SaverRequest& request, const SaverBui
 bool Cancelled(const SaverBuildEvents& events) { return events.keep_going && !(*events.keep_going)(); }
 
 }  // namespace
+
+std::string SlideTextCaption(CaptionSource source, size_t index, const std::string& path,
+                             const std::optional<std::string>& own, int code_page,
+                             const std::function<void(const std::string&)>& warn) {
+  const std::string which = "slide " + std::to_string(index + 1) + " (" + path + ")";
+  std::string utf8, text;
+  if (source == CaptionSource::kName) {
+    utf8 = FileStem(path);
+    bool replaced = false;
+    text = ToCodePageAsFarAsItGoes(utf8, code_page, replaced);
+    if (replaced) {
+      warn(which + ": code page " + std::to_string(code_page) +
+           " cannot hold every character of its name; its caption shows ? for them");
+    }
+  } else if (source == CaptionSource::kText && own && !own->empty()) {
+    utf8 = *own;
+    text = Utf8ToCodePage(utf8, code_page, "the caption of " + which);
+  }
+  if (text.size() > kCaptionShownWhole) {
+    warn(which + ": its caption \"" + utf8 + "\" is " + std::to_string(text.size()) +
+         " characters long; a screen shows about " + std::to_string(kCaptionShownWhole) +
+         " whole, and cuts a longer one short with \"...\"");
+  }
+  return text;
+}
 
 SaverRequest DefaultSaverRequest() {
   SaverRequest request;

@@ -24,6 +24,16 @@ constexpr int kTitleHeight = 300;
 // player's caption size across a landscape slide.
 constexpr size_t kCaptionShownWhole = 60;
 
+// The text slide `index` (from 0) shows as its caption, as the saver stores
+// it in `code_page`, for a show whose captions are its texts (`own`, the
+// slide's; UsageError naming the slide when the code page cannot hold it) or
+// file names (? for what the code page lacks, with a warning); empty for
+// none or another source. One longer than a screen shows whole is warned
+// about too.
+std::string SlideTextCaption(CaptionSource source, size_t index, const std::string& path,
+                             const std::optional<std::string>& own, int code_page,
+                             const std::function<void(const std::string&)>& warn);
+
 struct SaverRequest {
   std::string output;
   std::string player;
