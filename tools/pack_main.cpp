@@ -49,7 +49,7 @@ const char kUsage[] =
     "       diascope-pack [OPTIONS] SHOW.toml\n"
     "       diascope-pack inspect FILE [--codepage N]\n"
     "       diascope-pack preview FILE [-o DIR] [--screen WxH] [--effect EFFECT|all]\n"
-    "                                  [--width PIXELS] [--jobs N]\n"
+    "                                  [--width PIXELS] [--jobs N] [--codepage N]\n"
     "       diascope-pack msi SAVER.exe [-o PACKAGE.msi] [--msi-version X.Y.Z]\n"
     "                                   [--codepage N] [--force]\n"
     "\n"
@@ -159,9 +159,11 @@ const char kUsage[] =
     "frames 25 a second), PIXELS wide (default 640); with --effect all,\n"
     "effect-N-NAME.gif for each effect on the first slide (not in the Windows\n"
     "build). DIR is made when missing. Pictures are drawn N at a time (default:\n"
-    "the number of processors), a line for each. It shows every slide alone and\n"
-    "with no caption or clock: portrait pairs, captions and the clock are drawn\n"
-    "by the full-screen saver only.\n"
+    "the number of processors), a line for each. The sheet labels each slide\n"
+    "with its caption (a day taken as YYYY-MM-DD, texts read in code page N,\n"
+    "default 1252). The pictures show every slide alone and with no caption or\n"
+    "clock on it: portrait pairs, captions and the clock are drawn by the\n"
+    "full-screen saver only.\n"
     "\n"
     "inspect lists a packed FILE's records, each slide's format, pixel size and\n"
     "stored size, and its name and address read in code page N (default 1252).\n"
@@ -538,6 +540,8 @@ int Preview(int argc, char** argv) {
     } else if ((arg == "-j" || arg == "--jobs") && has_value) {
       const std::string value = argv[++i];
       options.jobs = Require(ParseIntInRange(value, 1, 64), "--jobs", value, ValueKind::Jobs);
+    } else if (arg == "--codepage" && has_value) {
+      options.code_page = RequireCodePage(argv[++i]);
     } else if (arg == "--effect" && has_value) {
       const std::string value = argv[++i];
       options.effect = value == "all" ? 0 : Require(ParseEffect(value), "--effect", value, ValueKind::Effect);

@@ -127,6 +127,32 @@ TEST_F(ShowPreviewTest, SheetPlacesALargeSlideAsTheShowsPlacementDoes) {
   }
 }
 
+// The white label box in a tile's top-left corner, as wide as its text: the
+// number alone, or the number and the slide's caption.
+int LabelWidth(const VImage& sheet, int tile_left) {
+  int width = 0;
+  while (width < 64 && PixelAt(sheet, tile_left + width, 6 + 1) == 0xFFFFFF) ++width;
+  return width;
+}
+
+TEST_F(ShowPreviewTest, SheetLabelsEachSlideWithItsCaption) {
+  WriteShowPreview(dir_ + "show.exe", dir_, options_);
+  const VImage plain = VImage::new_from_file((dir_ + "contact-sheet.png").c_str());
+  const int plain_width = LabelWidth(plain, 6);
+  ASSERT_GT(plain_width, 4);
+  // Captions by file name: "red" and "green" after the numbers.
+  const std::string command = std::string(DIASCOPE_PACKER) + " -q -p " + dir_ + "player.exe -o " + dir_ +
+                              "named.exe --caption name -s centered " + dir_ + "red.bmp " + dir_ + "green.bmp";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  options_.screen_width = 200;  // room for the longer labels
+  options_.screen_height = 150;
+  WriteShowPreview(dir_ + "named.exe", dir_, options_);
+  const VImage named = VImage::new_from_file((dir_ + "contact-sheet.png").c_str());
+  const int red = LabelWidth(named, 6), green = LabelWidth(named, 6 + 200 + 12);
+  EXPECT_GT(red, plain_width + 10);
+  EXPECT_GT(green, red);  // "green" is longer than "red"
+}
+
 // Random effects and places come out the same whatever the number of jobs,
 // and each picture is reported once, counted in the order they finish.
 TEST_F(ShowPreviewTest, SeveralJobsDrawWhatOneDraws) {

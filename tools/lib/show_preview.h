@@ -23,6 +23,7 @@ struct PreviewOptions {
   int effect = -1;
   uint32_t seed = 1;  // for Random effects and random positions
   int jobs = 1;       // pictures drawn at a time
+  int code_page = 1252;  // of the captions' texts, labelled under each tile's number
 };
 
 // Called on the caller's thread as each picture is drawn (a slide's tile and

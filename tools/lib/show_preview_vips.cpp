@@ -1,6 +1,7 @@
 #include <vips/vips8>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "saver/smooth_show.h"
 #include "saver/transition_effects.h"
 #include "settings/show_options.h"
+#include "tools/lib/code_page.h"
 #include "tools/lib/imaging_library.h"
 #include "tools/lib/pack_options.h"
 #include "tools/lib/parallel_jobs.h"
@@ -157,13 +159,37 @@ void AnimateSmooth(Picture& picture, Picture& next, int effect, const PreviewOpt
   gif.Write(path, kSmoothGifEffort);
 }
 
-// The slide on the whole screen, numbered, for the contact sheet.
+// The slide's caption as the sheet labels it (UTF-8, marked up): its text,
+// or the day taken as a date the author reads the same anywhere; the viewer's
+// system words it in its own format.
+std::string CaptionLabel(int number, int code_page) {
+  if (gShowOptions.caption == CaptionSource::kNone || size_t(number) > gSlideCaptions.size()) return "";
+  const SlideCaption& caption = gSlideCaptions[size_t(number - 1)];
+  std::string text;
+  if (caption.kind == SlideCaption::Kind::kText) {
+    text = FromCodePage(caption.text, code_page);
+  } else if (caption.kind == SlideCaption::Kind::kDate) {
+    char day[16];
+    std::snprintf(day, sizeof day, "%04u-%02u-%02u", unsigned(caption.date.year), unsigned(caption.date.month),
+                  unsigned(caption.date.day));
+    text = day;
+  }
+  if (text.empty()) return "";
+  char* escaped = g_markup_escape_text(text.c_str(), -1);
+  const std::string label = std::string("  ") + escaped;
+  g_free(escaped);
+  return label;
+}
+
+// The slide on the whole screen, numbered and with its caption, for the
+// contact sheet.
 VImage Tile(Picture& picture, int number, const PreviewOptions& options, uint8_t scaling, RandomSource& random) {
   SoftwareCanvas canvas(options.screen_width, options.screen_height, kWindowColor);
   DrawAtRest(canvas, picture, gShowOptions.placement, scaling, random);
   VImage tile = ImageToVips(canvas.Pixels());
   if (tile.width() > kThumbnailWidth) tile = Scaled(tile, kThumbnailWidth);
-  const VImage label = VImage::text(("<b>" + std::to_string(number) + "</b>").c_str(),
+  const std::string caption = CaptionLabel(number, options.code_page);
+  const VImage label = VImage::text(("<b>" + std::to_string(number) + "</b>" + caption).c_str(),
                                     VImage::option()->set("dpi", 110)->set("font", "sans"));
   const VImage box = (VImage::black(label.width() + 8, label.height() + 4, VImage::option()->set("bands", 3)) +
                       std::vector<double>{255, 255, 255})
