@@ -633,19 +633,20 @@ class StudioTest(unittest.TestCase):
 
         def look():
             # A row above the busy sign's bar, which dims the pane around it
-            # to a quarter, and the middle of the bar itself.
+            # to a quarter, and the middle of the bar itself. A photo's row
+            # has many colours; the empty pane's and the dimmed one's few.
             screen, left, top, width, height = studio.control_pixels("PreviewPane")
-            above = max(max(screen[x, top + height // 4]) for x in range(left, left + width))
+            row = [screen[x, top + height // 4] for x in range(left, left + width)]
             bar = screen[left + width // 2, top + height // 2]
-            busy = above <= 0x3F and (near(bar, (0x40, 0x40, 0x40)) or near(bar, (0xFF, 0xFF, 0xFF)))
-            return above, busy
+            busy = max(map(max, row)) <= 0x3F and (near(bar, (0x40, 0x40, 0x40)) or near(bar, (0xFF, 0xFF, 0xFF)))
+            return len(set(row)) > 20 and max(map(max, row)) > 100, busy
         seen_busy = []
 
         def first_slide():
-            above, busy = look()
+            photo, busy = look()
             if busy:
                 seen_busy.append(True)
-            return above > 100
+            return photo
         self.assertTrue(wait_until(first_slide, 60), look())
         # A preview that prepared every picture before it started would have
         # shown no busy sign, only the window's colour, until its first slide.
