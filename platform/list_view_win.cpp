@@ -132,4 +132,50 @@ void SelectRow(HWND list, int row) {
 
 void SelectAllRows(HWND list) { SetRowState(list, -1, LVIS_SELECTED, LVIS_SELECTED); }
 
+namespace {
+
+size_t RowCount(HWND list) { return size_t(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+// https://learn.microsoft.com/windows/win32/controls/lvm-hittest
+// The row the point is level with, as if it were in the first column; -1 for none.
+int HitRow(HWND list, POINT screen, RECT& bounds) {
+  LVHITTESTINFO hit{};
+  hit.pt = screen;
+  ::ScreenToClient(list, &hit.pt);
+  RECT client{};
+  ::GetClientRect(list, &client);
+  if (!::PtInRect(&client, hit.pt)) return -1;
+  hit.pt.x = 2;  // a row is hit across its width, past its last column too
+  const int row = int(::SendMessageA(list, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  bounds = RECT{LVIR_BOUNDS, 0, 0, 0};
+  if (row >= 0) ::SendMessageA(list, LVM_GETITEMRECT, WPARAM(row), reinterpret_cast<LPARAM>(&bounds));
+  ::MapWindowPoints(list, nullptr, reinterpret_cast<POINT*>(&bounds), 2);
+  return row;
+}
+
+}  // namespace
+
+size_t RowAt(HWND list, POINT screen) {
+  RECT bounds;
+  const int row = HitRow(list, screen, bounds);
+  return row >= 0 ? size_t(row) : RowCount(list);
+}
+
+size_t GapAt(HWND list, POINT screen) {
+  RECT bounds;
+  const int row = HitRow(list, screen, bounds);
+  if (row < 0) return RowCount(list);
+  return size_t(row) + (screen.y >= (bounds.top + bounds.bottom) / 2 ? 1 : 0);
+}
+
+void MarkGap(HWND list, int gap) {
+  // https://learn.microsoft.com/windows/win32/controls/lvm-setinsertmark
+  const int count = int(RowCount(list));
+  LVINSERTMARK mark{};
+  mark.cbSize = sizeof mark;
+  mark.iItem = gap < 0 || count == 0 ? -1 : std::min(gap, count - 1);
+  mark.dwFlags = gap >= count ? LVIM_AFTER : 0;
+  ::SendMessageA(list, LVM_SETINSERTMARK, 0, reinterpret_cast<LPARAM>(&mark));
+}
+
 }  // namespace diascope

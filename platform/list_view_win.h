@@ -41,5 +41,14 @@ void SelectRow(HWND list, int row);
 void SelectRows(HWND list, const std::vector<size_t>& rows);
 // Selects every row, leaving the focus where it is.
 void SelectAllRows(HWND list);
+// The row under a point on the screen; the number of rows below the last
+// row or outside the list.
+size_t RowAt(HWND list, POINT screen);
+// The gap nearest a point on the screen, as the row it comes before: over a
+// row's lower half, the next one.
+size_t GapAt(HWND list, POINT screen);
+// Marks the gap before row `gap` (the number of rows: after the last); -1
+// takes the mark away.
+void MarkGap(HWND list, int gap);
 
 }  // namespace diascope

@@ -95,6 +95,14 @@ std::optional<std::string> AskSaveFile(HWND owner, const char* title, const char
 
 void AcceptDroppedFiles(HWND window) { ::DragAcceptFiles(window, TRUE); }
 
+POINT DropPoint(HWND window, WPARAM drop) {
+  // https://learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-dragquerypoint
+  POINT point{};
+  ::DragQueryPoint(reinterpret_cast<HDROP>(drop), &point);
+  ::ClientToScreen(window, &point);
+  return point;
+}
+
 std::vector<std::string> DroppedPaths(WPARAM drop) {
   // https://learn.microsoft.com/windows/win32/shell/wm-dropfiles
   HDROP handle = reinterpret_cast<HDROP>(drop);

@@ -22,6 +22,8 @@ std::optional<std::string> AskSaveFile(HWND owner, const char* title, const char
 
 // Makes the window take files dropped on it (WM_DROPFILES).
 void AcceptDroppedFiles(HWND window);
+// Where on the screen a WM_DROPFILES to `window` was dropped; call before DroppedPaths.
+POINT DropPoint(HWND window, WPARAM drop);
 // The paths a WM_DROPFILES carries, in the order given; frees the drop.
 std::vector<std::string> DroppedPaths(WPARAM drop);
 // The files directly in a folder, sorted by name without regard to case.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <stdexcept>
 
 #include "settings/effect_choices.h"
@@ -59,6 +60,11 @@ int CompareNames(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+bool ListedBefore(const std::string& a, const std::string& b) {
+  const int names = CompareNames(NameOf(a), NameOf(b));
+  return names != 0 ? names < 0 : CompareNames(a, b) < 0;
+}
+
 namespace {
 
 void Check(bool ok, const std::string& what) {
@@ -80,14 +86,15 @@ bool DocumentSettings::operator==(const DocumentSettings& o) const {
          clock_monitors == o.clock_monitors;
 }
 
-size_t ShowDocument::Add(const std::vector<std::string>& paths) {
+size_t ShowDocument::Add(const std::vector<std::string>& paths, size_t at) {
+  at = std::min(at, pictures_.size());
   size_t added = 0;
   for (const std::string& path : paths) {
     const std::string key = PathKey(path);
     const bool held = std::any_of(pictures_.begin(), pictures_.end(),
                                   [&](const DocumentPicture& picture) { return PathKey(picture.path) == key; });
     if (held || path.empty()) continue;
-    pictures_.push_back(DocumentPicture{TidyPath(path), {}, std::nullopt});
+    pictures_.insert(pictures_.begin() + std::ptrdiff_t(at + added), DocumentPicture{TidyPath(path), {}, std::nullopt});
     ++added;
   }
   if (added) dirty_ = true;
@@ -155,6 +162,29 @@ bool ShowDocument::Move(std::vector<size_t>& rows, bool up) {
   return moved;
 }
 
+bool ShowDocument::MoveTo(std::vector<size_t>& rows, size_t before) {
+  rows = RowsIn(std::move(rows), pictures_.size());
+  before = std::min(before, pictures_.size());
+  std::vector<DocumentPicture> block, rest;
+  size_t at = before;  // where the block goes among the rest
+  for (size_t i = 0, next = 0; i < pictures_.size(); ++i) {
+    if (next < rows.size() && rows[next] == i) {
+      block.push_back(std::move(pictures_[i]));
+      ++next;
+      if (i < before) --at;
+    } else {
+      rest.push_back(std::move(pictures_[i]));
+    }
+  }
+  const bool moved = !rows.empty() && (rows.front() != at || rows.back() != at + rows.size() - 1);
+  rest.insert(rest.begin() + std::ptrdiff_t(at), std::make_move_iterator(block.begin()),
+              std::make_move_iterator(block.end()));
+  pictures_ = std::move(rest);
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = at + i;
+  if (moved) dirty_ = true;
+  return moved;
+}
+
 void ShowDocument::Restore(ShowContent content) {
   for (DocumentPicture& picture : content.pictures) {
     for (const DocumentPicture& held : pictures_) {
@@ -174,8 +204,7 @@ bool ShowDocument::Sort(PictureSort by) {
       if (ta.empty() || tb.empty()) return !ta.empty() && tb.empty();
       if (ta != tb) return ta < tb;
     }
-    const int names = CompareNames(NameOf(a.path), NameOf(b.path));
-    return names != 0 ? names < 0 : CompareNames(a.path, b.path) < 0;
+    return ListedBefore(a.path, b.path);
   };
   if (std::is_sorted(pictures_.begin(), pictures_.end(), before)) return false;
   std::stable_sort(pictures_.begin(), pictures_.end(), before);

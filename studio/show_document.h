@@ -46,6 +46,9 @@ struct ConvertChange {
 // Whether two paths are one file as Windows spells them: case, / against \,
 // "." and ".." aside.
 bool SamePath(const std::string& a, const std::string& b);
+// Whether the file manager lists the file `a` before `b`: by name, case
+// aside, numbers by their value ("2.jpg" before "10.jpg").
+bool ListedBefore(const std::string& a, const std::string& b);
 
 struct DocumentPicture {
   std::string path;  // tidied (TidyPath), as added or as loaded from a show file joined to its folder
@@ -107,10 +110,11 @@ class ShowDocument {
   ShowDocument() = default;
 
   const std::vector<DocumentPicture>& Pictures() const { return pictures_; }
-  // Appends the paths in the order given, tidied, skipping any the show
-  // already holds (however written: case, / against \, "." and "..") and
-  // repeats within them. Returns how many were added.
-  size_t Add(const std::vector<std::string>& paths);
+  // Puts the paths in before row `at` (past the last row: at the end) in the
+  // order given, tidied, skipping any the show already holds (however
+  // written: case, / against \, "." and "..") and repeats within them.
+  // Returns how many were added.
+  size_t Add(const std::vector<std::string>& paths, size_t at = SIZE_MAX);
   // Each does nothing for an index out of range, and the moves nothing at
   // the edge; each returns whether the show changed.
   bool Remove(size_t index);
@@ -123,6 +127,10 @@ class ShowDocument {
   // and so do the rows it holds back, so that their order is kept. `rows`
   // becomes where they are now, in ascending order; returns whether any moved.
   bool Move(std::vector<size_t>& rows, bool up);
+  // Moves the rows as a block, in their order, to the gap before row `before`
+  // as the list stands now (past the last row: the end). `rows` becomes where
+  // they are now; returns whether any moved.
+  bool MoveTo(std::vector<size_t>& rows, size_t before);
   // Orders the pictures by file name as the file manager does (case aside,
   // numbers by their value: "2.jpg" before "10.jpg"), or by when they were
   // taken (PictureFacts::taken), the same date by name. Those without a date

@@ -649,24 +649,27 @@ void StudioForm::AddPictures() {
   AddPaths(AskOpenFiles(Handle(), "Add pictures", kPictureFilter, folder, true));
 }
 
-void StudioForm::AddPaths(const std::vector<std::string>& paths) {
+void StudioForm::AddPaths(const std::vector<std::string>& paths, size_t at) {
   if (paths.empty()) return;
   std::vector<std::string> files;
   for (const std::string& path : paths) {
     if (IsFolder(path)) {
+      std::vector<std::string> pictures;
       for (const std::string& file : FilesInFolder(path)) {
-        if (IsPictureName(file)) files.push_back(file);
+        if (IsPictureName(file)) pictures.push_back(file);
       }
+      std::sort(pictures.begin(), pictures.end(), ListedBefore);
+      files.insert(files.end(), pictures.begin(), pictures.end());
     } else {
       files.push_back(path);
     }
   }
   KeepFolderOf(paths.front());
-  const size_t before = document_.Pictures().size();
+  const size_t before = std::min(at, document_.Pictures().size());
   ShowContent content = document_.Content();
-  const size_t added = document_.Add(files);
+  const size_t added = document_.Add(files, before);
   if (added > 0) Edited(std::move(content));
-  for (size_t i = before; i < document_.Pictures().size(); ++i) looker_->Queue(document_.Pictures()[i].path);
+  for (size_t i = before; i < before + added; ++i) looker_->Queue(document_.Pictures()[i].path);
   ShowPictures(added > 0 ? int(before) : SelectedRow(Control(PictureList)));
   UpdateTitle();
   const size_t skipped = files.size() - added;
@@ -696,6 +699,32 @@ void StudioForm::MovePictures(bool up) {
   std::vector<size_t> rows = SelectedRows(Control(PictureList));
   ShowContent before = document_.Content();
   if (!document_.Move(rows, up)) return;
+  PicturesEdited(std::move(before), rows);
+}
+
+void StudioForm::StartDrag() {
+  if (SelectedRows(Control(PictureList)).empty()) return;
+  dragging_ = true;
+  ::SetCapture(Handle());
+}
+
+void StudioForm::Dragged(POINT screen) {
+  HWND list = Control(PictureList);
+  MarkGap(list, int(GapAt(list, screen)));
+}
+
+void StudioForm::EndDrag(bool drop) {
+  if (!dragging_) return;
+  dragging_ = false;  // first: letting the mouse go comes back as a lost capture
+  ::ReleaseCapture();
+  HWND list = Control(PictureList);
+  MarkGap(list, -1);
+  if (!drop) return;
+  POINT screen{};
+  ::GetCursorPos(&screen);
+  std::vector<size_t> rows = SelectedRows(list);
+  ShowContent before = document_.Content();
+  if (!document_.MoveTo(rows, GapAt(list, screen))) return;
   PicturesEdited(std::move(before), rows);
 }
 
@@ -1357,10 +1386,29 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
       result = 0;
       return true;
     // https://learn.microsoft.com/windows/win32/shell/wm-dropfiles
-    case WM_DROPFILES:
-      AddPaths(DroppedPaths(wparam));
+    case WM_DROPFILES: {
+      const size_t at = RowAt(Control(PictureList), DropPoint(Handle(), wparam));
+      AddPaths(DroppedPaths(wparam), at);
       result = 0;
       return true;
+    }
+    // https://learn.microsoft.com/windows/win32/inputdev/wm-mousemove
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+      if (!dragging_) return false;
+      if (msg == WM_MOUSEMOVE) {
+        POINT screen{};
+        ::GetCursorPos(&screen);
+        Dragged(screen);
+      } else {
+        EndDrag(true);
+      }
+      result = 0;
+      return true;
+    // https://learn.microsoft.com/windows/win32/inputdev/wm-capturechanged
+    case WM_CAPTURECHANGED:
+      EndDrag(false);
+      return false;
     // https://learn.microsoft.com/windows/win32/controls/wm-hscroll--trackbar-
     case WM_HSCROLL:
       if (!showing_) {
@@ -1378,6 +1426,12 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
       const int code = HIWORD(wparam);
       // https://learn.microsoft.com/windows/win32/menurc/wm-command
       // A menu's code is 0 and an accelerator's 1, neither with a control.
+      // Esc while dragging, as the dialog manager gives it.
+      if (dragging_ && id == IDCANCEL) {
+        EndDrag(false);
+        result = 0;
+        return true;
+      }
       if (lparam == 0 && (code == 0 || code == 1) && id != IDOK && id != IDCANCEL) {
         history_.EndTyping();
         Command(id);
@@ -1410,8 +1464,11 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
         UpdateButtons();
         SelectionChanged(*reinterpret_cast<const NMLISTVIEW*>(lparam));
       }
+      // https://learn.microsoft.com/windows/win32/controls/lvn-begindrag
+      if (header->code == LVN_BEGINDRAG) StartDrag();
       if (header->code == LVN_KEYDOWN) {
         const WORD key = reinterpret_cast<const NMLVKEYDOWN*>(lparam)->wVKey;
+        if (key == VK_ESCAPE) EndDrag(false);
         if (key == VK_DELETE) RemovePictures();
         // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-getkeystate
         if (key == 'A' && ::GetKeyState(VK_CONTROL) < 0) SelectAllRows(Control(PictureList));

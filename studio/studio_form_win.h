@@ -145,9 +145,16 @@ class StudioForm : public Form {
 
   // Pictures.
   void AddPictures();
-  void AddPaths(const std::vector<std::string>& paths);
+  // Folders bring the pictures directly in them; all go in before row `at`
+  // (past the last: at the end).
+  void AddPaths(const std::vector<std::string>& paths, size_t at = SIZE_MAX);
   void RemovePictures();
   void MovePictures(bool up);
+  // Dragging the chosen pictures within the list: the mouse is held by the
+  // window, the gap under it marked, and the drop is one undo step.
+  void StartDrag();
+  void Dragged(POINT screen);
+  void EndDrag(bool drop);
   // After an edit of the pictures: one undo step, the list shown again with
   // `chosen` its chosen rows.
   void PicturesEdited(ShowContent before, const std::vector<size_t>& chosen);
@@ -222,6 +229,7 @@ class StudioForm : public Form {
 
   std::unique_ptr<PictureLooker> looker_;
   std::map<std::string, int> thumbnails_;  // path -> index in the list's images
+  bool dragging_ = false;
   int thumb_width_ = 0, thumb_height_ = 0;
 
   std::thread build_thread_;

@@ -41,6 +41,9 @@ TEST(ShowDocument, EditsKeepOrderAndMarkTheShowChanged) {
     std::vector<std::string> after;
   } edits[] = {
       {"add nothing new", [](ShowDocument& d) { return d.Add({"C:\\p\\a.jpg"}) > 0; }, false, {"a", "b", "c"}},
+      {"add at a row, a repeat skipped", [](ShowDocument& d) { return d.Add({"C:\\p\\x.jpg", "C:\\p\\B.jpg", "C:\\p\\y.jpg"}, 1) > 0; },
+       true, {"a", "x", "y", "b", "c"}},
+      {"add past the end", [](ShowDocument& d) { return d.Add({"C:\\p\\x.jpg"}, 9) > 0; }, true, {"a", "b", "c", "x"}},
       {"move the first up", [](ShowDocument& d) { return d.MoveUp(0); }, false, {"a", "b", "c"}},
       {"move the last down", [](ShowDocument& d) { return d.MoveDown(2); }, false, {"a", "b", "c"}},
       {"move past the end", [](ShowDocument& d) { return d.MoveDown(7); }, false, {"a", "b", "c"}},
@@ -95,6 +98,42 @@ TEST(ShowDocument, SeveralRowsAreRemovedOrMovedAsABlockKeepingTheirOrder) {
     }
   }
   std::remove((::testing::TempDir() + "rows-" + std::to_string(::getpid()) + ".toml").c_str());
+}
+
+TEST(ShowDocument, RowsDraggedToAGapMoveThereAsABlockKeepingTheirOrder) {
+  const struct {
+    const char* what;
+    std::vector<size_t> rows;
+    size_t before;  // the gap before this row, as the list stood
+    std::string after;
+    std::vector<size_t> rows_after;
+  } cases[] = {
+      {"a block to the top", {2, 3}, 0, "cdabe", {0, 1}},
+      {"a block to the end", {1, 2}, 5, "adebc", {3, 4}},
+      {"past the end is the end", {0}, 99, "bcdea", {4}},
+      {"a block down into the middle", {0, 1}, 4, "cdabe", {2, 3}},
+      {"a block up into the middle", {3, 4}, 1, "adebc", {1, 2}},
+      {"onto itself", {1, 2}, 2, "abcde", {1, 2}},
+      {"just after itself", {1, 2}, 3, "abcde", {1, 2}},
+      {"rows not adjacent gather at the gap", {0, 2, 4}, 2, "baced", {1, 2, 3}},
+      {"rows not adjacent gather at the top", {1, 3}, 0, "bdace", {0, 1}},
+      {"repeats and rows out of range ignored", {3, 7, 3}, 0, "dabce", {0}},
+      {"nothing chosen", {}, 0, "abcde", {}},
+  };
+  for (const auto& c : cases) {
+    ShowDocument document;
+    document.Add({"C:\\a.jpg", "C:\\b.jpg", "C:\\c.jpg", "C:\\d.jpg", "C:\\e.jpg"});
+    document.Save(::testing::TempDir() + "drag-" + std::to_string(::getpid()) + ".toml");  // clean
+    std::vector<size_t> rows = c.rows;
+    const bool changed = document.MoveTo(rows, c.before);
+    std::string letters;
+    for (const std::string& path : Paths(document)) letters += path.substr(3, 1);
+    EXPECT_EQ(letters, c.after) << c.what;
+    EXPECT_EQ(changed, letters != "abcde") << c.what;
+    EXPECT_EQ(document.Dirty(), changed) << c.what;
+    EXPECT_EQ(rows, c.rows_after) << c.what;
+  }
+  std::remove((::testing::TempDir() + "drag-" + std::to_string(::getpid()) + ".toml").c_str());
 }
 
 TEST(ShowDocument, SettingsOutOfRangeAreRefusedAndTheSameOnesAreNoChange) {

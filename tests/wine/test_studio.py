@@ -817,6 +817,38 @@ class StudioTest(unittest.TestCase):
         studio.wait(lambda w: w.text("NameEdit") == "Harbour", 10)
         self.assertEqual(studio.picture_names(), shown)
 
+    def test_a_picture_dragged_within_the_list_moves_esc_cancels_and_ctrl_z_puts_it_back(self):
+        shown = ["red.jpg", "lime.bmp", "blue.jpg"]
+        studio = Studio(self.session, self.write_show("drag.toml", show_text(shown)))
+        rows = wait_until(lambda: len(studio.thumbnail_rows()) == 3 and dict(studio.thumbnail_rows()), 30)
+        self.assertTrue(rows, studio.thumbnail_rows())
+        x = studio.origin[0] + studio.controls[ID["PictureList"]]["rect"][0] + 120
+
+        def drag(source, target, *keys):
+            # Pressed on a row not chosen, which chooses it; a click first would make this a double click.
+            self.session.xdotool("mousemove", str(x), str(studio.origin[1] + source), "mousedown", "1")
+            for y in range(source, target, 4 if target > source else -4):
+                self.session.xdotool("mousemove", str(x), str(studio.origin[1] + y))
+            self.session.xdotool("mousemove", str(x), str(studio.origin[1] + target))
+            time.sleep(0.3)
+            if keys:
+                self.session.key(*keys)
+            self.session.xdotool("mouseup", "1")
+            time.sleep(0.3)
+
+        # Held over the red row and let go over the blue row's lower half: the end.
+        drag(rows["red"], rows["blue"] + 4)
+        moved = ["lime.bmp", "blue.jpg", "red.jpg"]
+        self.assertEqual(wait_until(lambda: studio.picture_names() == moved and moved, 10) or studio.picture_names(),
+                         moved)
+        self.session.key("ctrl+z")
+        self.assertEqual(wait_until(lambda: studio.picture_names() == shown and shown, 10) or studio.picture_names(),
+                         shown)
+        # Esc before the button is let go leaves the order as it was.
+        drag(rows["blue"], rows["red"] - 4, "Escape")
+        time.sleep(0.5)
+        self.assertEqual(studio.picture_names(), shown)
+
     def test_the_window_and_the_file_carry_the_studios_own_icon(self):
         code, out = self.session.run(PROBE, "icon-sizes", self.session.studio)
         self.assertEqual(code, 0, out)
