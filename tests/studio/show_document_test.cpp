@@ -404,8 +404,8 @@ TEST(ShowDocument, PicturesChosenTogetherTakeTheirOwnSettingsFieldByField) {
   // What a build and a saved file take.
   EXPECT_EQ(document.ToShowFile().slides[1].convert, own(1));
   // A value out of range changes nothing, not even the fields that were right.
-  for (ConvertChange wrong : {ConvertChange{std::pair{0, 600}, SlideFormat::Jpeg, {}},
-                              ConvertChange{{}, SlideFormat::Jpeg, 101}}) {
+  for (ConvertChange wrong : {ConvertChange{std::pair{0, 600}, SlideFormat::Jpeg, {}, {}},
+                              ConvertChange{{}, SlideFormat::Jpeg, 101, {}}}) {
     EXPECT_THROW(document.SetConvert({0, 1, 2}, wrong), std::invalid_argument);
     EXPECT_EQ(own(0).format, std::nullopt);
   }
