@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include "saver/pixel_rows_avx2.h"
+
 namespace diascope {
 namespace {
 
@@ -65,6 +67,11 @@ void CopyPixels(uint32_t* __restrict dst, const uint32_t* __restrict src, int32_
 
 void MixRows(uint32_t* __restrict out, const uint32_t* __restrict upper, const uint32_t* __restrict lower,
              int32_t count, uint32_t w) {
+  const int32_t wide = HasAvx2() ? MixRowsAvx2(out, upper, lower, count, w) : 0;
+  out += wide;
+  upper += wide;
+  lower += wide;
+  count -= wide;
   const __m128i zero = _mm_setzero_si128();
   const __m128i keep = _mm_set1_epi16(int16_t(256 - w));
   const __m128i take = _mm_set1_epi16(int16_t(w));
@@ -92,6 +99,10 @@ ColumnTap ColumnTapOf(const Tap& tap) {
 
 void MixColumns(uint32_t* __restrict out, const uint32_t* __restrict row, const ColumnTap* __restrict taps,
                 int32_t count) {
+  const int32_t wide = HasAvx2() ? MixColumnsAvx2(out, row, taps, count) : 0;
+  out += wide;
+  taps += wide;
+  count -= wide;
   const __m128i zero = _mm_setzero_si128();
   const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
   // A pixel and the one after it, channel by channel side by side, times
