@@ -103,7 +103,8 @@ void BM_CaptionAndClockCrossFade(benchmark::State& state) {
   scene.effect = kEffectCrossFade;
   scene.current = scene.next = SlideView{whole, WholePicture(screen)};
   const FrameDescription description = DescribeTransition(scene, 0.5);
-  ScreenClock clock([] { return ScreenClock::Now{1000, "12:34"}; }, text, screen, 96, CaptionCorner::kTopRight);
+  ScreenClock clock([] { return int64_t{1000}; }, [](int64_t) { return std::string("12:34"); }, text, screen, 96,
+                    CaptionCorner::kTopRight);
   clock.Look();
   FrameDescription with_clock = description;
   clock.AddTo(with_clock);

@@ -98,25 +98,31 @@ TextMask GdiTextRaster::Draw(const std::string& text, int32_t pixel_height, int3
   return mask;
 }
 
-LocalClock LocalClockNow(bool with_date) {
+namespace {
+constexpr uint64_t kTicksPerMinute = 10'000'000ull * 60;  // FILETIME counts 100 ns
+}  // namespace
+
+int64_t LocalMinuteNow() {
   SYSTEMTIME now{};
   ::GetLocalTime(&now);
   FILETIME file_time{};
-  LocalClock clock;
-  if (::SystemTimeToFileTime(&now, &file_time)) {
-    const uint64_t ticks = (uint64_t(file_time.dwHighDateTime) << 32) | file_time.dwLowDateTime;
-    clock.minute = int64_t(ticks / (10'000'000ull * 60));
-  }
+  if (!::SystemTimeToFileTime(&now, &file_time)) return 0;
+  return int64_t(((uint64_t(file_time.dwHighDateTime) << 32) | file_time.dwLowDateTime) / kTicksPerMinute);
+}
+
+std::string LocalClockText(int64_t minute, bool with_date) {
+  const uint64_t ticks = uint64_t(minute) * kTicksPerMinute;
+  const FILETIME file_time{DWORD(ticks & 0xFFFFFFFFu), DWORD(ticks >> 32)};
+  SYSTEMTIME at{};
+  if (!::FileTimeToSystemTime(&file_time, &at)) return "";
   // https://learn.microsoft.com/windows/win32/api/datetimeapi/nf-datetimeapi-gettimeformata
   char time[64] = {};
   char date[64] = {};
-  ::GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &now, nullptr, time, int(sizeof time));
-  if (with_date && ::GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &now, nullptr, date, int(sizeof date))) {
-    clock.text = std::string(date) + "  " + time;
-  } else {
-    clock.text = time;
+  ::GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &at, nullptr, time, int(sizeof time));
+  if (with_date && ::GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &at, nullptr, date, int(sizeof date))) {
+    return std::string(date) + "  " + time;
   }
-  return clock;
+  return time;
 }
 
 std::string LongDateText(uint16_t year, uint8_t month, uint8_t day) {

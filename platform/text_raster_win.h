@@ -18,12 +18,10 @@ class GdiTextRaster final : public TextRaster {
 // empty when the system cannot format it.
 std::string LongDateText(uint16_t year, uint8_t month, uint8_t day);
 
-// The local time now: minutes since 1601 and the time (after the date, when
-// asked) in the viewer's own short formats, without seconds.
-struct LocalClock {
-  int64_t minute = 0;
-  std::string text;
-};
-LocalClock LocalClockNow(bool with_date);
+// The local time now in minutes since 1601.
+int64_t LocalMinuteNow();
+// Such a minute's time (after its date, when asked) in the viewer's own short
+// formats, without seconds.
+std::string LocalClockText(int64_t minute, bool with_date);
 
 }  // namespace diascope

@@ -156,11 +156,7 @@ void TScrForm::AddShow(const RECT& area, const SlideShowSource& given, ShowRole 
       (options.clock_monitors == ClockMonitors::kEvery || role.index == 0)) {
     const bool with_date = options.clock == ClockFace::kDateTime;
     clock = std::make_unique<ScreenClock>(
-        [with_date] {
-          const LocalClock now = LocalClockNow(with_date);
-          return ScreenClock::Now{now.minute, now.text};
-        },
-        text_raster_, monitor, WindowDpi(Handle()), ClockCorner(options.caption, options.caption_corner));
+        LocalMinuteNow, [with_date](int64_t minute) { return LocalClockText(minute, with_date); }, text_raster_, monitor, WindowDpi(Handle()), ClockCorner(options.caption, options.caption_corner));
   }
   if (captions || clock) {
     own_source = std::make_unique<OverlaidSlideSource>(given, std::move(own_source), std::move(captions),

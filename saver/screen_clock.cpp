@@ -37,18 +37,20 @@ Rect ClockPlate(Size screen, Size text, int32_t text_height, CaptionCorner corne
   return Rect{x, y, x + w, y + h};
 }
 
-ScreenClock::ScreenClock(std::function<Now()> now, TextRaster& raster, Size screen, int32_t dpi,
-                         CaptionCorner corner)
-    : now_(std::move(now)), raster_(raster), screen_(screen), corner_(corner),
+ScreenClock::ScreenClock(std::function<int64_t()> minute, std::function<std::string(int64_t minute)> text,
+                         TextRaster& raster, Size screen, int32_t dpi, CaptionCorner corner)
+    : minute_now_(std::move(minute)), text_(std::move(text)), raster_(raster), screen_(screen), corner_(corner),
       text_height_(ClockTextHeight(screen.height, dpi)) {}
 
 bool ScreenClock::Look() {
-  const Now now = now_();
-  if (looked_ && now.minute == minute_) return false;
+  // Looked at on every check for a flag: the text is formatted only when the
+  // minute has changed.
+  const int64_t minute = minute_now_();
+  if (looked_ && minute == minute_) return false;
   looked_ = true;
-  minute_ = now.minute;
-  auto mask = std::make_shared<TextMask>(raster_.Draw(now.text, text_height_, screen_.width / 2));
-  const Rect plate = ClockPlate(screen_, Size{mask->width, mask->height}, text_height_, corner_, now.minute);
+  minute_ = minute;
+  auto mask = std::make_shared<TextMask>(raster_.Draw(text_(minute), text_height_, screen_.width / 2));
+  const Rect plate = ClockPlate(screen_, Size{mask->width, mask->height}, text_height_, corner_, minute);
   overlay_ = FrameOverlay{};
   if (plate.IsEmpty()) return true;
   const int32_t x = plate.left + text_height_ / 2, y = plate.top + text_height_ / 6;

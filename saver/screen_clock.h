@@ -33,13 +33,11 @@ CaptionCorner ClockCorner(CaptionSource caption, CaptionCorner caption_corner);
 
 class ScreenClock {
  public:
-  // now: the minute (since any fixed moment) and its text in the viewer's
-  // format. raster must outlive the clock.
-  struct Now {
-    int64_t minute = 0;
-    std::string text;
-  };
-  ScreenClock(std::function<Now()> now, TextRaster& raster, Size screen, int32_t dpi, CaptionCorner corner);
+  // minute: the minute now (since any fixed moment), asked at every look;
+  // text: that minute in the viewer's format, asked only when it changed.
+  // raster must outlive the clock.
+  ScreenClock(std::function<int64_t()> minute, std::function<std::string(int64_t minute)> text, TextRaster& raster,
+              Size screen, int32_t dpi, CaptionCorner corner);
 
   // Looks at the time; true when the minute has changed since the last look
   // (the clock then shows the new one). The first look is always a change.
@@ -48,7 +46,8 @@ class ScreenClock {
   void AddTo(FrameDescription& frame) const;
 
  private:
-  std::function<Now()> now_;
+  std::function<int64_t()> minute_now_;
+  std::function<std::string(int64_t)> text_;
   TextRaster& raster_;
   Size screen_;
   CaptionCorner corner_;

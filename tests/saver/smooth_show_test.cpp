@@ -381,12 +381,8 @@ TEST_F(SmoothShowTest, TheClockIsOverEveryFrameAndRedrawnOnlyOnceAMinute) {
   source.settings.sustain_seconds = 150;
   test::BoxTextRaster raster;
   const int64_t kMinuteNs = 60'000 * kMs;
-  ScreenClock clock(
-      [this, kMinuteNs] {
-        const int64_t minute = time.now.load() / kMinuteNs;
-        return ScreenClock::Now{minute, "12:0" + std::to_string(minute)};
-      },
-      raster, Size{800, 600}, 96, CaptionCorner::kTopRight);
+  ScreenClock clock([this, kMinuteNs] { return time.now.load() / kMinuteNs; },
+                    [](int64_t minute) { return "12:0" + std::to_string(minute); }, raster, Size{800, 600}, 96, CaptionCorner::kTopRight);
   source.clock = &clock;
   Play(152'000);
   // Where the clock's white text is in a frame: its sampled points' extent.
