@@ -25,6 +25,7 @@
 #include "tools/lib/code_page.h"
 #include "tools/lib/code_signing.h"
 #include "tools/lib/console.h"
+#include "tools/lib/exif_date.h"
 #include "tools/lib/file_bytes.h"
 #include "tools/lib/file_system.h"
 #include "tools/lib/host_stamp.h"
@@ -628,8 +629,7 @@ int Inspect(int argc, char** argv) {
         if (c.kind == SlideCaption::Kind::kText) {
           Print(stdout, "  caption of slide %zu: \"%s\"\n", i + 1, FromCodePage(c.text, code_page).c_str());
         } else if (c.kind == SlideCaption::Kind::kDate) {
-          Print(stdout, "  caption of slide %zu: taken %04u-%02u-%02u\n", i + 1, unsigned(c.date.year),
-                unsigned(c.date.month), unsigned(c.date.day));
+          Print(stdout, "  caption of slide %zu: taken %s\n", i + 1, IsoDayText(c.date).c_str());
         }
       }
     }

@@ -1,7 +1,6 @@
 #include <vips/vips8>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -18,6 +17,7 @@
 #include "saver/transition_effects.h"
 #include "settings/show_options.h"
 #include "tools/lib/code_page.h"
+#include "tools/lib/exif_date.h"
 #include "tools/lib/imaging_library.h"
 #include "tools/lib/pack_options.h"
 #include "tools/lib/parallel_jobs.h"
@@ -169,10 +169,7 @@ std::string CaptionLabel(int number, int code_page) {
   if (caption.kind == SlideCaption::Kind::kText) {
     text = FromCodePage(caption.text, code_page);
   } else if (caption.kind == SlideCaption::Kind::kDate) {
-    char day[16];
-    std::snprintf(day, sizeof day, "%04u-%02u-%02u", unsigned(caption.date.year), unsigned(caption.date.month),
-                  unsigned(caption.date.day));
-    text = day;
+    text = IsoDayText(caption.date);
   }
   if (text.empty()) return "";
   char* escaped = g_markup_escape_text(text.c_str(), -1);
