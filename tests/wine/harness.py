@@ -31,7 +31,8 @@ def _base_env(prefix, display):
     env = dict(os.environ)
     env.update({
         "WINEPREFIX": prefix,
-        "WINEDLLOVERRIDES": "mscoree,mshtml=",
+        # Menu entries would be written into the host's home, outside the prefix.
+        "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d",
         "WINEDEBUG": "-all,+msgbox",
         "DISPLAY": display,
         "WINEARCH": "win64",
