@@ -1,5 +1,6 @@
-// Composing one smooth-motion frame on the processor, against copying a frame
-// of the same size with memcpy, side by side in each iteration.
+// Composing one smooth-motion frame on the processor (a cross-fade, a slide,
+// pan and zoom, and the cross-fade between two pan and zoom slides), against
+// copying a frame of the same size with memcpy, side by side in each iteration.
 // Counters (medians): compose_ms, the frame as the show composes it (in two
 // bands on two threads); one_band_ms, on one thread, which is the processor
 // time a frame costs; memcpy_ms; x_memcpy and one_band_x_memcpy, how many
@@ -39,17 +40,25 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-enum Motion { kCrossFade, kSlide, kPanZoom };
+// kPanZoomFade: the cross-fade between two Pan and Zoom slides, both scaled.
+enum Motion { kCrossFade, kSlide, kPanZoom, kPanZoomFade };
 
 void BM_Frame(benchmark::State& state, Motion motion) {
   const Size screen{int32_t(state.range(0)), int32_t(state.range(1))};
   const Rect whole{0, 0, screen.width, screen.height};
-  const Size prepared = motion == kPanZoom ? PanZoomPreparedSize(screen) : screen;
+  const bool pans = motion == kPanZoom || motion == kPanZoomFade;
+  const Size prepared = pans ? PanZoomPreparedSize(screen) : screen;
   const Image current = Pixels(prepared, 1);
   const Image next = Pixels(prepared, 2);
   FrameDescription description;
   if (motion == kPanZoom) {
     description = DescribePanZoomSustain(whole, ChoosePanZoom(screen, 3), 0.5, 0);
+  } else if (motion == kPanZoomFade) {
+    TransitionScene scene;
+    scene.effect = kEffectPanAndZoom;
+    scene.current = SlideView{whole, PanZoomView(ChoosePanZoom(screen, 3), 1)};
+    scene.next = SlideView{whole, PanZoomView(ChoosePanZoom(screen, 4), 0)};
+    description = DescribeTransition(scene, 0.5);
   } else {
     TransitionScene scene;
     scene.effect = motion == kCrossFade ? kEffectCrossFade : kEffectSlideLeftRight;
@@ -144,6 +153,7 @@ void Screens(benchmark::internal::Benchmark* b) {
 BENCHMARK_CAPTURE(BM_Frame, cross_fade, kCrossFade)->Apply(Screens);
 BENCHMARK_CAPTURE(BM_Frame, slide, kSlide)->Apply(Screens);
 BENCHMARK_CAPTURE(BM_Frame, pan_and_zoom, kPanZoom)->Apply(Screens);
+BENCHMARK_CAPTURE(BM_Frame, pan_and_zoom_fade, kPanZoomFade)->Apply(Screens);
 BENCHMARK(BM_CaptionAndClockCrossFade)->Apply(Screens);
 
 }  // namespace

@@ -90,7 +90,7 @@ class FrameCompositor::Band {
     uint8_t opacity = 255;
     bool exact = false;
     int32_t dx = 0, dy = 0;  // an exact copy's source offset
-    size_t columns = 0, rows = 0;  // where its taps start in columns_ and rows_
+    size_t columns = 0, rows = 0, groups = 0;  // where its taps start in columns_, rows_ and groups_
     int32_t first = 0, span = 0;  // the source columns its taps reach
     bool one_column = false;  // a picture one pixel wide
     // An exact copy blended over one just below it of the same area (a
@@ -104,6 +104,7 @@ class FrameCompositor::Band {
     layers_.clear();
     rows_.clear();
     columns_.clear();
+    groups_.clear();
     plain_.clear();
     int32_t widest = 0;
     int32_t widest_span = 0;
@@ -152,6 +153,8 @@ class FrameCompositor::Band {
       for (size_t c = layer.columns; c < columns_.size(); ++c) columns_[c].index -= first;
       layer.first = first;
       layer.span = last - first + 1;
+      layer.groups = groups_.size();
+      AddColumnGroups(groups_, columns_.data() + layer.columns, width, layer.span);
       widest_span = std::max(widest_span, layer.span);
       widest = std::max(widest, width);
       layers_.push_back(layer);
@@ -173,6 +176,11 @@ class FrameCompositor::Band {
            size_t(layer.area.left + layer.dx);
   }
 
+  // A scaled layer's source row from the first column its taps reach.
+  static const uint32_t* RowOf(const Layer& layer, int32_t index) {
+    return layer.src->pixels.data() + size_t(index) * size_t(layer.src->width) + size_t(layer.first);
+  }
+
   void DrawRow(const Layer& layer, int32_t y, uint32_t* out) {
     const int32_t count = layer.area.right - layer.area.left;
     if (layer.src == nullptr) {
@@ -183,7 +191,6 @@ class FrameCompositor::Band {
       }
       return;
     }
-    const Image& src = *layer.src;
     if (layer.exact) {
       const uint32_t* from = ExactRow(layer, y);
       if (layer.blended_over != nullptr) {
@@ -196,18 +203,24 @@ class FrameCompositor::Band {
       return;
     }
     const Tap& r = rows_[layer.rows + size_t(y - layer.area.top)];
-    const uint32_t* upper = src.pixels.data() + size_t(r.index) * size_t(src.width) + size_t(layer.first);
+    const uint32_t* upper = RowOf(layer, r.index);
     const uint32_t* between = upper;
     if (r.weight != 0) {
-      MixRows(mixed_.data(), upper, src.pixels.data() + size_t(r.next) * size_t(src.width) + size_t(layer.first),
-              layer.span, r.weight);
+      // The one source row the layer's next row reads that this one does not.
+      const uint32_t* ahead = nullptr;
+      if (y + 1 < layer.area.bottom) {
+        const Tap& n = rows_[layer.rows + size_t(y + 1 - layer.area.top)];
+        ahead = RowOf(layer, n.weight != 0 ? n.next : n.index);
+      }
+      MixRows(mixed_.data(), upper, RowOf(layer, r.next), layer.span, r.weight, ahead);
       between = mixed_.data();
     }
     uint32_t* const mixed = layer.opacity == 255 ? out : line_.data();
     if (layer.one_column) {
       std::fill_n(mixed, count, between[0] & 0xFFFFFF);
     } else {
-      MixColumns(mixed, between, columns_.data() + layer.columns, count);
+      MixColumns(mixed, between, columns_.data() + layer.columns, count,
+                 layer.groups < groups_.size() ? &groups_[layer.groups] : nullptr);
     }
     if (mixed != out) BlendPixels(out, out, mixed, count, layer.opacity);
   }
@@ -216,6 +229,7 @@ class FrameCompositor::Band {
   std::vector<Layer> layers_;
   std::vector<Tap> rows_;  // the layers' rows
   std::vector<ColumnTap> columns_;
+  std::vector<ColumnGroup> groups_;  // columns_ eight at a time, where they can be
   std::vector<Tap> column_taps_;  // one layer's columns on their way into columns_
   std::vector<uint32_t> mixed_;
   std::vector<uint32_t> line_;

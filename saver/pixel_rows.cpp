@@ -30,6 +30,11 @@ inline void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__
 }  // namespace
 
 void BlendPixels(uint32_t* out, const uint32_t* below, const uint32_t* src, int32_t count, uint8_t opacity) {
+  const int32_t wide = HasAvx2() ? BlendPixelsAvx2(out, below, src, count, opacity) : 0;
+  out += wide;
+  below += wide;
+  src += wide;
+  count -= wide;
   const __m128i zero = _mm_setzero_si128();
   const __m128i a = _mm_set1_epi16(opacity);
   const __m128i b = _mm_set1_epi16(int16_t(255 - opacity));
@@ -66,17 +71,20 @@ void CopyPixels(uint32_t* __restrict dst, const uint32_t* __restrict src, int32_
 }
 
 void MixRows(uint32_t* __restrict out, const uint32_t* __restrict upper, const uint32_t* __restrict lower,
-             int32_t count, uint32_t w) {
-  const int32_t wide = HasAvx2() ? MixRowsAvx2(out, upper, lower, count, w) : 0;
+             int32_t count, uint32_t w, const uint32_t* ahead) {
+  if (ahead == nullptr) ahead = lower;
+  const int32_t wide = HasAvx2() ? MixRowsAvx2(out, upper, lower, count, w, ahead) : 0;
   out += wide;
   upper += wide;
   lower += wide;
+  ahead += wide;
   count -= wide;
   const __m128i zero = _mm_setzero_si128();
   const __m128i keep = _mm_set1_epi16(int16_t(256 - w));
   const __m128i take = _mm_set1_epi16(int16_t(w));
   int32_t x = 0;
   for (; x + 4 <= count; x += 4) {
+    _mm_prefetch(reinterpret_cast<const char*>(ahead + x), _MM_HINT_T0);
     const __m128i u = Load(upper + x);
     const __m128i l = Load(lower + x);
     const __m128i lo = Weigh(_mm_unpacklo_epi8(u, zero), keep, _mm_unpacklo_epi8(l, zero), take);
@@ -97,9 +105,38 @@ ColumnTap ColumnTapOf(const Tap& tap) {
   return ColumnTap{tap.index, (256 - tap.weight) | tap.weight << 16};
 }
 
+void AddColumnGroups(std::vector<ColumnGroup>& groups, const ColumnTap* taps, int32_t count, int32_t row_length) {
+  if (!HasAvx2()) return;
+  for (int32_t x = 0; x + 8 <= count; x += 8) {
+    ColumnGroup group{};
+    for (int half = 0; half < 2; ++half) {
+      const ColumnTap* t = taps + x + 4 * half;
+      group.from[half] = t[0].index;
+      for (int j = 0; j < 4; ++j) {
+        const int32_t pick = t[j].index - t[0].index;
+        // Each tap's pixel and the one after it inside the window, and the
+        // window inside the row.
+        if (pick < 0 || pick + 1 > 7 || t[0].index + 8 > row_length) {
+          group.from[0] = -1;
+          continue;
+        }
+        group.picks[j] |= pick << (3 * half);
+        group.picks[j + 4] |= (pick + 1) << (3 * half);
+        // The lanes of eight pixels widened in two: 0 1 4 5, then 2 3 6 7.
+        const int32_t lane = 4 * half + j;
+        const int32_t at = (lane & 2 ? 16 : 0) + (lane & 4 ? 8 : 0) + (lane & 1 ? 4 : 0);
+        for (int channel = 0; channel < 4; ++channel) group.keep[at + channel] = uint16_t(t[j].weights & 0xFFFF);
+      }
+    }
+    groups.push_back(group);
+  }
+}
+
 void MixColumns(uint32_t* __restrict out, const uint32_t* __restrict row, const ColumnTap* __restrict taps,
-                int32_t count) {
-  const int32_t wide = HasAvx2() ? MixColumnsAvx2(out, row, taps, count) : 0;
+                int32_t count, const ColumnGroup* groups) {
+  const int32_t wide = !HasAvx2()        ? 0
+                       : groups != nullptr ? MixColumnGroupsAvx2(out, row, taps, groups, count)
+                                           : MixColumnsAvx2(out, row, taps, count);
   out += wide;
   taps += wide;
   count -= wide;

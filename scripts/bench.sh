@@ -52,7 +52,7 @@ bench "two 3840 x 2160 monitors each with its own show of 12-megapixel slides: p
   build/bench/monitor_shows_bench "${MONITORS_SUSTAIN:-60}"
 bench "preparing a 4000 x 3000 JPEG slide for a 1920 x 1080 screen (decode + area shrink) against a full decode, and the shrink against the imaging library's resize" \
   build/bench/slide_shrink_bench 5
-bench "composing one smooth-motion frame on the processor (cross-fade, slide, pan and zoom at 1920 x 1080 and 3840 x 2160) against memcpy of the frame (x_memcpy), and a cross-fade with a caption and the clock against one without" \
+bench "composing one smooth-motion frame on the processor (cross-fade, slide, pan and zoom, the cross-fade between two pan and zoom slides at 1920 x 1080 and 3840 x 2160) against memcpy of the frame (x_memcpy), and a cross-fade with a caption and the clock against one without" \
   build/bench/frame_compositor_bench --benchmark_counters_tabular=true
 bench "smooth motion on the screen under Wine (a cross-fade, a slide and pan and zoom at 1920 x 1080 and 3840 x 2160): frames per second against a 60 Hz refresh, the p99 gap in refresh intervals, CPU per second of motion, peak memory in frames" \
   bench/motion_bench.py 3

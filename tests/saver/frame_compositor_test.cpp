@@ -118,6 +118,8 @@ TEST(FrameCompositor, APixelIsTheSameWhereverItsRowStarts) {
       {LayerPicture::kCurrent, {0.3, 0.4, 22.7, 4.2}, {0, 0, 41, 9}, {}, 255},  // enlarged, rows mixed
       {LayerPicture::kCurrent, {1.5, 1, 21.5, 4}, {2, 1, 39, 8}, {}, 90},     // blended, right edge held
       {LayerPicture::kCurrent, {3, 1, 17, 4}, {0, 0, 7, 3}, {}, 255},         // shrunk, whole rows
+      {LayerPicture::kCurrent, {0.3, 0.2, 22.7, 4.6}, {0, 0, 19, 9}, {}, 255},  // shrunk as Pan and Zoom does
+      {LayerPicture::kCurrent, {0.6, 0.5, 22.9, 4.5}, {20, 1, 29, 8}, {}, 160},  // two and a half times as small, blended
       {LayerPicture::kCurrent, {0, 0, 23, 5}, {5, 2, 28, 7}, {}, 200},        // copied and blended
       {LayerPicture::kFill, {}, {30, 0, 41, 9}, {}, 77},
   };
