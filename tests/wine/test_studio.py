@@ -46,7 +46,7 @@ _IDS = ("NewBtn OpenBtn SaveBtn SaveAsBtn BuildBtn TryBtn FolderBtn StatusLabel 
         "FitCombo QualityLabel QualityTrack QualityValue PreviewPane PlayBtn NextBtn ScreenCb HelpBtn ProblemsLabel "
         "ProblemsPane PlacementLabel PlacementCb MonitorsLabel MonitorsCb MotionLabel MotionCb RandomOrderLabel "
         "RandomOrderCb CaptionLabel CaptionCb CornerLabel CornerCb ClockLabel ClockCb ClockMonitorsLabel "
-        "ClockMonitorsCb PairsCheck").split()
+        "ClockMonitorsCb PairsCheck ThumbSizeLabel ThumbSizeTrack").split()
 ID = {name: 100 + i for i, name in enumerate(_IDS)}
 
 COLOURS = {"red": (255, 0, 0), "lime": (0, 255, 0), "blue": (0, 0, 255)}
@@ -176,6 +176,20 @@ class Studio:
                         seen.append([name, y, 0])
                     seen[-1][2] += 1
         return [(name, start + count // 2 - self.origin[1]) for name, start, count in seen if count >= 8]
+
+    def grid_cells(self):
+        """The grid's thumbnails of the pictures' own colours: colour name ->
+        (left, top, right, bottom) in client pixels."""
+        screen, left, top, width, height = self.control_pixels("PictureList")
+        found = {}
+        for y in range(top, top + height, 2):
+            for x in range(left, left + width, 2):
+                for name, colour in COLOURS.items():
+                    if near(screen[x, y], colour, 20):
+                        l, t, r, b = found.get(name, (x, y, x, y))
+                        found[name] = (min(l, x), min(t, y), max(r, x), max(b, y))
+        ox, oy = self.origin
+        return {name: (l - ox, t - oy, r - ox, b - oy) for name, (l, t, r, b) in found.items()}
 
     def picture_names(self):
         """The picture list's first column, top to bottom, read from inside the studio."""
