@@ -16,6 +16,7 @@ namespace {
 // list repaints no more than that place when the choice changes.
 constexpr int kMargin = 4;
 constexpr COLORREF kSignInk = RGB(192, 0, 0);
+constexpr COLORREF kWarningFace = RGB(255, 200, 0);
 
 uint32_t PixelOf(COLORREF colour) {
   return (uint32_t(GetRValue(colour)) << 16) | (uint32_t(GetGValue(colour)) << 8) | GetBValue(colour);
@@ -151,6 +152,17 @@ void ThumbnailGrid::DrawCell(HDC dc, size_t row, const RECT& icon) const {
         ::SetStretchBltMode(dc, COLORONCOLOR);
         ::StretchDIBits(dc, left, top, size.width, size.height, 0, 0, cell.larger->width, cell.larger->height,
                         cell.larger->pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+      }
+      if (cell.warned) {
+        // The warning itself is the list's Warning column and Problems'.
+        const int side = std::max(13, box_ / 8);
+        const RECT badge{place.right - side, place.top, place.right, place.top + side};
+        Fill(dc, badge, kWarningFace);
+        Frame(dc, badge, RGB(0, 0, 0), 1);
+        ::SetBkMode(dc, TRANSPARENT);
+        ::SetTextColor(dc, RGB(0, 0, 0));
+        RECT mark = badge;
+        ::DrawTextW(dc, L"!", 1, &mark, DT_CENTER | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
       }
       break;
     case GridCell::Kind::Waiting:

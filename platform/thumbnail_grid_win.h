@@ -27,6 +27,7 @@ struct GridCell {
   const Image* larger = nullptr;
   Size larger_fit;  // the size `larger` is drawn at
   std::string sign;  // Sign: what stops the picture, under the cross ("missing")
+  bool warned = false;  // Picture: a warning stands, marked at its corner
 };
 
 class ThumbnailGrid {

@@ -893,6 +893,7 @@ GridCell StudioForm::CellOf(size_t row) const {
   cell.larger = shelf_.LargestOf(path);
   if (cell.larger) cell.larger_fit = ThumbnailFit(cell.larger->width, cell.larger->height, shelf_.Box());
   if (cell.pixels || cell.larger) cell.kind = GridCell::Kind::Picture;
+  cell.warned = !facts.warning.empty();
   return cell;
 }
 
