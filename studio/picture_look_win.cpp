@@ -141,6 +141,9 @@ void PictureLooker::Scale(int box, std::vector<std::pair<std::string, Largest>> 
 void PictureLooker::Run() {
   // The system's picture codecs are COM objects.
   ComApartment com;
+  // https://learn.microsoft.com/windows/win32/api/processthreadsapi/nf-processthreadsapi-setthreadpriority
+  // Thumbnails wait for the window and the preview, which use the same cores.
+  ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
   for (;;) {
     std::string path;
     Largest from;
