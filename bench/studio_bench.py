@@ -131,8 +131,8 @@ def thumbnail_times(studio_exe, label, count, photo, limit):
     the window took to answer meanwhile; None for one not measured."""
     names = ["p%03d.jpg" % i for i in range(count)]
     with WineSession("studio-bench-grid-" + label, 1280, 800) as s:
-        studio, probe = set_up(s, studio_exe, photo, names,
-                               'name = "Bench"\nfit = "1920x1080"\nslides = [%s]\n' % ", ".join('"%s"' % n for n in names))
+        _, probe = set_up(s, studio_exe, photo, names,
+                          'name = "Bench"\nfit = "1920x1080"\nslides = [%s]\n' % ", ".join('"%s"' % n for n in names))
         # The grid, as a studio closed while it showed it remembers (an
         # earlier studio without one shows its list).
         s.reg_add("HKCU\\Software\\Diascope\\Studio", "Pictures", "REG_BINARY", b"thumbnails 128".hex())
@@ -140,19 +140,19 @@ def thumbnail_times(studio_exe, label, count, photo, limit):
 
         def watch():
             answer["out"] = s.run(probe, "responsive", "%.0f" % limit, timeout=limit + 60)[1]
-        started = time.monotonic()
-        run = s.start(studio, "C:\\show\\show.toml")
         watcher = threading.Thread(target=watch)
         watcher.start()
-        code, out = s.run(probe, "looked", "%.0f" % limit, timeout=limit + 60)
-        looked = time.monotonic() - started if code == 0 else None
+        # Started by the probe, which counts from there: no process of this
+        # machine's starts or ends within the time.
+        code, out = s.run(probe, "looked", "%.0f" % limit, "C:\\studio\\diascope-studio.exe",
+                          "C:\\show\\show.toml", timeout=limit + 60)
+        looked = float(out.split()[-2]) / 1000 if code == 0 else None
         s.run(probe, "command", "903")  # File, Exit: the watcher ends with the window
         watcher.join()
     if code != 0:
-        print("thumbnails, %s: not every picture was looked at within %.0f s: %s%s" % (
-            label, limit, out, run.output()[-300:]))
-    elif int(out.split()[2]) != count:
-        print("thumbnails, %s: the list had %s rows, not %d" % (label, out.split()[2], count))
+        print("thumbnails, %s: not every picture was looked at within %.0f s: %s" % (label, limit, out))
+    elif out.split()[-1] != str(count):
+        print("thumbnails, %s: the list had %s rows, not %d" % (label, out.split()[-1], count))
         looked = None
     longest = None
     for line in answer.get("out", "").splitlines():

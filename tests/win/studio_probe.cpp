@@ -27,10 +27,11 @@
 //   studio_probe responsive SECONDS   asks the window a message (WM_NULL) every
 //     10 ms for that long (or until it closes) and prints LONGEST ms, the
 //     longest it took to answer
-//   studio_probe looked SECONDS   once the window is up, reads the picture
-//     list's Warning column every 20 ms and prints LOOKED ms (from the probe's
-//     start) and the rows once it has rows and none reads "looking...", or
-//     TIMEOUT
+//   studio_probe looked SECONDS [PROGRAM ARGUMENT...]   starts the program
+//     when given; once the window is up (WINDOW ms) reads the picture list's
+//     Warning column every 20 ms and prints LOOKED ms and the rows once it
+//     has rows and none reads "looking...", or TIMEOUT; ms from the probe's
+//     start
 #include <windows.h>
 #include <commctrl.h>
 
@@ -164,15 +165,29 @@ HWND WaitFor(WNDENUMPROC find) {
 
 // The Warning column says "looking..." until the picture's look, thumbnails
 // and all, has reached the window.
-int Looked(double seconds) {
+int Looked(double seconds, const wchar_t* command) {
   LARGE_INTEGER frequency{}, start{}, now{};
   ::QueryPerformanceFrequency(&frequency);
   ::QueryPerformanceCounter(&start);
+  if (command) {
+    std::wstring line = command;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+      Say("NOT STARTED\n");
+      return 1;
+    }
+    ::CloseHandle(started.hThread);
+    ::CloseHandle(started.hProcess);
+  }
   HWND form = WaitFor(&FindStudio);
   if (!form) {
     Say("NO WINDOW\n");
     return 1;
   }
+  ::QueryPerformanceCounter(&now);
+  Say("WINDOW %.0f\n", 1000.0 * double(now.QuadPart - start.QuadPart) / double(frequency.QuadPart));
   const ListCells cells(::GetDlgItem(form, kPictureList));
   for (;;) {
     const int rows = cells.Rows();
@@ -338,7 +353,17 @@ int main(int argc, char** argv) {
     return ClickUntil(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
   }
   if (argc == 3 && std::strcmp(argv[1], "responsive") == 0) return Responsive(std::atof(argv[2]));
-  if (argc == 3 && std::strcmp(argv[1], "looked") == 0) return Looked(std::atof(argv[2]));
+  if (argc >= 3 && std::strcmp(argv[1], "looked") == 0) {
+    // The rest of the command line, as typed, is the program to start.
+    const wchar_t* line = ::GetCommandLineW();
+    for (int skipped = 0; skipped < 3 && *line; ++skipped) {
+      for (bool quoted = false; *line && (quoted || *line != L' '); ++line) {
+        if (*line == L'"') quoted = !quoted;
+      }
+      while (*line == L' ') ++line;
+    }
+    return Looked(std::atof(argv[2]), argc > 3 ? line : nullptr);
+  }
   if (argc == 2 && std::strcmp(argv[1], "repaint") == 0) {
     HWND form = WaitFor(&FindStudio);
     if (!form || !::RedrawWindow(form, nullptr, nullptr,
