@@ -48,6 +48,10 @@ constexpr UINT kPreviewFrameMessage = WM_APP + 4;   // wparam an Image*, lparam 
 constexpr UINT kScaledMessage = WM_APP + 5;         // lparam a ScaledLook*
 
 constexpr UINT_PTR kPreviewTimer = 1;
+// The looks of a large show come many a second: the buttons and Problems
+// follow them at most this often.
+constexpr UINT_PTR kLooksTimer = 2;
+constexpr UINT kLooksDelayMs = 100;
 constexpr UINT kPreviewDelayMs = 400;  // a burst of changes loads the preview once
 constexpr UINT kSelectionDelayMs = 100;  // arrowing down the list shows where it stops
 
@@ -848,8 +852,8 @@ void StudioForm::PictureLooked(std::unique_ptr<PictureLook> look) {
       grid_->RedrawRow(i);
     }
   }
-  UpdateButtons();
-  UpdateProblems();
+  if (!looks_pending_) StartTimer(kLooksTimer, kLooksDelayMs);
+  looks_pending_ = true;
 }
 
 void StudioForm::ShowView(bool thumbnails) {
@@ -1453,6 +1457,13 @@ void StudioForm::Change(int id) {
 }
 
 bool StudioForm::Timer(UINT_PTR id) {
+  if (id == kLooksTimer) {
+    KillTimer(kLooksTimer);
+    looks_pending_ = false;
+    UpdateButtons();
+    UpdateProblems();
+    return true;
+  }
   if (id != kPreviewTimer) return false;
   LoadPreview();
   return true;
@@ -1551,8 +1562,12 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
         return true;
       }
       if (header->code == LVN_ITEMCHANGED) {
-        UpdateButtons();
-        SelectionChanged(*reinterpret_cast<const NMLISTVIEW*>(lparam));
+        // A row's texts and thumbnail change too, a hundred at a time.
+        const auto& change = *reinterpret_cast<const NMLISTVIEW*>(lparam);
+        if ((change.uChanged & LVIF_STATE) && ((change.uNewState ^ change.uOldState) & LVIS_SELECTED)) {
+          UpdateButtons();
+        }
+        SelectionChanged(change);
       }
       // https://learn.microsoft.com/windows/win32/controls/lvn-begindrag
       if (header->code == LVN_BEGINDRAG) StartDrag();

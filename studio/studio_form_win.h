@@ -243,6 +243,7 @@ class StudioForm : public Form {
   std::unique_ptr<PictureLooker> looker_;
   std::map<std::string, int> thumbnails_;  // path -> index in the list's images
   std::unique_ptr<ThumbnailGrid> grid_;
+  bool looks_pending_ = false;  // looks came that the buttons and Problems have not followed
   ThumbnailShelf shelf_;
   PictureView view_;
   bool dragging_ = false;
