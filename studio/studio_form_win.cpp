@@ -1328,6 +1328,10 @@ void StudioForm::PreviewFrame(std::unique_ptr<Image> frame, std::unique_ptr<std:
     SetText(PlayBtn, "&Play");
   }
   SetPanePixels(Control(PreviewPane), *frame);
+  // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-updatewindow
+  // Painted now: a large show's looks at its pictures come in bursts, and a
+  // window paints only once its queue is empty.
+  ::UpdateWindow(Control(PreviewPane));
 }
 
 // ---- Layout and memory ----
