@@ -66,8 +66,6 @@ namespace {
 // that a file name the ANSI code page cannot hold shows whole.
 void PutRow(HWND list, int index, const ListRow& row, bool insert) {
   for (size_t c = 0; c < row.cells.size(); ++c) {
-    // A new row's other cells are empty already; each message costs.
-    if (insert && c > 0 && row.cells[c].empty()) continue;
     std::wstring text = ShownWide(row.cells[c]);
     LVITEMW item{};
     item.iItem = index;
@@ -100,14 +98,6 @@ void SetListRows(HWND list, const std::vector<ListRow>& rows) {
 }
 
 void SetListRow(HWND list, int index, const ListRow& row) { PutRow(list, index, row, false); }
-
-void AnswerUnsetCell(NMLVDISPINFOW& info) {
-  // https://learn.microsoft.com/windows/win32/controls/lvn-getdispinfo
-  if ((info.item.mask & LVIF_TEXT) && info.item.pszText && info.item.pszText != LPSTR_TEXTCALLBACKW &&
-      info.item.cchTextMax > 0) {
-    info.item.pszText[0] = L'\0';
-  }
-}
 
 int SelectedRow(HWND list) {
   return int(::SendMessageA(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));

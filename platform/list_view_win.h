@@ -29,10 +29,6 @@ void ResetThumbnails(HWND list, int width, int height);
 int AddThumbnail(HWND list, const Image& pixels);
 // Replaces every row.
 void SetListRows(HWND list, const std::vector<ListRow>& rows);
-// A cell never set reads as empty: the list's owner answers its
-// LVN_GETDISPINFOW with this (a list may ask for such a cell, as for one whose
-// text the owner gives when asked).
-void AnswerUnsetCell(NMLVDISPINFOW& info);
 // Replaces the cells and thumbnail of one existing row.
 void SetListRow(HWND list, int index, const ListRow& row);
 // The first selected row; -1 when none is selected.

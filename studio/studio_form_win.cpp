@@ -1561,7 +1561,6 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lparam);
       if (header->idFrom != UINT_PTR(PictureList)) return false;
-      if (header->code == LVN_GETDISPINFOW) AnswerUnsetCell(*reinterpret_cast<NMLVDISPINFOW*>(lparam));
       if (header->code == NM_CUSTOMDRAW) {
         result = grid_->CustomDraw(*reinterpret_cast<const NMLVCUSTOMDRAW*>(lparam));
         return true;
