@@ -1,6 +1,7 @@
 #include "platform/thumbnail_grid_win.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/gdi_canvas_win.h"
 #include "platform/grid_gap.h"
