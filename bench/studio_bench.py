@@ -2,11 +2,15 @@
 """Building a show of twelve-megapixel photos with a 1920x1080 fit: the studio
 under Wine against the native packer on the same show file, in wall seconds
 and their ratio, and the longest the studio's window took to answer a message
-while it built (asked every 10 ms from another process). Then the preview of
-such a show: from starting the studio with it until the preview's first
-slide, and from Next until the slide after it, for an earlier studio kept
-aside (STUDIO_BEFORE, default build/studio-bench/before/diascope-studio.exe)
-and this one side by side, in one run.
+while it built (asked every 10 ms from another process). Then opening the
+same show with its pictures in the thumbnails' grid (an earlier studio without
+one: in its list): from starting the studio until every picture's thumbnail is
+made and in the window, against the native packer's time, with the longest
+the window took to answer meanwhile. Then the preview of such a show: from
+starting the studio with it until the preview's first slide, and from Next
+until the slide after it. The last two for an earlier studio kept aside
+(STUDIO_BEFORE, default build/studio-bench/before/diascope-studio.exe) and this
+one side by side, in one run.
 
     bench/studio_bench.py [PHOTOS]   (default 100)
 
@@ -106,6 +110,75 @@ def preview_bench(count, work):
               "for the first slides)" % (figures[1][0] / figures[0][0], figures[1][1] / figures[0][1]))
 
 
+def set_up(s, studio_exe, photo, names, show):
+    """The studio, the player and the probe in the session, and the show of
+    `photo` under each name in C:\\show; the studio's and the probe's paths."""
+    studio = s.install(studio_exe, "C:\\studio\\diascope-studio.exe")
+    s.install(PLAYER, "C:\\studio\\diascope.exe")
+    probe = s.install(os.path.join(WIN_BUILD, "studio_probe.exe"), "C:\\studio\\studio_probe.exe")
+    for name in names:
+        target = s.host_path("C:\\show\\" + name)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        os.link(photo, target)
+    with open(s.host_path("C:\\show\\show.toml"), "w") as f:
+        f.write(show)
+    return studio, probe
+
+
+def thumbnail_times(studio_exe, label, count, photo, limit):
+    """Seconds from starting the studio with the show, its pictures shown as
+    the grid, until no picture is still being looked at, and the longest (ms)
+    the window took to answer meanwhile; None for one not measured."""
+    names = ["p%03d.jpg" % i for i in range(count)]
+    with WineSession("studio-bench-grid-" + label, 1280, 800) as s:
+        _, probe = set_up(s, studio_exe, photo, names,
+                          'name = "Bench"\nfit = "1920x1080"\nslides = [%s]\n' % ", ".join('"%s"' % n for n in names))
+        # The grid, as a studio closed while it showed it remembers (an
+        # earlier studio without one shows its list).
+        s.reg_add("HKCU\\Software\\Diascope\\Studio", "Pictures", "REG_BINARY", b"thumbnails 128".hex())
+        answer = {}
+
+        def watch():
+            answer["out"] = s.run(probe, "responsive", "%.0f" % limit, timeout=limit + 60)[1]
+        watcher = threading.Thread(target=watch)
+        watcher.start()
+        # Started by the probe, which counts from there: no process of this
+        # machine's starts or ends within the time.
+        code, out = s.run(probe, "looked", "%.0f" % limit, "C:\\studio\\diascope-studio.exe",
+                          "C:\\show\\show.toml", timeout=limit + 60)
+        looked = float(out.split()[-2]) / 1000 if code == 0 else None
+        s.run(probe, "command", "903")  # File, Exit: the watcher ends with the window
+        watcher.join()
+    if code != 0:
+        print("thumbnails, %s: not every picture was looked at within %.0f s: %s" % (label, limit, out))
+    elif out.split()[-1] != str(count):
+        print("thumbnails, %s: the list had %s rows, not %d" % (label, out.split()[-1], count))
+        looked = None
+    longest = None
+    for line in answer.get("out", "").splitlines():
+        if line.startswith("LONGEST"):
+            longest = float(line.split()[1])
+    return looked, longest
+
+
+def thumbnails_bench(count, photo, native_seconds, work):
+    before = os.environ.get("STUDIO_BEFORE", os.path.join(work, "before", "diascope-studio.exe"))
+    sides = [("this studio", os.path.join(WIN_BUILD, "diascope-studio.exe"))]
+    if os.path.exists(before):
+        sides.insert(0, ("the studio before", before))
+    limit = 3 * (native_seconds or 60) + 60
+    for label, exe in sides:
+        looked, longest = thumbnail_times(exe, "before" if "before" in label else "now", count, photo, limit)
+        text = "%d photos opened under Wine, %s: every thumbnail made and shown %s after the start" % (
+            count, label, "never" if looked is None else "%.2f s" % looked)
+        if looked is not None and native_seconds is not None:
+            text += ", %.2f of the native packer's %.2f s (goal: at most 0.5)" % (looked / native_seconds,
+                                                                                  native_seconds)
+        print(text)
+        print("longest the window took to answer meanwhile, %s: %s (goal: under 50 ms)" % (
+            label, "not measured" if longest is None else "%.0f ms" % longest))
+
+
 def main():
     count = int(sys.argv[1]) if len(sys.argv) > 1 else 100
     work = os.path.join(ROOT, "build", "studio-bench")
@@ -134,15 +207,7 @@ def main():
         print("studio bench: the native packer failed: " + packed.stdout.decode(errors="replace")[:300])
 
     with WineSession("studio-bench", 1280, 800) as s:
-        studio = s.install(os.path.join(WIN_BUILD, "diascope-studio.exe"), "C:\\studio\\diascope-studio.exe")
-        s.install(PLAYER, "C:\\studio\\diascope.exe")
-        probe = s.install(os.path.join(WIN_BUILD, "studio_probe.exe"), "C:\\studio\\studio_probe.exe")
-        for name in names:
-            target = s.host_path("C:\\show\\" + name)
-            os.makedirs(os.path.dirname(target), exist_ok=True)
-            os.link(photo, target)
-        with open(s.host_path("C:\\show\\show.toml"), "w") as f:
-            f.write(show)
+        studio, probe = set_up(s, os.path.join(WIN_BUILD, "diascope-studio.exe"), photo, names, show)
         os.makedirs(s.host_path("C:\\out"), exist_ok=True)
         output = s.host_path("C:\\out\\studio.exe")
         run = s.start(studio, "C:\\show\\show.toml")
@@ -181,6 +246,7 @@ def main():
     print(line)
     print("longest the studio's window took to answer while it built (and until it closed): %s (goal: under 100 ms)"
           % ("not measured" if longest is None else "%.0f ms" % longest))
+    thumbnails_bench(count, photo, native_seconds, work)
     preview_bench(count, work)
 
 

@@ -84,8 +84,15 @@ void PutRow(HWND list, int index, const ListRow& row, bool insert) {
 
 void SetListRows(HWND list, const std::vector<ListRow>& rows) {
   ::SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+  // An icon view that arranges itself would do so at every row put in: once
+  // after them all instead.
+  const LONG_PTR style = ::GetWindowLongPtrW(list, GWL_STYLE);
+  ::SetWindowLongPtrW(list, GWL_STYLE, style & ~LONG_PTR(LVS_AUTOARRANGE));
   ::SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
   for (size_t i = 0; i < rows.size(); ++i) PutRow(list, int(i), rows[i], true);
+  ::SetWindowLongPtrW(list, GWL_STYLE, style);
+  // https://learn.microsoft.com/windows/win32/controls/lvm-arrange
+  if (style & LVS_AUTOARRANGE) ::SendMessageA(list, LVM_ARRANGE, LVA_DEFAULT, 0);
   ::SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   ::InvalidateRect(list, nullptr, TRUE);
 }

@@ -24,7 +24,7 @@ namespace diascope {
 namespace {
 
 // pixels fitted into width x height, shape kept, never enlarged.
-Image Thumbnail(const Image& pixels, int width, int height) {
+Image FittedInto(const Image& pixels, int width, int height) {
   if (pixels.width <= 0 || pixels.height <= 0) return {};
   const double scale =
       std::min({1.0, double(width) / pixels.width, double(height) / pixels.height});
@@ -53,7 +53,7 @@ std::string FileChanged(const std::string& path) {
 
 }  // namespace
 
-PictureLook LookAtPicture(const std::string& path, int thumb_width, int thumb_height) {
+PictureLook LookAtPicture(const std::string& path, const ThumbnailBoxes& boxes) {
   PictureLook look;
   look.path = path;
   // The packer's own first checks, so the window names what a build would.
@@ -81,14 +81,20 @@ PictureLook LookAtPicture(const std::string& path, int thumb_width, int thumb_he
     std::string damage;
     if (IsJpegData(slide)) {
       // The smallest scale still reads every coefficient, so damage shows.
-      const int side = std::max(1, std::min(thumb_width, thumb_height) / 2);
+      // Its shorter side covers the largest thumbnail's, whichever way up.
+      const Size fit = ThumbnailFit(summary.width, summary.height, boxes.largest);
+      const int side = std::max(1, std::min(fit.width, fit.height));
       pixels = DecodeJpeg(slide.data(), slide.size(), DecodeControl{nullptr, side, side}, &damage);
     } else if (IsBmpData(slide)) {
       pixels = DecodeBmp(slide.data(), slide.size()).image;
     } else {
       throw std::runtime_error("not a picture the player shows");
     }
-    look.thumbnail = Thumbnail(pixels, thumb_width, thumb_height);
+    auto largest = std::make_shared<const Image>(ScaleThumbnail(pixels, boxes.largest));
+    look.thumbnail = FittedInto(*largest, boxes.small.width, boxes.small.height);
+    look.shown = ScaleThumbnail(*largest, boxes.shown);
+    look.shown_box = boxes.shown;
+    look.largest = std::move(largest);
     if (!damage.empty() && look.facts.warning.empty()) look.facts.warning = "damaged: " + damage;
   } catch (const Exception& e) {
     look.facts.problem = "not readable: " + PictureProblem(look.facts.format.empty() ? "picture" : look.facts.format,
@@ -99,16 +105,19 @@ PictureLook LookAtPicture(const std::string& path, int thumb_width, int thumb_he
   return look;
 }
 
-PictureLooker::PictureLooker(int thumb_width, int thumb_height, std::function<void(PictureLook)> done)
-    : thumb_width_(thumb_width), thumb_height_(thumb_height), done_(std::move(done)), worker_([this] { Run(); }) {}
+PictureLooker::PictureLooker(ThumbnailBoxes boxes, size_t threads, std::function<void(PictureLook)> looked,
+                             std::function<void(ScaledLook)> scaled)
+    : boxes_(boxes), looked_(std::move(looked)), scaled_(std::move(scaled)) {
+  for (size_t i = 0; i < std::max<size_t>(1, threads); ++i) workers_.emplace_back([this] { Run(); });
+}
 
 PictureLooker::~PictureLooker() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
-  wake_.notify_one();
-  worker_.join();
+  wake_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
 }
 
 void PictureLooker::Queue(const std::string& path) {
@@ -119,19 +128,46 @@ void PictureLooker::Queue(const std::string& path) {
   wake_.notify_one();
 }
 
+void PictureLooker::Scale(int box, std::vector<std::pair<std::string, Largest>> pictures) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (box != boxes_.shown) scalings_.clear();
+    boxes_.shown = box;
+    scalings_.insert(scalings_.end(), std::make_move_iterator(pictures.begin()), std::make_move_iterator(pictures.end()));
+  }
+  wake_.notify_all();
+}
+
 void PictureLooker::Run() {
   // The system's picture codecs are COM objects.
   ComApartment com;
+  // https://learn.microsoft.com/windows/win32/api/processthreadsapi/nf-processthreadsapi-setthreadpriority
+  // Thumbnails wait for the window and the preview, which use the same cores.
+  ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
   for (;;) {
     std::string path;
+    Largest from;
+    ThumbnailBoxes boxes;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty() || !scalings_.empty(); });
       if (stopping_) return;
-      path = std::move(queue_.front());
-      queue_.pop_front();
+      boxes = boxes_;
+      // A size the grid shows now comes before pictures not yet looked at.
+      if (!scalings_.empty()) {
+        path = std::move(scalings_.front().first);
+        from = std::move(scalings_.front().second);
+        scalings_.pop_front();
+      } else {
+        path = std::move(queue_.front());
+        queue_.pop_front();
+      }
     }
-    done_(LookAtPicture(path, thumb_width_, thumb_height_));
+    if (from) {
+      scaled_(ScaledLook{path, boxes.shown, from, ScaleThumbnail(*from, boxes.shown)});
+    } else {
+      looked_(LookAtPicture(path, boxes));
+    }
   }
 }
 

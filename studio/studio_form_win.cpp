@@ -19,6 +19,7 @@
 #include "setup/saver_name.h"
 #include "studio/picture_settings_win.h"
 #include "studio/recent_shows.h"
+#include "studio/slide_preparer.h"
 #include "studio/studio_memory_win.h"
 #include "tools/lib/code_page.h"
 #include "tools/lib/pack_options.h"
@@ -44,8 +45,13 @@ constexpr UINT kBuildProgressMessage = WM_APP + 1;  // wparam done, lparam total
 constexpr UINT kBuildDoneMessage = WM_APP + 2;      // lparam a BuildOutcome*
 constexpr UINT kLookedMessage = WM_APP + 3;         // lparam a PictureLook*
 constexpr UINT kPreviewFrameMessage = WM_APP + 4;   // wparam an Image*, lparam a std::string* error
+constexpr UINT kScaledMessage = WM_APP + 5;         // lparam a ScaledLook*
 
 constexpr UINT_PTR kPreviewTimer = 1;
+// The looks of a large show come many a second: the buttons and Problems
+// follow them at most this often.
+constexpr UINT_PTR kLooksTimer = 2;
+constexpr UINT kLooksDelayMs = 100;
 constexpr UINT kPreviewDelayMs = 400;  // a burst of changes loads the preview once
 constexpr UINT kSelectionDelayMs = 100;  // arrowing down the list shows where it stops
 
@@ -145,6 +151,8 @@ Place PlaceOf(int id, int w, int h) {
     case C::RemoveBtn: return {87, buttons, 75, 25};
     case C::UpBtn: return {166, buttons, 75, 25};
     case C::DownBtn: return {245, buttons, 75, 25};
+    case C::ThumbSizeLabel: return {330, buttons + 6, 30, 13};
+    case C::ThumbSizeTrack: return {362, buttons - 2, x - 8 - 362, 30};
     case C::ProblemsLabel: return {8, problems - 16, x - 16, 13};
     case C::ProblemsPane: return {8, problems, x - 16, kProblemsHeight};
     case C::StatusLabel: return {8, h - 17, w - 16, 13};
@@ -215,6 +223,8 @@ std::vector<ControlSpec> StudioControls() {
       Spec(C::RemoveBtn, K::Button, "RemoveBtn", "&Remove"),
       Spec(C::UpBtn, K::Button, "UpBtn", "Move &up"),
       Spec(C::DownBtn, K::Button, "DownBtn", "Move do&wn"),
+      Spec(C::ThumbSizeLabel, K::Label, "ThumbSizeLabel", "Size:"),
+      Spec(C::ThumbSizeTrack, K::TrackBar, "ThumbSizeTrack", ""),
       Spec(C::StatusLabel, K::Label, "StatusLabel", ""),
       Spec(C::NameLabel, K::Label, "NameLabel", "Saver name:"),
       Spec(C::NameEdit, K::Edit, "NameEdit", ""),
@@ -374,7 +384,7 @@ StudioForm::StudioForm() : Form("Diascope Studio", kDesignWidth, kDesignHeight, 
 
 // Every command with its key; the buttons' commands carry their ids.
 std::vector<MenuSpec> StudioForm::Menus() const {
-  MenuSpec view{"&View", {}};
+  MenuSpec view{"&View", {{DetailsCmd, "&Details\tCtrl+1"}, {ThumbnailsCmd, "&Thumbnails\tCtrl+2"}, {0, ""}}};
   size_t screen = 0;
   for (const Size& size : kScreens) {
     view.entries.push_back({ScreenCmd + int(screen++), "Preview on a screen of " + std::to_string(size.width) +
@@ -449,6 +459,8 @@ void StudioForm::Command(int id) {
     case SortNameCmd: SortPictures(PictureSort::kName); break;
     case SortTakenCmd: SortPictures(PictureSort::kTaken); break;
     case PictureSettingsCmd: SetPictureSettings(); break;
+    case DetailsCmd:
+    case ThumbnailsCmd: ShowView(id == ThumbnailsCmd); break;
     case AboutCmd:
       Ask(Handle(), std::string("Diascope Studio ") + DIASCOPE_VERSION +
                         "\n\nMakes slide-show screen savers from your pictures.", MB_OK | MB_ICONINFORMATION);
@@ -465,6 +477,7 @@ void StudioForm::FormCreate() {
   SetTrackRange(TransTrack, kTransitionRange.low, kTransitionRange.high, 10, 10);
   SetTrackRange(SustainTrack, kSustainRange.low, kSustainRange.high, 10, 10);
   SetTrackRange(QualityTrack, kQualityRange.low, kQualityRange.high, 10, 10);
+  SetTrackRange(ThumbSizeTrack, kLeastThumbnailBox, kLargestThumbnailBox, 16, 32);
   SetListEntries(ScalingCb, kScalingEntries);
   SetListEntries(KeyCombo, kKeyEntries);
   SetListEntries(FitCombo, kFitEntries);
@@ -490,10 +503,22 @@ void StudioForm::FormCreate() {
   thumb_height_ = Scaled(kThumbHeight);
   ResetThumbnails(Control(PictureList), thumb_width_, thumb_height_);
   HWND hwnd = Handle();
-  looker_ = std::make_unique<PictureLooker>(thumb_width_, thumb_height_, [hwnd](PictureLook look) {
-    auto* posted = new PictureLook(std::move(look));
-    if (!::PostMessageA(hwnd, kLookedMessage, 0, reinterpret_cast<LPARAM>(posted))) delete posted;
-  });
+  Recall();
+  grid_ = std::make_unique<ThumbnailGrid>(Control(PictureList), [this](size_t row) { return CellOf(row); });
+  grid_->SetBox(Scaled(view_.box));
+  shelf_.SetBox(Scaled(view_.box));
+  // As many threads as the preview's: the cores but one.
+  const ThumbnailBoxes boxes{{thumb_width_, thumb_height_}, Scaled(kLargestThumbnailBox), shelf_.Box()};
+  looker_ = std::make_unique<PictureLooker>(
+      boxes, size_t(SlidePreparer::DefaultThreads()),
+      [hwnd](PictureLook look) {
+        auto* posted = new PictureLook(std::move(look));
+        if (!::PostMessageA(hwnd, kLookedMessage, 0, reinterpret_cast<LPARAM>(posted))) delete posted;
+      },
+      [hwnd](ScaledLook scaled) {
+        auto* posted = new ScaledLook(std::move(scaled));
+        if (!::PostMessageA(hwnd, kScaledMessage, 0, reinterpret_cast<LPARAM>(posted))) delete posted;
+      });
   preview_ = std::make_unique<PreviewPlayer>([hwnd](Image frame, std::string error) {
     auto* pixels = new Image(std::move(frame));
     auto* text = new std::string(std::move(error));
@@ -521,9 +546,12 @@ void StudioForm::FormCreate() {
       {FCONTROL | FVIRTKEY, 'Z', UndoCmd},
       {FCONTROL | FVIRTKEY, 'Y', RedoCmd},
       {FCONTROL | FSHIFT | FVIRTKEY, 'Z', RedoCmd},
+      {FCONTROL | FVIRTKEY, '1', DetailsCmd},
+      {FCONTROL | FVIRTKEY, '2', ThumbnailsCmd},
   });
   AcceptDroppedFiles(hwnd);
-  Recall();
+  SetTrackPosition(ThumbSizeTrack, view_.box);
+  ShowView(view_.thumbnails);
   ShowRecent();
   ShowPictures(-1);
   ShowSettings();
@@ -575,6 +603,7 @@ bool StudioForm::OpenFile(const std::string& path) {
   UsedShow(document_.Path());
   ResetThumbnails(Control(PictureList), thumb_width_, thumb_height_);
   thumbnails_.clear();
+  shelf_.Clear();
   for (const DocumentPicture& picture : document_.Pictures()) looker_->Queue(picture.path);
   ShowPictures(document_.Pictures().empty() ? -1 : 0);
   ShowSettings();
@@ -709,8 +738,7 @@ void StudioForm::StartDrag() {
 }
 
 void StudioForm::Dragged(POINT screen) {
-  HWND list = Control(PictureList);
-  MarkGap(list, int(GapAt(list, screen)));
+  grid_->MarkGap(int(grid_->GapAt(screen)));
 }
 
 void StudioForm::EndDrag(bool drop) {
@@ -718,13 +746,13 @@ void StudioForm::EndDrag(bool drop) {
   dragging_ = false;  // first: letting the mouse go comes back as a lost capture
   ::ReleaseCapture();
   HWND list = Control(PictureList);
-  MarkGap(list, -1);
+  grid_->MarkGap(-1);
   if (!drop) return;
   POINT screen{};
   ::GetCursorPos(&screen);
   std::vector<size_t> rows = SelectedRows(list);
   ShowContent before = document_.Content();
-  if (!document_.MoveTo(rows, GapAt(list, screen))) return;
+  if (!document_.MoveTo(rows, grid_->GapAt(screen))) return;
   PicturesEdited(std::move(before), rows);
 }
 
@@ -808,13 +836,69 @@ void StudioForm::PictureLooked(std::unique_ptr<PictureLook> look) {
   if (!look->thumbnail.pixels.empty() && !thumbnails_.count(look->path)) {
     thumbnails_[look->path] = AddThumbnail(Control(PictureList), look->thumbnail);
   }
+  if (look->largest) {
+    shelf_.PutLargest(look->path, look->largest);
+    // Made for a size the slider has left meanwhile: made again from the largest.
+    if (!shelf_.PutShown(look->path, look->shown_box, look->largest, std::move(look->shown)) &&
+        !shelf_.Shown(look->path)) {
+      looker_->Scale(shelf_.Box(), {{look->path, look->largest}});
+    }
+  }
   // Only the rows of this picture: a hundred looks must not redraw the list
   // a hundred times.
   for (size_t i = 0; i < pictures.size(); ++i) {
-    if (pictures[i].path == look->path) SetListRow(Control(PictureList), int(i), RowOf(pictures[i]));
+    if (pictures[i].path == look->path) {
+      SetListRow(Control(PictureList), int(i), RowOf(pictures[i]));
+      grid_->RedrawRow(i);
+    }
   }
-  UpdateButtons();
-  UpdateProblems();
+  if (!looks_pending_) StartTimer(kLooksTimer, kLooksDelayMs);
+  looks_pending_ = true;
+}
+
+void StudioForm::ShowView(bool thumbnails) {
+  view_.thumbnails = thumbnails;
+  grid_->Show(thumbnails);
+  ::EnableWindow(Control(ThumbSizeTrack), thumbnails);
+  UpdateButtons();  // the View menu's check
+}
+
+void StudioForm::ThumbnailBoxMoved() {
+  const int box = TrackPosition(ThumbSizeTrack);
+  if (box == view_.box) return;
+  view_.box = box;
+  // Drawn at once from the largest thumbnails, scaled by the system; each
+  // one's own copy comes from the workers.
+  looker_->Scale(Scaled(box), shelf_.SetBox(Scaled(box)));
+  grid_->SetBox(Scaled(box));
+}
+
+void StudioForm::ThumbnailScaled(std::unique_ptr<ScaledLook> scaled) {
+  if (!shelf_.PutShown(scaled->path, scaled->box, scaled->from, std::move(scaled->shown))) return;
+  const std::vector<DocumentPicture>& pictures = document_.Pictures();
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    if (pictures[i].path == scaled->path) grid_->RedrawRow(i);
+  }
+}
+
+GridCell StudioForm::CellOf(size_t row) const {
+  GridCell cell;
+  const std::vector<DocumentPicture>& pictures = document_.Pictures();
+  if (row >= pictures.size() || !pictures[row].facts) return cell;
+  const PictureFacts& facts = *pictures[row].facts;
+  const std::string& path = pictures[row].path;
+  if (!facts.problem.empty()) {
+    cell.kind = GridCell::Kind::Sign;
+    // "missing", "not a picture", "not readable: ..." in a few words.
+    cell.sign = facts.problem.substr(0, facts.problem.find(':'));
+    return cell;
+  }
+  cell.pixels = shelf_.Shown(path);
+  cell.larger = shelf_.LargestOf(path);
+  if (cell.larger) cell.larger_fit = ThumbnailFit(cell.larger->width, cell.larger->height, shelf_.Box());
+  if (cell.pixels || cell.larger) cell.kind = GridCell::Kind::Picture;
+  cell.warned = !facts.warning.empty();
+  return cell;
 }
 
 ListRow StudioForm::RowOf(const DocumentPicture& picture) const {
@@ -877,6 +961,8 @@ void StudioForm::UpdateButtons() {
                                                           [](const DocumentPicture& p) { return p.facts.has_value(); }));
   const int screen = ListIndex(ScreenCb);
   for (size_t i = 0; i < std::size(kScreens); ++i) menu.SetChecked(ScreenCmd + int(i), int(i) == screen);
+  menu.SetChecked(DetailsCmd, !view_.thumbnails);
+  menu.SetChecked(ThumbnailsCmd, view_.thumbnails);
 }
 
 void StudioForm::BrowseTitle() {
@@ -1242,6 +1328,10 @@ void StudioForm::PreviewFrame(std::unique_ptr<Image> frame, std::unique_ptr<std:
     SetText(PlayBtn, "&Play");
   }
   SetPanePixels(Control(PreviewPane), *frame);
+  // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-updatewindow
+  // Painted now: a large show's looks at its pictures come in bursts, and a
+  // window paints only once its queue is empty.
+  ::UpdateWindow(Control(PreviewPane));
 }
 
 // ---- Layout and memory ----
@@ -1299,6 +1389,7 @@ void StudioForm::Remember() {
   memory.window = WindowBounds{r.left, r.top, r.right - r.left, r.bottom - r.top,
                                placement.showCmd == SW_SHOWMAXIMIZED};
   memory.folder = last_folder_;
+  memory.view = view_;
   SaveStudioMemory(memory);
 }
 
@@ -1306,6 +1397,7 @@ void StudioForm::Recall() {
   const StudioMemory memory = LoadStudioMemory();
   last_folder_ = memory.folder;
   recent_ = memory.recent;
+  view_ = memory.view;
   if (!memory.window) return;
   const SIZE least = OuterSize();
   const WindowBounds& b = *memory.window;
@@ -1369,6 +1461,13 @@ void StudioForm::Change(int id) {
 }
 
 bool StudioForm::Timer(UINT_PTR id) {
+  if (id == kLooksTimer) {
+    KillTimer(kLooksTimer);
+    looks_pending_ = false;
+    UpdateButtons();
+    UpdateProblems();
+    return true;
+  }
   if (id != kPreviewTimer) return false;
   LoadPreview();
   return true;
@@ -1387,7 +1486,7 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
       return true;
     // https://learn.microsoft.com/windows/win32/shell/wm-dropfiles
     case WM_DROPFILES: {
-      const size_t at = RowAt(Control(PictureList), DropPoint(Handle(), wparam));
+      const size_t at = grid_->DropRow(DropPoint(Handle(), wparam));
       AddPaths(DroppedPaths(wparam), at);
       result = 0;
       return true;
@@ -1411,7 +1510,9 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
       return false;
     // https://learn.microsoft.com/windows/win32/controls/wm-hscroll--trackbar-
     case WM_HSCROLL:
-      if (!showing_) {
+      if (reinterpret_cast<HWND>(lparam) == Control(ThumbSizeTrack)) {
+        ThumbnailBoxMoved();
+      } else if (!showing_) {
         ShowTimes();
         // A drag, or an arrow key held down, is one step; it ends with the
         // mouse button or the key let go.
@@ -1460,9 +1561,17 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lparam);
       if (header->idFrom != UINT_PTR(PictureList)) return false;
+      if (header->code == NM_CUSTOMDRAW) {
+        result = grid_->CustomDraw(*reinterpret_cast<const NMLVCUSTOMDRAW*>(lparam));
+        return true;
+      }
       if (header->code == LVN_ITEMCHANGED) {
-        UpdateButtons();
-        SelectionChanged(*reinterpret_cast<const NMLISTVIEW*>(lparam));
+        // A row's texts and thumbnail change too, a hundred at a time.
+        const auto& change = *reinterpret_cast<const NMLISTVIEW*>(lparam);
+        if ((change.uChanged & LVIF_STATE) && ((change.uNewState ^ change.uOldState) & LVIS_SELECTED)) {
+          UpdateButtons();
+        }
+        SelectionChanged(change);
       }
       // https://learn.microsoft.com/windows/win32/controls/lvn-begindrag
       if (header->code == LVN_BEGINDRAG) StartDrag();
@@ -1487,6 +1596,10 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
       return true;
     case kLookedMessage:
       PictureLooked(std::unique_ptr<PictureLook>(reinterpret_cast<PictureLook*>(lparam)));
+      result = 0;
+      return true;
+    case kScaledMessage:
+      ThumbnailScaled(std::unique_ptr<ScaledLook>(reinterpret_cast<ScaledLook*>(lparam)));
       result = 0;
       return true;
     case kPreviewFrameMessage:

@@ -15,12 +15,15 @@
 
 #include "platform/list_view_win.h"
 #include "platform/menu_bar_win.h"
+#include "platform/thumbnail_grid_win.h"
 #include "studio/build_job.h"
 #include "studio/picture_look_win.h"
+#include "studio/picture_view.h"
 #include "studio/preview_player_win.h"
 #include "studio/show_document.h"
 #include "studio/show_history.h"
 #include "studio/show_problems.h"
+#include "studio/thumbnail_shelf.h"
 
 namespace diascope {
 
@@ -94,6 +97,8 @@ class StudioForm : public Form {
     ClockMonitorsLabel,
     ClockMonitorsCb,
     PairsCheck,
+    ThumbSizeLabel,
+    ThumbSizeTrack,
   };
   // Commands of the menu (and keys) alone; the others are their buttons' ids.
   enum CommandId : int {
@@ -108,6 +113,8 @@ class StudioForm : public Form {
     PreviousCmd,  // the preview's previous slide
     ScreenCmd = 910,  // one for each screen size of the preview, in its list's order
     RecentCmd = 930,  // one for each recent show, newest first
+    DetailsCmd = 940,  // the pictures as the detail list
+    ThumbnailsCmd,     // the pictures as a grid of thumbnails
   };
 
   StudioForm();
@@ -163,6 +170,12 @@ class StudioForm : public Form {
   // The chosen pictures' own fit, format and quality, set together; one undo step.
   void SetPictureSettings();
   void PictureLooked(std::unique_ptr<PictureLook> look);
+  // The grid: shown or not, its thumbnails' size from the slider, a copy
+  // made at that size, and what a row's cell shows.
+  void ShowView(bool thumbnails);
+  void ThumbnailBoxMoved();
+  void ThumbnailScaled(std::unique_ptr<ScaledLook> scaled);
+  GridCell CellOf(size_t row) const;
   void ShowPictures(int select);
   ListRow RowOf(const DocumentPicture& picture) const;
   void UpdateButtons();
@@ -229,6 +242,10 @@ class StudioForm : public Form {
 
   std::unique_ptr<PictureLooker> looker_;
   std::map<std::string, int> thumbnails_;  // path -> index in the list's images
+  std::unique_ptr<ThumbnailGrid> grid_;
+  bool looks_pending_ = false;  // looks came that the buttons and Problems have not followed
+  ThumbnailShelf shelf_;
+  PictureView view_;
   bool dragging_ = false;
   int thumb_width_ = 0, thumb_height_ = 0;
 

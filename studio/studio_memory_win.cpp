@@ -17,6 +17,7 @@ constexpr char kKey[] = "Software\\Diascope\\Studio";
 constexpr char kWindowValue[] = "Window";
 constexpr char kFolderValue[] = "Folder";
 constexpr char kRecentValue[] = "Recent";
+constexpr char kViewValue[] = "Pictures";
 constexpr int32_t kLargestSide = 32768;
 constexpr uint32_t kLongestFolder = 32768;
 
@@ -52,6 +53,11 @@ StudioMemory LoadStudioMemory() {
     const std::string stored(reinterpret_cast<const char*>(recent.data()), listed.size);
     if (IsUtf8(stored) && stored.find('\0') == std::string::npos) memory.recent = ParseRecentShows(stored);
   }
+  char view[32] = {};
+  const RegistryRead shown = registry.ReadValue(kKey, kViewValue, reinterpret_cast<uint8_t*>(view), sizeof view);
+  if (shown.succeeded && shown.type == kRegBinary && shown.size <= sizeof view) {
+    memory.view = ParsePictureView(std::string(view, shown.size));
+  }
   return memory;
 }
 
@@ -64,6 +70,8 @@ void SaveStudioMemory(const StudioMemory& memory) {
   }
   registry.WriteBinary(kKey, kFolderValue, reinterpret_cast<const uint8_t*>(memory.folder.data()),
                        uint32_t(memory.folder.size()));
+  const std::string view = StorePictureView(memory.view);
+  registry.WriteBinary(kKey, kViewValue, reinterpret_cast<const uint8_t*>(view.data()), uint32_t(view.size()));
 }
 
 void SaveRecentShows(const std::vector<std::string>& recent) {

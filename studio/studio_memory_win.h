@@ -2,11 +2,13 @@
 // What the studio remembers between runs, under
 // HKEY_CURRENT_USER\Software\Diascope\Studio: the window's place and size and
 // the folder last used for pictures, shows and savers, and the shows last
-// opened or saved.
+// opened or saved, and how the pictures are shown.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "studio/picture_view.h"
 
 namespace diascope {
 
@@ -19,6 +21,7 @@ struct StudioMemory {
   std::optional<WindowBounds> window;  // none until the window was closed once
   std::string folder;                  // UTF-8; empty: the dialogs' own default
   std::vector<std::string> recent;     // UTF-8 paths, newest first (recent_shows.h)
+  PictureView view;
 };
 
 // Defaults first, then each stored value that is whole and of a sane size.

@@ -27,6 +27,11 @@
 //   studio_probe responsive SECONDS   asks the window a message (WM_NULL) every
 //     10 ms for that long (or until it closes) and prints LONGEST ms, the
 //     longest it took to answer
+//   studio_probe looked SECONDS [PROGRAM ARGUMENT...]   starts the program
+//     when given; once the window is up (WINDOW ms) reads the picture list's
+//     Warning column every 20 ms and prints LOOKED ms and the rows once it
+//     has rows and none reads "looking...", or TIMEOUT; ms from the probe's
+//     start
 #include <windows.h>
 #include <commctrl.h>
 
@@ -86,32 +91,57 @@ BOOL CALLBACK DescribeControl(HWND control, LPARAM form) {
   return TRUE;
 }
 
-// Each cell of the picture list. A list view's messages carry pointers that
-// only its own process can follow, so the item and its text live there.
+// The picture list's cells, read in the studio's process: a list view's
+// messages carry pointers that only its own process can follow, so the item
+// and its text live there.
+class ListCells {
+ public:
+  explicit ListCells(HWND list) : list_(list) {
+    DWORD process_id = 0;
+    ::GetWindowThreadProcessId(list, &process_id);
+    process_ = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id);
+    const SIZE_T size = sizeof(LVITEMW) + kLongestText * sizeof(wchar_t);
+    if (process_) remote_ = static_cast<char*>(::VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+  }
+  ~ListCells() {
+    if (remote_) ::VirtualFreeEx(process_, remote_, 0, MEM_RELEASE);
+    if (process_) ::CloseHandle(process_);
+  }
+  ListCells(const ListCells&) = delete;
+  ListCells& operator=(const ListCells&) = delete;
+
+  int Rows() const { return remote_ ? int(::SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0)) : 0; }
+  // False when it could not be read.
+  bool Read(int row, int column, std::wstring& text) const {
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.cchTextMax = kLongestText;
+    item.pszText = reinterpret_cast<wchar_t*>(remote_ + sizeof(LVITEMW));
+    wchar_t read[kLongestText] = {};
+    if (!::WriteProcessMemory(process_, remote_, &item, sizeof item, nullptr) ||
+        ::SendMessageW(list_, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(remote_)) < 0 ||
+        !::ReadProcessMemory(process_, remote_ + sizeof(LVITEMW), read, sizeof read - sizeof(wchar_t), nullptr)) {
+      return false;
+    }
+    text = read;
+    return true;
+  }
+
+ private:
+  HWND list_;
+  HANDLE process_ = nullptr;
+  char* remote_ = nullptr;
+};
+
 void DescribeCells(HWND list) {
-  DWORD process_id = 0;
-  ::GetWindowThreadProcessId(list, &process_id);
-  HANDLE process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, process_id);
-  if (!process) return;
-  const SIZE_T size = sizeof(LVITEMW) + kLongestText * sizeof(wchar_t);
-  auto* remote = static_cast<char*>(::VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
-  const int rows = remote ? int(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+  const ListCells cells(list);
+  const int rows = cells.Rows();
+  std::wstring text;
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < kListColumns; ++column) {
-      LVITEMW item{};
-      item.iSubItem = column;
-      item.cchTextMax = kLongestText;
-      item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(LVITEMW));
-      wchar_t text[kLongestText] = {};
-      if (::WriteProcessMemory(process, remote, &item, sizeof item, nullptr) &&
-          ::SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(remote)) >= 0 &&
-          ::ReadProcessMemory(process, remote + sizeof(LVITEMW), text, sizeof text - sizeof(wchar_t), nullptr)) {
-        Say("CELL %d %d|%s\n", row, column, diascope::Utf8FromWide(text).c_str());
-      }
+      if (cells.Read(row, column, text)) Say("CELL %d %d|%s\n", row, column, diascope::Utf8FromWide(text).c_str());
     }
   }
-  if (remote) ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  ::CloseHandle(process);
 }
 
 BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
@@ -131,6 +161,51 @@ HWND WaitFor(WNDENUMPROC find) {
     if (!window) ::Sleep(100);
   }
   return window;
+}
+
+// The Warning column says "looking..." until the picture's look, thumbnails
+// and all, has reached the window.
+int Looked(double seconds, const wchar_t* command) {
+  LARGE_INTEGER frequency{}, start{}, now{};
+  ::QueryPerformanceFrequency(&frequency);
+  ::QueryPerformanceCounter(&start);
+  if (command) {
+    std::wstring line = command;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+      Say("NOT STARTED\n");
+      return 1;
+    }
+    ::CloseHandle(started.hThread);
+    ::CloseHandle(started.hProcess);
+  }
+  HWND form = WaitFor(&FindStudio);
+  if (!form) {
+    Say("NO WINDOW\n");
+    return 1;
+  }
+  ::QueryPerformanceCounter(&now);
+  Say("WINDOW %.0f\n", 1000.0 * double(now.QuadPart - start.QuadPart) / double(frequency.QuadPart));
+  const ListCells cells(::GetDlgItem(form, kPictureList));
+  for (;;) {
+    const int rows = cells.Rows();
+    bool looked = rows > 0;
+    std::wstring text;
+    for (int row = 0; row < rows && looked; ++row) looked = cells.Read(row, 3, text) && text != L"looking...";
+    ::QueryPerformanceCounter(&now);
+    const double ms = 1000.0 * double(now.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+    if (looked) {
+      Say("LOOKED %.0f %d\n", ms, rows);
+      return 0;
+    }
+    if (ms > seconds * 1000 || !::IsWindow(form)) {
+      Say("TIMEOUT\n");
+      return 1;
+    }
+    ::Sleep(20);
+  }
 }
 
 int Press(int id) {
@@ -278,6 +353,17 @@ int main(int argc, char** argv) {
     return ClickUntil(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
   }
   if (argc == 3 && std::strcmp(argv[1], "responsive") == 0) return Responsive(std::atof(argv[2]));
+  if (argc >= 3 && std::strcmp(argv[1], "looked") == 0) {
+    // The rest of the command line, as typed, is the program to start.
+    const wchar_t* line = ::GetCommandLineW();
+    for (int skipped = 0; skipped < 3 && *line; ++skipped) {
+      for (bool quoted = false; *line && (quoted || *line != L' '); ++line) {
+        if (*line == L'"') quoted = !quoted;
+      }
+      while (*line == L' ') ++line;
+    }
+    return Looked(std::atof(argv[2]), argc > 3 ? line : nullptr);
+  }
   if (argc == 2 && std::strcmp(argv[1], "repaint") == 0) {
     HWND form = WaitFor(&FindStudio);
     if (!form || !::RedrawWindow(form, nullptr, nullptr,

@@ -21,8 +21,10 @@ the pictures sort by name and by date taken and take their own settings
 together, each one undo step, shuffle, portrait pairs, captions by date and a
 clock chosen in the window and a picture's caption typed in its settings
 reach the saved file (classic motion taking the clock away, one undo
-bringing it back), and the first Add opens in the Pictures folder while Save
-offers the saver's name."""
+bringing it back), the first Add opens in the Pictures folder while Save
+offers the saver's name, and the pictures shown as a grid of thumbnails are
+each picture's own colours (a missing one a sign), grow with the size slider
+and are chosen, removed and brought back as in the list."""
 import importlib.util
 import os
 import re
@@ -46,7 +48,7 @@ _IDS = ("NewBtn OpenBtn SaveBtn SaveAsBtn BuildBtn TryBtn FolderBtn StatusLabel 
         "FitCombo QualityLabel QualityTrack QualityValue PreviewPane PlayBtn NextBtn ScreenCb HelpBtn ProblemsLabel "
         "ProblemsPane PlacementLabel PlacementCb MonitorsLabel MonitorsCb MotionLabel MotionCb RandomOrderLabel "
         "RandomOrderCb CaptionLabel CaptionCb CornerLabel CornerCb ClockLabel ClockCb ClockMonitorsLabel "
-        "ClockMonitorsCb PairsCheck").split()
+        "ClockMonitorsCb PairsCheck ThumbSizeLabel ThumbSizeTrack").split()
 ID = {name: 100 + i for i, name in enumerate(_IDS)}
 
 COLOURS = {"red": (255, 0, 0), "lime": (0, 255, 0), "blue": (0, 0, 255)}
@@ -176,6 +178,20 @@ class Studio:
                         seen.append([name, y, 0])
                     seen[-1][2] += 1
         return [(name, start + count // 2 - self.origin[1]) for name, start, count in seen if count >= 8]
+
+    def grid_cells(self):
+        """The grid's thumbnails of the pictures' own colours: colour name ->
+        (left, top, right, bottom) in client pixels."""
+        screen, left, top, width, height = self.control_pixels("PictureList")
+        found = {}
+        for y in range(top, top + height, 2):
+            for x in range(left, left + width, 2):
+                for name, colour in COLOURS.items():
+                    if near(screen[x, y], colour, 20):
+                        l, t, r, b = found.get(name, (x, y, x, y))
+                        found[name] = (min(l, x), min(t, y), max(r, x), max(b, y))
+        ox, oy = self.origin
+        return {name: (l - ox, t - oy, r - ox, b - oy) for name, (l, t, r, b) in found.items()}
 
     def picture_names(self):
         """The picture list's first column, top to bottom, read from inside the studio."""
@@ -848,6 +864,48 @@ class StudioTest(unittest.TestCase):
         drag(rows["blue"], rows["red"] - 4, "Escape")
         time.sleep(0.5)
         self.assertEqual(studio.picture_names(), shown)
+
+    def test_the_thumbnails_grid_shows_each_picture_grows_with_the_slider_and_removes_what_is_chosen(self):
+        shown = ["red.jpg", "lime.bmp", "gone.jpg", "blue.jpg"]
+        studio = Studio(self.session, self.write_show("grid.toml", show_text(shown)))
+        studio.wait(lambda w: w.rows == 4)
+        self.session.key("ctrl+2")
+        cells = wait_until(lambda: len(studio.grid_cells()) == 3 and studio.grid_cells(), 30)
+        self.assertTrue(cells, studio.grid_cells())
+        # In show order, left to right and row by row, each fitted into the box.
+        self.assertEqual(sorted(cells, key=lambda name: (cells[name][1] // 150, cells[name][0])),
+                         ["red", "lime", "blue"])
+        width = cells["red"][2] - cells["red"][0]
+        self.assertAlmostEqual(width, 128, delta=4)
+        # The missing picture's cell carries the sign, not a blank.
+        screen, left, top, w, h = studio.control_pixels("PictureList")
+        self.assertTrue(any(near(screen[x, y], (192, 0, 0), 20) for y in range(top, top + h, 2)
+                            for x in range(left, left + w, 2)))
+        # The slider's end: the largest thumbnails, scaled from what was read.
+        studio.describe()
+        studio.click("ThumbSizeTrack")
+        self.session.key("End")
+        larger = wait_until(lambda: studio.grid_cells().get("red", (0, 0, 0, 0)), 10)
+        self.assertAlmostEqual(larger[2] - larger[0], 256, delta=4)
+        self.session.key("Home")
+        cells = wait_until(lambda: len(studio.grid_cells()) == 3 and studio.grid_cells(), 10)
+        self.assertAlmostEqual(cells["red"][2] - cells["red"][0], 64, delta=4)
+        # The first and the last chosen with Ctrl, one Remove, and Ctrl+Z.
+        middle = {name: ((l + r) // 2, (t + b) // 2) for name, (l, t, r, b) in cells.items()}
+        studio.click_at(*middle["red"])
+        ox, oy = studio.origin
+        self.session.xdotool("mousemove", str(ox + middle["blue"][0]), str(oy + middle["blue"][1]),
+                             "keydown", "ctrl", "click", "1", "keyup", "ctrl")
+        time.sleep(0.3)
+        studio.click("RemoveBtn")
+        self.assertEqual(wait_until(lambda: set(studio.grid_cells()) == {"lime"} and ["lime"], 10) or
+                         studio.grid_cells(), ["lime"])
+        self.assertEqual(studio.picture_names(), ["lime.bmp", "gone.jpg"])
+        self.session.key("ctrl+z")
+        self.assertEqual(wait_until(lambda: studio.picture_names() == shown and shown, 10) or studio.picture_names(),
+                         shown)
+        self.assertEqual(wait_until(lambda: len(studio.grid_cells()) == 3 and sorted(studio.grid_cells()), 10),
+                         ["blue", "lime", "red"])
 
     def test_the_window_and_the_file_carry_the_studios_own_icon(self):
         code, out = self.session.run(PROBE, "icon-sizes", self.session.studio)
