@@ -37,5 +37,9 @@ bool StartProgram(const std::string& path, const std::string& argument);
 bool OpenFolder(const std::string& folder);
 // Opens a document (a page, a picture) in the program the system has for its kind.
 bool OpenDocument(const std::string& path);
+// Opens the page at `path` at its element of id `fragment`, in the program
+// that opens .html files; false when the page or that program is missing or
+// did not start.
+bool OpenPageAt(const std::string& path, const std::string& fragment);
 
 }  // namespace diascope

@@ -52,6 +52,8 @@ constexpr UINT kSelectionDelayMs = 100;  // arrowing down the list shows where i
 constexpr size_t kMostSlides = 100;
 
 constexpr int kStudioIcon = 1;  // studio.rc
+// The id the release gives the manual's "Diascope Studio" heading.
+constexpr char kManualSection[] = "diascope-studio";
 
 constexpr char kScalingEntries[] = "1:1, Centered\n1:1, Random Position\nScale to Fit\nStretch to Fit";
 constexpr char kKeyEntries[] = "None\nF1\nF2\nF3\nF4\nF5\nF6\nF7\nF8\nF9\nF10\nF11\nF12";
@@ -1183,9 +1185,12 @@ void StudioForm::OpenBuiltFolder() {
   if (!OpenFolder(FolderOf(built_path_))) ShowError(Handle(), "The folder could not be opened.");
 }
 
-// The README as a page, which the packages install beside the studio.
+// The README as a page, which the packages install beside the studio, at
+// the studio's own section (its heading's id); the whole page when no
+// browser takes an address.
 void StudioForm::OpenManual() {
   const std::string manual = FolderOf(ModuleFileNameUtf8()) + "\\README.html";
+  if (OpenPageAt(manual, kManualSection)) return;
   if (!OpenDocument(manual)) ShowError(Handle(), "The manual could not be opened:\n" + manual);
 }
 

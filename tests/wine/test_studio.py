@@ -10,7 +10,7 @@ pane holds the canvas's frame and grows with the window, shows the chosen
 picture, stays put while the web address is typed and stops on a whole
 slide, a maximised window paints every control, the name box judges a name as
 the installer does, closing with changes asks first, the keyboard reaches the
-controls in order, pictures chosen together are removed at once and come
+controls in order, Help opens the manual at the studio's section, pictures chosen together are removed at once and come
 back in their places with Ctrl+Z, typing in a box is one undo step, the
 window and the file carry the studio's own icon, names and texts beyond the system's code page travel
 whole from the command line, the Add dialog and the show file to the saved
@@ -33,6 +33,7 @@ import unittest
 
 from harness import PACKER, PLAYER, WIN_BUILD, WineSession, wait_until
 from payload_files import fixture_path, make_picture
+from web_fixtures import RecordingBrowser
 
 STUDIO = os.path.join(WIN_BUILD, "diascope-studio.exe")
 PROBE = os.path.join(WIN_BUILD, "studio_probe.exe")
@@ -904,6 +905,21 @@ class StudioTest(unittest.TestCase):
         self.assertEqual(code, 0, out)
         boxes = studio.run.wait_for_message_box()
         self.assertTrue(boxes[-1].startswith("Diascope Studio %s\n" % version), boxes)
+
+    def test_help_opens_the_manual_at_the_studios_section(self):
+        # The release puts the page beside the studio; a fresh prefix knows no .html.
+        with open(self.session.host_path("C:\\studio\\README.html"), "w") as f:
+            f.write('<h2 id="diascope-studio">Diascope Studio</h2>\n')
+        self.addCleanup(os.remove, self.session.host_path("C:\\studio\\README.html"))
+        self.session.reg_add("HKCR\\.html", "", "REG_SZ", "htmlfile")
+        browser = RecordingBrowser(self.session)
+        studio = Studio(self.session, self.show)
+        studio.wait(lambda w: w.rows == 3)
+        self.session.key("F1")
+        # Wine's bridge to the browser leaves an address with a place in it
+        # as a Windows path: the slashes are made one kind.
+        pages = [a.replace("\\", "/").lower() for a in browser.wait_for_addresses()]
+        self.assertTrue(pages and pages[0].endswith("/studio/readme.html#diascope-studio"), pages)
 
     def test_the_studio_carries_the_players_manifest(self):
         # Per-monitor DPI aware and never elevated, by the same rules.
