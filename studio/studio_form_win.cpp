@@ -11,12 +11,14 @@
 #include "platform/dpi_scale.h"
 #include "platform/image_control_win.h"
 #include "platform/known_folder_win.h"
+#include "platform/list_scroll_win.h"
 #include "platform/list_view_win.h"
 #include "platform/module_path.h"
 #include "platform/shell_win.h"
 #include "platform/wide_text_win.h"
 #include "settings/effect_choices.h"
 #include "setup/saver_name.h"
+#include "studio/drag_scroll.h"
 #include "studio/picture_settings_win.h"
 #include "studio/recent_shows.h"
 #include "studio/studio_memory_win.h"
@@ -46,6 +48,7 @@ constexpr UINT kLookedMessage = WM_APP + 3;         // lparam a PictureLook*
 constexpr UINT kPreviewFrameMessage = WM_APP + 4;   // wparam an Image*, lparam a std::string* error
 
 constexpr UINT_PTR kPreviewTimer = 1;
+constexpr UINT_PTR kDragScrollTimer = 2;  // a drag held at the list's edge
 constexpr UINT kPreviewDelayMs = 400;  // a burst of changes loads the preview once
 constexpr UINT kSelectionDelayMs = 100;  // arrowing down the list shows where it stops
 
@@ -107,6 +110,12 @@ constexpr int kPreviewTop = kOptionsTop + kOptionRows * kOptionRow + 2;
 // down to this.
 constexpr int kLeastPreviewHeight = 100;
 constexpr int kLeastHeight = kPreviewTop + kLeastPreviewHeight + 50;
+// The rows a drag with the pointer there scrolls the list by at a tick.
+int32_t DragRowsNow(HWND list, POINT screen) {
+  const RECT rows = ListRowsArea(list);
+  return DragScrollRows(screen.y, rows.top, rows.bottom, ListRowHeight(list));
+}
+
 constexpr int kLabelWidth = 100;     // "Transition effect:" and a gap before its box
 constexpr int kListWidth = 150;      // every drop-down list of the settings
 
@@ -712,12 +721,32 @@ void StudioForm::StartDrag() {
 
 void StudioForm::Dragged(POINT screen) {
   HWND list = Control(PictureList);
-  MarkGap(list, int(GapAt(list, screen)));
+  MarkGap(list, int(GapAt(list, IntoListRows(list, screen))));
+  if (!drag_scrolling_ && DragRowsNow(list, screen) != 0) {
+    drag_scrolling_ = true;
+    StartTimer(kDragScrollTimer, kDragScrollPeriodMs);
+  }
+}
+
+void StudioForm::DragScroll() {
+  POINT screen{};
+  ::GetCursorPos(&screen);
+  HWND list = Control(PictureList);
+  const int32_t rows = dragging_ ? DragRowsNow(list, screen) : 0;
+  if (rows == 0) {
+    drag_scrolling_ = false;
+    KillTimer(kDragScrollTimer);
+    return;
+  }
+  ScrollListRows(list, rows);
+  MarkGap(list, int(GapAt(list, IntoListRows(list, screen))));
 }
 
 void StudioForm::EndDrag(bool drop) {
   if (!dragging_) return;
   dragging_ = false;  // first: letting the mouse go comes back as a lost capture
+  drag_scrolling_ = false;
+  KillTimer(kDragScrollTimer);
   ::ReleaseCapture();
   HWND list = Control(PictureList);
   MarkGap(list, -1);
@@ -726,7 +755,7 @@ void StudioForm::EndDrag(bool drop) {
   ::GetCursorPos(&screen);
   std::vector<size_t> rows = SelectedRows(list);
   ShowContent before = document_.Content();
-  if (!document_.MoveTo(rows, GapAt(list, screen))) return;
+  if (!document_.MoveTo(rows, GapAt(list, IntoListRows(list, screen)))) return;
   PicturesEdited(std::move(before), rows);
 }
 
@@ -1374,6 +1403,10 @@ void StudioForm::Change(int id) {
 }
 
 bool StudioForm::Timer(UINT_PTR id) {
+  if (id == kDragScrollTimer) {
+    DragScroll();
+    return true;
+  }
   if (id != kPreviewTimer) return false;
   LoadPreview();
   return true;

@@ -154,6 +154,9 @@ class StudioForm : public Form {
   // window, the gap under it marked, and the drop is one undo step.
   void StartDrag();
   void Dragged(POINT screen);
+  // Held at or beyond the list's top or bottom edge, the drag scrolls the
+  // list at each tick of a timer.
+  void DragScroll();
   void EndDrag(bool drop);
   // After an edit of the pictures: one undo step, the list shown again with
   // `chosen` its chosen rows.
@@ -230,6 +233,7 @@ class StudioForm : public Form {
   std::unique_ptr<PictureLooker> looker_;
   std::map<std::string, int> thumbnails_;  // path -> index in the list's images
   bool dragging_ = false;
+  bool drag_scrolling_ = false;
   int thumb_width_ = 0, thumb_height_ = 0;
 
   std::thread build_thread_;

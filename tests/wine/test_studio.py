@@ -11,7 +11,8 @@ picture, stays put while the web address is typed and stops on a whole
 slide, a maximised window paints every control, the name box judges a name as
 the installer does, closing with changes asks first, the keyboard reaches the
 controls in order, Help opens the manual at the studio's section, pictures chosen together are removed at once and come
-back in their places with Ctrl+Z, typing in a box is one undo step, the
+back in their places with Ctrl+Z, a picture dragged past the list's bottom edge scrolls it and goes to
+its end, typing in a box is one undo step, the
 window and the file carry the studio's own icon, names and texts beyond the system's code page travel
 whole from the command line, the Add dialog and the show file to the saved
 file and the built saver, the menus reach the commands (a greyed Try it
@@ -849,6 +850,38 @@ class StudioTest(unittest.TestCase):
         drag(rows["blue"], rows["red"] - 4, "Escape")
         time.sleep(0.5)
         self.assertEqual(studio.picture_names(), shown)
+
+    def test_a_picture_held_past_the_lists_bottom_edge_scrolls_the_list_and_goes_to_its_end(self):
+        # Red first, then rows of lime and blue by turns, so that each row's
+        # thumbnail is a run of its own; more than the list shows.
+        names = ["red.jpg"]
+        for i in range(24):
+            colour, kind = ("lime", "bmp") if i % 2 == 0 else ("blue", "jpg")
+            names.append("%s%02d.%s" % (colour, i, kind))
+            target = self.session.host_path("C:\\show\\" + names[-1])
+            if not os.path.exists(target):
+                os.link(self.session.host_path("C:\\show\\%s.%s" % (colour, kind)), target)
+        studio = Studio(self.session, self.write_show("long.toml", show_text(names)))
+        shown = wait_until(lambda: len(studio.thumbnail_rows()) > 3 and studio.thumbnail_rows(), 30)
+        self.assertTrue(shown and shown[0][0] == "red" and len(shown) < len(names), shown)
+        left, top, width, height = studio.controls[ID["PictureList"]]["rect"]
+        x = str(studio.origin[0] + left + 120)
+
+        def move(y):
+            self.session.xdotool("mousemove", x, str(studio.origin[1] + y))
+        self.session.xdotool("mousemove", x, str(studio.origin[1] + shown[0][1]), "mousedown", "1")
+        for y in range(shown[0][1], top + height + 40, 8):
+            move(y)
+        time.sleep(4)  # held below the list: it scrolls to its end
+        # Let go over the last row's lower half, in the list.
+        last = studio.thumbnail_rows()[-1][1]
+        move(last)
+        move(last + 4)
+        time.sleep(0.3)
+        self.session.xdotool("mouseup", "1")
+        moved = names[1:] + ["red.jpg"]
+        self.assertEqual(wait_until(lambda: studio.picture_names() == moved and moved, 10) or studio.picture_names(),
+                         moved)
 
     def test_the_window_and_the_file_carry_the_studios_own_icon(self):
         code, out = self.session.run(PROBE, "icon-sizes", self.session.studio)
