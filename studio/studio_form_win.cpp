@@ -11,6 +11,7 @@
 #include "platform/dpi_scale.h"
 #include "platform/image_control_win.h"
 #include "platform/known_folder_win.h"
+#include "platform/list_columns_win.h"
 #include "platform/list_scroll_win.h"
 #include "platform/list_view_win.h"
 #include "platform/module_path.h"
@@ -49,6 +50,8 @@ constexpr UINT kPreviewFrameMessage = WM_APP + 4;   // wparam an Image*, lparam 
 
 constexpr UINT_PTR kPreviewTimer = 1;
 constexpr UINT_PTR kDragScrollTimer = 2;  // a drag held at the list's edge
+constexpr UINT_PTR kColumnsTimer = 3;     // pictures looked at: their columns sized again
+constexpr UINT kColumnsDelayMs = 200;     // a hundred looks size them a few times, not a hundred
 constexpr UINT kPreviewDelayMs = 400;  // a burst of changes loads the preview once
 constexpr UINT kSelectionDelayMs = 100;  // arrowing down the list shows where it stops
 
@@ -497,6 +500,7 @@ void StudioForm::FormCreate() {
                                         {"Format", Scaled(60)},
                                         {"Warning", Scaled(150)},
                                         {"Own settings", Scaled(150)}});
+  cell_tips_ = std::make_unique<ListCellTips>(Control(PictureList));
   thumb_width_ = Scaled(kThumbWidth);
   thumb_height_ = Scaled(kThumbHeight);
   ResetThumbnails(Control(PictureList), thumb_width_, thumb_height_);
@@ -844,6 +848,10 @@ void StudioForm::PictureLooked(std::unique_ptr<PictureLook> look) {
   for (size_t i = 0; i < pictures.size(); ++i) {
     if (pictures[i].path == look->path) SetListRow(Control(PictureList), int(i), RowOf(pictures[i]));
   }
+  if (!columns_pending_) {
+    columns_pending_ = true;
+    StartTimer(kColumnsTimer, kColumnsDelayMs);
+  }
   UpdateButtons();
   UpdateProblems();
 }
@@ -875,6 +883,7 @@ void StudioForm::ShowPictures(int select) {
   for (const DocumentPicture& picture : document_.Pictures()) rows.push_back(RowOf(picture));
   HWND list = Control(PictureList);
   SetListRows(list, rows);
+  FitListColumns(list, 1);  // the thumbnail's column aside
   SelectRow(list, select);
   UpdateButtons();
 }
@@ -1290,6 +1299,7 @@ void StudioForm::Layout() {
     const Place p = PlaceOf(spec.id, w, h);
     SetControlBounds(spec.id, p.left, p.top, p.width, p.height);
   }
+  FitListColumns(Control(PictureList), 1);
   // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-redrawwindow
   // The window clips its controls, and a maximised window's moved controls
   // were seen left unpainted: each is painted again with the window.
@@ -1405,6 +1415,12 @@ void StudioForm::Change(int id) {
 bool StudioForm::Timer(UINT_PTR id) {
   if (id == kDragScrollTimer) {
     DragScroll();
+    return true;
+  }
+  if (id == kColumnsTimer) {
+    KillTimer(kColumnsTimer);
+    columns_pending_ = false;
+    FitListColumns(Control(PictureList), 1);
     return true;
   }
   if (id != kPreviewTimer) return false;

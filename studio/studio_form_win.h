@@ -13,6 +13,7 @@
 
 #include <commctrl.h>
 
+#include "platform/list_columns_win.h"
 #include "platform/list_view_win.h"
 #include "platform/menu_bar_win.h"
 #include "studio/build_job.h"
@@ -232,6 +233,8 @@ class StudioForm : public Form {
 
   std::unique_ptr<PictureLooker> looker_;
   std::map<std::string, int> thumbnails_;  // path -> index in the list's images
+  std::unique_ptr<ListCellTips> cell_tips_;
+  bool columns_pending_ = false;  // sized again at the columns' timer
   bool dragging_ = false;
   bool drag_scrolling_ = false;
   int thumb_width_ = 0, thumb_height_ = 0;

@@ -6,7 +6,10 @@
 //     picture list's rows) / FOCUS id / ACP code page (the system's ANSI
 //     one); texts in UTF-8
 //   studio_probe cells   the same, and CELL row column|text for each cell of
-//     the picture list (slower: each is read inside the studio's process)
+//     the picture list (slower: each is read inside the studio's process),
+//     TEXTWIDTH row column pixels for its text as the list measures it, and
+//     COLUMN column pixels for each column's width
+//   studio_probe tips   prints TIP text for each tip window that is shown
 //   studio_probe press ID   clicks button ID of the message box or dialog that
 //     is up (any visible dialog window), from inside Wine: PRESSED caption
 //   studio_probe file TEXT...   puts each TEXT (taken wide) in turn into the file name box
@@ -107,11 +110,32 @@ void DescribeCells(HWND list) {
           ::SendMessageW(list, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(remote)) >= 0 &&
           ::ReadProcessMemory(process, remote + sizeof(LVITEMW), text, sizeof text - sizeof(wchar_t), nullptr)) {
         Say("CELL %d %d|%s\n", row, column, diascope::Utf8FromWide(text).c_str());
+        // https://learn.microsoft.com/windows/win32/controls/lvm-getstringwidth
+        if (::WriteProcessMemory(process, remote, text, sizeof text, nullptr)) {
+          Say("TEXTWIDTH %d %d %ld\n", row, column,
+              long(::SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(remote))));
+        }
       }
     }
   }
+  for (int column = 0; column < kListColumns; ++column) {
+    Say("COLUMN %d %ld\n", column, long(::SendMessageW(list, LVM_GETCOLUMNWIDTH, WPARAM(column), 0)));
+  }
   if (remote) ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
   ::CloseHandle(process);
+}
+
+// A tip answers WM_GETTEXT with the text it shows.
+BOOL CALLBACK DescribeTip(HWND window, LPARAM) {
+  char name[32] = {};
+  ::GetClassNameA(window, name, sizeof name);
+  if (::_stricmp(name, "tooltips_class32") == 0 && ::IsWindowVisible(window)) {
+    static wchar_t text[8192];
+    text[0] = 0;
+    ::SendMessageW(window, WM_GETTEXT, 8192, reinterpret_cast<LPARAM>(text));
+    Say("TIP %s\n", diascope::Utf8FromWide(text).c_str());
+  }
+  return TRUE;
 }
 
 BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
@@ -278,6 +302,10 @@ int main(int argc, char** argv) {
     return ClickUntil(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
   }
   if (argc == 3 && std::strcmp(argv[1], "responsive") == 0) return Responsive(std::atof(argv[2]));
+  if (argc == 2 && std::strcmp(argv[1], "tips") == 0) {
+    ::EnumWindows(&DescribeTip, 0);
+    return 0;
+  }
   if (argc == 2 && std::strcmp(argv[1], "repaint") == 0) {
     HWND form = WaitFor(&FindStudio);
     if (!form || !::RedrawWindow(form, nullptr, nullptr,

@@ -12,7 +12,7 @@ slide, a maximised window paints every control, the name box judges a name as
 the installer does, closing with changes asks first, the keyboard reaches the
 controls in order, Help opens the manual at the studio's section, pictures chosen together are removed at once and come
 back in their places with Ctrl+Z, a picture dragged past the list's bottom edge scrolls it and goes to
-its end, typing in a box is one undo step, the
+its end, the list's columns fit it and a cell they cut shows whole in a tip, typing in a box is one undo step, the
 window and the file carry the studio's own icon, names and texts beyond the system's code page travel
 whole from the command line, the Add dialog and the show file to the saved
 file and the built saver, the menus reach the commands (a greyed Try it
@@ -121,6 +121,8 @@ class Studio:
         self.cells = {}
         for m in re.finditer(r"^CELL (\d+) (\d+)\|(.*?)\r?$", out, re.M):
             self.cells[int(m.group(1)), int(m.group(2))] = m.group(3)
+        self.text_widths = {(int(r), int(c)): int(w) for r, c, w in re.findall(r"^TEXTWIDTH (\d+) (\d+) (\d+)", out, re.M)}
+        self.column_widths = [int(w) for w in re.findall(r"^COLUMN \d+ (\d+)", out, re.M)]
         self.controls = {}
         for m in re.finditer(r"^CONTROL (\d+) (\d) (\d) (-?\d+) (-?\d+) (\d+) (\d+)\|(.*?)\r?$", out, re.M):
             self.controls[int(m.group(1))] = {
@@ -882,6 +884,34 @@ class StudioTest(unittest.TestCase):
         moved = names[1:] + ["red.jpg"]
         self.assertEqual(wait_until(lambda: studio.picture_names() == moved and moved, 10) or studio.picture_names(),
                          moved)
+
+    def test_the_columns_fit_the_list_and_a_cell_they_cut_shows_whole_in_a_tip(self):
+        caption = "The pier at dawn, with the fishing boats coming home"
+        show = self.write_show("columns.toml", 'name = "Harbour"\nfit = "320x200"\nslides = ['
+                               '{ path = "red.jpg", fit = "800x600", format = "bmp" }, '
+                               '{ path = "lime.bmp", caption = "%s" }, "blue.jpg"]\n' % caption)
+        studio = Studio(self.session, show)
+        rows = wait_until(lambda: len(studio.thumbnail_rows()) == 3 and dict(studio.thumbnail_rows()), 30)
+        self.assertTrue(rows, studio.thumbnail_rows())
+        window = studio.wait(lambda w: w.cells.get((2, 3)) == "shrunk to the fit size", 10, cells=True)
+        time.sleep(0.5)  # past the columns' wait for more looks
+        window = studio.describe(cells=True)
+        self.assertEqual(window.cells[1, 4], 'caption "%s"' % caption)
+        # At the designed size every column is in the list's width, none run past it.
+        left, top, width, height = window.controls[ID["PictureList"]]["rect"]
+        widths = window.column_widths
+        self.assertLessEqual(sum(widths), width - 4, widths)
+        # A cell shows whole (with the list's margins), or in a tip when the pointer rests on it.
+        for column in range(1, 5):
+            for row, colour in enumerate(["red", "lime", "blue"]):
+                text = window.cells[row, column]
+                if not text or window.text_widths[row, column] + 12 <= widths[column]:
+                    continue
+                self.session.xdotool("mousemove", str(studio.origin[0] + left + sum(widths[:column]) + 8),
+                                     str(studio.origin[1] + rows[colour]))
+                tips = wait_until(lambda: re.findall(r"^TIP (.*?)\r?$", self.session.run(PROBE, "tips")[1], re.M), 10)
+                self.assertEqual(tips, [text], (row, column, widths))
+        self.assertLess(widths[4], window.text_widths[1, 4] + 12, "the caption was expected to be cut")
 
     def test_the_window_and_the_file_carry_the_studios_own_icon(self):
         code, out = self.session.run(PROBE, "icon-sizes", self.session.studio)
