@@ -8,7 +8,7 @@ picture is not taken twice, Cancel stops a long build at once and leaves no
 file, other kinds of picture are converted and shown upright, the preview
 pane holds the canvas's frame and grows with the window, shows the chosen
 picture, stays put while the web address is typed and stops on a whole
-slide, a maximised window paints every control, the name box judges a name as
+slide, and shows the saver's caption and clock, a maximised window paints every control, the name box judges a name as
 the installer does, closing with changes asks first, the keyboard reaches the
 controls in order, Help opens the manual at the studio's section, pictures chosen together are removed at once and come
 back in their places with Ctrl+Z, a picture dragged past the list's bottom edge scrolls it and goes to
@@ -599,6 +599,28 @@ class StudioTest(unittest.TestCase):
         studio.wait(lambda w: w.title.endswith("* - Diascope Studio"))
         time.sleep(1.5)  # past the preview's wait for a burst of changes
         self.assertTrue(near(self.preview_centre(studio), COLOURS["lime"]), self.preview_centre(studio))
+
+    def test_the_preview_shows_the_savers_caption_and_clock(self):
+        # Captions by file name and a clock over a red slide filling the
+        # screen: a plate darkens the bottom-right corner and the top-right
+        # one, and the top-left stays the plain slide.
+        show = self.write_show("captioned.toml", 'name = "Harbour"\neffect = "cut"\nscaling = "stretch-to-fit"\n'
+                                                 'caption = "name"\nclock = "time"\nslides = ["red.jpg"]\n')
+        studio = Studio(self.session, show)
+        studio.wait(lambda w: w.rows == 1)
+        self.assertTrue(self.showing(studio, "red"), self.preview_centre(studio))
+
+        def corners():
+            screen, left, top, width, height = studio.control_pixels("PreviewPane")
+            # A quarter of the pane each way, inside its edge's few pixels of window colour.
+            def corner(right, bottom):
+                xs = range(left + width * 3 // 4, left + width - 3) if right else range(left + 3, left + width // 4)
+                ys = range(top + height * 3 // 4, top + height - 3) if bottom else range(top + 3, top + height // 4)
+                return not all(near(screen[x, y], COLOURS["red"]) for x in xs for y in ys)
+            return {"bottom right": corner(True, True), "top right": corner(True, False),
+                    "top left": corner(False, False)}
+        marked = {"bottom right": True, "top right": True, "top left": False}
+        self.assertEqual(wait_until(lambda: corners() == marked and marked, 10) or corners(), marked)
 
     def test_stopped_in_a_transition_the_preview_shows_a_whole_slide(self):
         # A slow wipe, each slide out to black and the next in: stopped
