@@ -113,12 +113,6 @@ constexpr int kPreviewTop = kOptionsTop + kOptionRows * kOptionRow + 2;
 // down to this.
 constexpr int kLeastPreviewHeight = 100;
 constexpr int kLeastHeight = kPreviewTop + kLeastPreviewHeight + 50;
-// The rows a drag with the pointer there scrolls the list by at a tick.
-int32_t DragRowsNow(HWND list, POINT screen) {
-  const RECT rows = ListRowsArea(list);
-  return DragScrollRows(screen.y, rows.top, rows.bottom, ListRowHeight(list));
-}
-
 constexpr int kLabelWidth = 100;     // "Transition effect:" and a gap before its box
 constexpr int kListWidth = 150;      // every drop-down list of the settings
 
@@ -323,6 +317,12 @@ bool SamePreview(DocumentSettings a, const DocumentSettings& b) {
   a.url = b.url;
   a.web_jump_key = b.web_jump_key;
   return a == b;
+}
+
+// The rows a drag with the pointer there scrolls the list by at a tick.
+int32_t DragRowsNow(HWND list, POINT screen) {
+  const RECT rows = ListRowsArea(list);
+  return DragScrollRows(screen.y, rows.top, rows.bottom, ListRowHeight(list));
 }
 
 std::string FitText(const std::optional<std::pair<int32_t, int32_t>>& fit) {
