@@ -2,7 +2,7 @@
 default dist/). Under Wine: the Studio's package installs into the account's
 own programs folder without asking for an administrator, with a Start-menu
 shortcut to the Studio; the installed Studio builds the native packer's bytes
-and its Help opens the README page; a newer package replaces an older one in
+and its Help opens the README page at its section; a newer package replaces an older one in
 place; uninstalling leaves nothing of ours but the Studio's remembered
 settings; an administrator's ALLUSERS=1 installs into Program Files. On this
 machine: the Debian package installs, its packer packs from the PATH in any
