@@ -96,29 +96,17 @@ std::optional<std::string> AskSaveFile(HWND owner, const char* title, const char
   return Utf8FromWide(buffer.data());
 }
 
-void AcceptDroppedFiles(HWND window) { ::DragAcceptFiles(window, TRUE); }
-
-POINT DropPoint(HWND window, WPARAM drop) {
-  // https://learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-dragquerypoint
-  POINT point{};
-  ::DragQueryPoint(reinterpret_cast<HDROP>(drop), &point);
-  ::ClientToScreen(window, &point);
-  return point;
-}
-
-std::vector<std::string> DroppedPaths(WPARAM drop) {
-  // https://learn.microsoft.com/windows/win32/shell/wm-dropfiles
-  HDROP handle = reinterpret_cast<HDROP>(drop);
+std::vector<std::string> DropPaths(HDROP drop) {
+  // https://learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-dragqueryfilew
   std::vector<std::string> paths;
-  const UINT count = ::DragQueryFileW(handle, 0xFFFFFFFF, nullptr, 0);
+  const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
-    const UINT length = ::DragQueryFileW(handle, i, nullptr, 0);
+    const UINT length = ::DragQueryFileW(drop, i, nullptr, 0);
     std::wstring path(size_t(length) + 1, L'\0');
-    ::DragQueryFileW(handle, i, path.data(), length + 1);
+    ::DragQueryFileW(drop, i, path.data(), length + 1);
     path.resize(length);
     paths.push_back(Utf8FromWide(path));
   }
-  ::DragFinish(handle);
   return paths;
 }
 

@@ -537,7 +537,13 @@ void StudioForm::FormCreate() {
       {FCONTROL | FVIRTKEY, 'Y', RedoCmd},
       {FCONTROL | FSHIFT | FVIRTKEY, 'Z', RedoCmd},
   });
-  AcceptDroppedFiles(hwnd);
+  drop_target_ = std::make_unique<FileDropTarget>(
+      hwnd, FileDropHandlers{[this](POINT screen) { return FilesOver(screen); },
+                             [this] { MarkGap(Control(PictureList), -1); },
+                             [this](const std::vector<std::string>& paths, POINT screen) {
+                               HWND list = Control(PictureList);
+                               AddPaths(paths, GapAt(list, IntoListRows(list, screen)));
+                             }});
   Recall();
   ShowRecent();
   ShowPictures(-1);
@@ -761,6 +767,14 @@ void StudioForm::EndDrag(bool drop) {
   ShowContent before = document_.Content();
   if (!document_.MoveTo(rows, GapAt(list, IntoListRows(list, screen)))) return;
   PicturesEdited(std::move(before), rows);
+}
+
+bool StudioForm::FilesOver(POINT screen) {
+  HWND list = Control(PictureList);
+  RECT area{};
+  const bool over = ::GetWindowRect(list, &area) && ::PtInRect(&area, screen);
+  MarkGap(list, over ? int(GapAt(list, IntoListRows(list, screen))) : -1);
+  return over;
 }
 
 void StudioForm::PicturesEdited(ShowContent before, const std::vector<size_t>& chosen) {
@@ -1439,13 +1453,10 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
       AskToClose();
       result = 0;
       return true;
-    // https://learn.microsoft.com/windows/win32/shell/wm-dropfiles
-    case WM_DROPFILES: {
-      const size_t at = RowAt(Control(PictureList), DropPoint(Handle(), wparam));
-      AddPaths(DroppedPaths(wparam), at);
-      result = 0;
-      return true;
-    }
+    // https://learn.microsoft.com/windows/win32/winmsg/wm-destroy
+    case WM_DESTROY:
+      drop_target_.reset();
+      return false;
     // https://learn.microsoft.com/windows/win32/inputdev/wm-mousemove
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP:

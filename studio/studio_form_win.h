@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_drop_win.h"
 #include "platform/form_win.h"
 
 #include <commctrl.h>
@@ -159,6 +160,9 @@ class StudioForm : public Form {
   // list at each tick of a timer.
   void DragScroll();
   void EndDrag(bool drop);
+  // Files dragged from the file manager: over the list, the gap they would
+  // go to is marked and they are taken; elsewhere not.
+  bool FilesOver(POINT screen);
   // After an edit of the pictures: one undo step, the list shown again with
   // `chosen` its chosen rows.
   void PicturesEdited(ShowContent before, const std::vector<size_t>& chosen);
@@ -234,6 +238,7 @@ class StudioForm : public Form {
   std::unique_ptr<PictureLooker> looker_;
   std::map<std::string, int> thumbnails_;  // path -> index in the list's images
   std::unique_ptr<ListCellTips> cell_tips_;
+  std::unique_ptr<FileDropTarget> drop_target_;  // ended with the window
   bool columns_pending_ = false;  // sized again at the columns' timer
   bool dragging_ = false;
   bool drag_scrolling_ = false;
