@@ -11,7 +11,8 @@ picture, stays put while the web address is typed and stops on a whole
 slide, and shows the saver's caption and clock, a maximised window paints every control, the name box judges a name as
 the installer does, closing with changes asks first, the keyboard reaches the
 controls in order, Help opens the manual at the studio's section, pictures chosen together are removed at once and come
-back in their places with Ctrl+Z, a picture dragged past the list's bottom edge scrolls it and goes to
+back in their places with Ctrl+Z, files dragged from Wine's file manager go in at the row they land on
+and Ctrl+Z takes them out, a picture dragged past the list's bottom edge scrolls it and goes to
 its end, the list's columns fit it and a cell they cut shows whole in a tip, typing in a box is one undo step, the
 window and the file carry the studio's own icon, names and texts beyond the system's code page travel
 whole from the command line, the Add dialog and the show file to the saved
@@ -874,6 +875,49 @@ class StudioTest(unittest.TestCase):
         drag(rows["blue"], rows["red"] - 4, "Escape")
         time.sleep(0.5)
         self.assertEqual(studio.picture_names(), shown)
+
+    def test_files_dragged_from_wines_file_manager_go_in_at_the_row_they_land_on_and_ctrl_z_takes_them_out(self):
+        shown = ["red.jpg", "lime.bmp", "blue.jpg"]
+        for name, colour in (("d1.jpg", "blue.jpg"), ("d2.jpg", "red.jpg")):
+            self.session.install(self.pictures[colour], "C:\\drop\\" + name)
+        studio = Studio(self.session, self.write_show("dropped.toml", show_text(shown)))
+        rows = wait_until(lambda: len(studio.thumbnail_rows()) == 3 and dict(studio.thumbnail_rows()), 30)
+        self.assertTrue(rows, studio.thumbnail_rows())
+        self.session.start("explorer", "C:\\drop")
+        self.session.find_window("drop")
+
+        def move(start, end, steps):
+            for i in range(1, steps + 1):
+                self.session.xdotool("mousemove", str(start[0] + (end[0] - start[0]) * i // steps),
+                                     str(start[1] + (end[1] - start[1]) * i // steps))
+                time.sleep(0.03)
+        # It opens at the screen's corner over the list; moved by its own
+        # title bar, as Wine knows of no other move without a window manager.
+        time.sleep(2)
+        self.session.xdotool("mousemove", "300", "10", "mousedown", "1")
+        move((300, 10), (1040, 330), 20)
+        self.session.xdotool("mouseup", "1")
+        time.sleep(1)
+        # Both files chosen, pressed on the first, and let go over the lime row's upper half.
+        first = (740 + 192, 320 + 108)
+        self.session.xdotool("mousemove", *map(str, first), "click", "1")
+        self.session.xdotool("mousemove", str(first[0]), str(first[1] + 18),
+                             "keydown", "shift", "click", "1", "keyup", "shift")
+        time.sleep(0.5)
+        self.session.xdotool("mousemove", *map(str, first), "mousedown", "1")
+        move(first, (first[0] + 10, first[1] + 5), 5)
+        target = (studio.origin[0] + studio.controls[ID["PictureList"]]["rect"][0] + 120,
+                  studio.origin[1] + rows["lime"] - 6)
+        move((first[0] + 10, first[1] + 5), target, 40)
+        time.sleep(0.5)
+        self.session.xdotool("mouseup", "1")
+        dropped = ["red.jpg", "d1.jpg", "d2.jpg", "lime.bmp", "blue.jpg"]
+        self.assertEqual(wait_until(lambda: studio.picture_names() == dropped and dropped, 10) or
+                         studio.picture_names(), dropped)
+        studio.click_at(studio.client[0] // 2, 2)
+        self.session.key("ctrl+z")
+        self.assertEqual(wait_until(lambda: studio.picture_names() == shown and shown, 10) or studio.picture_names(),
+                         shown)
 
     def test_a_picture_held_past_the_lists_bottom_edge_scrolls_the_list_and_goes_to_its_end(self):
         # Red first, then rows of lime and blue by turns, so that each row's
