@@ -1,12 +1,15 @@
 #include <windows.h>
 #include <commdlg.h>
 #include <shellapi.h>
+#include <shlwapi.h>
 
 #include "platform/shell_win.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/file_search_win.h"
+#include "platform/file_url.h"
 #include "platform/wide_text_win.h"
 
 namespace diascope {
@@ -93,29 +96,17 @@ std::optional<std::string> AskSaveFile(HWND owner, const char* title, const char
   return Utf8FromWide(buffer.data());
 }
 
-void AcceptDroppedFiles(HWND window) { ::DragAcceptFiles(window, TRUE); }
-
-POINT DropPoint(HWND window, WPARAM drop) {
-  // https://learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-dragquerypoint
-  POINT point{};
-  ::DragQueryPoint(reinterpret_cast<HDROP>(drop), &point);
-  ::ClientToScreen(window, &point);
-  return point;
-}
-
-std::vector<std::string> DroppedPaths(WPARAM drop) {
-  // https://learn.microsoft.com/windows/win32/shell/wm-dropfiles
-  HDROP handle = reinterpret_cast<HDROP>(drop);
+std::vector<std::string> DropPaths(HDROP drop) {
+  // https://learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-dragqueryfilew
   std::vector<std::string> paths;
-  const UINT count = ::DragQueryFileW(handle, 0xFFFFFFFF, nullptr, 0);
+  const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
-    const UINT length = ::DragQueryFileW(handle, i, nullptr, 0);
+    const UINT length = ::DragQueryFileW(drop, i, nullptr, 0);
     std::wstring path(size_t(length) + 1, L'\0');
-    ::DragQueryFileW(handle, i, path.data(), length + 1);
+    ::DragQueryFileW(drop, i, path.data(), length + 1);
     path.resize(length);
     paths.push_back(Utf8FromWide(path));
   }
-  ::DragFinish(handle);
   return paths;
 }
 
@@ -165,6 +156,23 @@ bool OpenDocument(const std::string& path) {
   info.lpFile = wide_path.c_str();
   info.nShow = SW_SHOWNORMAL;
   return ::ShellExecuteExW(&info) != 0;
+}
+
+bool OpenPageAt(const std::string& path, const std::string& fragment) {
+  const std::wstring wide_path = ShownWide(path);
+  // The browser would be started for a page that is not there.
+  const DWORD attributes = ::GetFileAttributesW(wide_path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  // A file opened as a file loses what follows '#', so the program that
+  // opens pages is started with the page's address itself.
+  // https://learn.microsoft.com/windows/win32/api/shlwapi/nf-shlwapi-assocquerystringw
+  wchar_t browser[MAX_PATH * 4] = {};
+  DWORD length = DWORD(std::size(browser));
+  if (FAILED(::AssocQueryStringW(ASSOCF_NOTRUNCATE, ASSOCSTR_EXECUTABLE, L".html", L"open", browser, &length))) {
+    return false;
+  }
+  // Escaped, the address holds no space or quote to split it.
+  return StartProgram(Utf8FromWide(browser), FileUrl(path) + "#" + fragment);
 }
 
 }  // namespace diascope

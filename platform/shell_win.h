@@ -4,6 +4,7 @@
 // builds a command line from a user's text. Paths and texts are UTF-8, met
 // with the system's wide calls.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <optional>
 #include <string>
@@ -20,12 +21,9 @@ std::vector<std::string> AskOpenFiles(HWND owner, const char* title, const char*
 std::optional<std::string> AskSaveFile(HWND owner, const char* title, const char* filter, const char* extension,
                                        const std::string& suggested_path);
 
-// Makes the window take files dropped on it (WM_DROPFILES).
-void AcceptDroppedFiles(HWND window);
-// Where on the screen a WM_DROPFILES to `window` was dropped; call before DroppedPaths.
-POINT DropPoint(HWND window, WPARAM drop);
-// The paths a WM_DROPFILES carries, in the order given; frees the drop.
-std::vector<std::string> DroppedPaths(WPARAM drop);
+// The paths a drop's file list carries, in the order given; the drop stays
+// its owner's.
+std::vector<std::string> DropPaths(HDROP drop);
 // The files directly in a folder, sorted by name without regard to case.
 std::vector<std::string> FilesInFolder(const std::string& folder);
 bool IsFolder(const std::string& path);
@@ -37,5 +35,9 @@ bool StartProgram(const std::string& path, const std::string& argument);
 bool OpenFolder(const std::string& folder);
 // Opens a document (a page, a picture) in the program the system has for its kind.
 bool OpenDocument(const std::string& path);
+// Opens the page at `path` at its element of id `fragment`, in the program
+// that opens .html files; false when the page or that program is missing or
+// did not start.
+bool OpenPageAt(const std::string& path, const std::string& fragment);
 
 }  // namespace diascope

@@ -234,8 +234,4 @@ void ThumbnailGrid::MarkGap(int gap) {
   ::InvalidateRect(list_, &gap_mark_, TRUE);
 }
 
-size_t ThumbnailGrid::DropRow(POINT screen) const {
-  return shown_ ? GapAt(screen) : RowAt(list_, screen);
-}
-
 }  // namespace diascope

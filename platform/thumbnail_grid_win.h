@@ -48,9 +48,6 @@ class ThumbnailGrid {
   // As list_view_win.h's, in either view.
   size_t GapAt(POINT screen) const;
   void MarkGap(int gap);
-  // Where dropped files go: before the row under the point in the list, at
-  // the gap nearest it in the grid.
-  size_t DropRow(POINT screen) const;
 
  private:
   std::vector<Rect> Cells() const;

@@ -87,7 +87,7 @@ cp docs/studio.png "$windows/docs/"
 import sys
 import markdown
 with open(sys.argv[1], encoding="utf-8") as f:
-    body = markdown.markdown(f.read(), extensions=["tables", "fenced_code"])
+    body = markdown.markdown(f.read(), extensions=["tables", "fenced_code", "toc"])
 style = ("body{font-family:sans-serif;max-width:52em;margin:2em auto;padding:0 1em;line-height:1.4}"
          "table{border-collapse:collapse}td,th{border:1px solid #bbb;padding:.2em .5em}"
          "pre{background:#f4f4f4;padding:.5em;overflow:auto}img{max-width:100%}")

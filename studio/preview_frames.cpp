@@ -18,6 +18,7 @@
 #include "saver/decoded_slides.h"
 #include "saver/frame_pacer.h"
 #include "saver/frame_screen.h"
+#include "saver/overlaid_slide_source.h"
 #include "saver/pair_picture.h"
 #include "saver/slide_deck.h"
 #include "saver/slide_placement.h"
@@ -59,9 +60,9 @@ class PreviewShow : public SlideShowSource, public Sleeper, public FrameClock, p
  public:
   // Either `slides` (all read here) or `supply` of `count` slides.
   PreviewShow(const std::vector<std::vector<uint8_t>>* slides, SlideSupply* supply, size_t count,
-              const ShowSettings& settings, Size screen, uint32_t seed, size_t first)
+              const ShowSettings& settings, Size screen, uint32_t seed, size_t first, const PreviewOverlay& overlay)
       : settings_(settings), screen_(screen), supply_(supply), canvas_(screen.width, screen.height, kWindowColor),
-        frames_(canvas_), random_(seed), deal_random_(seed + 1) {
+        frames_(canvas_), random_(seed), deal_random_(seed + 1), shown_(Overlaid(overlay)) {
     if (slides) {
       for (size_t i = 0; i < slides->size(); ++i) pictures_.push_back(ReadSlide((*slides)[i], i + 1));
     } else {
@@ -227,6 +228,24 @@ class PreviewShow : public SlideShowSource, public Sleeper, public FrameClock, p
     }
   }
 
+  // This show as the saver's, with its captions and clock when it has them.
+  std::unique_ptr<SlideShowSource> Overlaid(const PreviewOverlay& overlay) const {
+    if (!overlay.raster) return nullptr;
+    std::unique_ptr<SlideCaptions> captions;
+    if (overlay.caption != CaptionSource::kNone && !overlay.captions.empty()) {
+      captions = std::make_unique<SlideCaptions>(overlay.captions, overlay.caption_corner, *overlay.raster,
+                                                 screen_.height, overlay.dpi);
+    }
+    std::unique_ptr<ScreenClock> clock;
+    if (overlay.clock != ClockFace::kNone && settings_.motion == Motion::kSmooth && overlay.minute &&
+        overlay.clock_text) {
+      clock = std::make_unique<ScreenClock>(overlay.minute, overlay.clock_text, *overlay.raster, screen_, overlay.dpi,
+                                            ClockCorner(overlay.caption, overlay.caption_corner));
+    }
+    if (!captions && !clock) return nullptr;
+    return std::make_unique<OverlaidSlideSource>(*this, nullptr, std::move(captions), std::move(clock));
+  }
+
   // The turns the saver's own rules deal, from a deck of the preview's. Each
   // turn at random is dealt a round ahead, so that the slides are prepared
   // in the order they come; with pairs a turn needs its slides' shapes, so
@@ -319,7 +338,9 @@ class PreviewShow : public SlideShowSource, public Sleeper, public FrameClock, p
   void Run() {
     AnimationContext context;
     context.canvas = &canvas_;
-    context.source = this;
+    context.source = shown_ ? shown_.get() : this;
+    context.captions = context.source->Captions();
+    context.clock = context.source->OnScreenClock();
     context.sleeper = this;
     context.random = &random_;
     context.decoded = &decoded_;
@@ -357,6 +378,7 @@ class PreviewShow : public SlideShowSource, public Sleeper, public FrameClock, p
   // Dealing has a generator of its own, so that dealing ahead takes nothing
   // from the effects' and positions' draws.
   SeededRandom deal_random_;
+  std::unique_ptr<SlideShowSource> shown_;  // null: this, with neither captions nor a clock
   SlideDeck deck_;
   SlideTurn planned_;                // the last turn dealt
   std::deque<SlideTurn> upcoming_;   // dealt, not yet shown
@@ -385,11 +407,12 @@ class PreviewShow : public SlideShowSource, public Sleeper, public FrameClock, p
 
 PreviewFrames::PreviewFrames(const std::vector<std::vector<uint8_t>>& slides, const ShowSettings& settings,
                              Size screen, uint32_t seed)
-    : show_(std::make_unique<PreviewShow>(&slides, nullptr, slides.size(), settings, screen, seed, 0)) {}
+    : show_(std::make_unique<PreviewShow>(&slides, nullptr, slides.size(), settings, screen, seed, 0,
+                                          PreviewOverlay{})) {}
 
 PreviewFrames::PreviewFrames(SlideSupply& supply, size_t count, const ShowSettings& settings, Size screen,
-                             uint32_t seed, size_t first)
-    : show_(std::make_unique<PreviewShow>(nullptr, &supply, count, settings, screen, seed, first)) {}
+                             uint32_t seed, size_t first, const PreviewOverlay& overlay)
+    : show_(std::make_unique<PreviewShow>(nullptr, &supply, count, settings, screen, seed, first, overlay)) {}
 
 PreviewFrames::~PreviewFrames() = default;
 
@@ -435,6 +458,23 @@ ShowSettings PreviewSettings(const ShowDocument& document) {
     show.portrait_pairs = options->portrait_pairs;
   }
   return show;
+}
+
+PreviewOverlay OverlayOf(const ShowDocument& document, const std::function<std::string(const CaptionDate&)>& date_text,
+                         const DayTakenFn& day_taken) {
+  PreviewOverlay overlay;
+  const SaverRequest request = BuildRequest(document);
+  const std::optional<ShowOptions>& options = request.content.show_options;
+  if (!options) return overlay;
+  overlay.caption = options->caption;
+  overlay.caption_corner = options->caption_corner;
+  overlay.clock = options->clock;
+  try {
+    overlay.captions = CaptionTexts(SlideCaptionsOf(request, nullptr, day_taken), date_text);
+  } catch (const std::exception&) {
+    overlay.captions.clear();  // named under Problems
+  }
+  return overlay;
 }
 
 std::vector<std::string> PreparedSlideKeys(const ShowDocument& document) {

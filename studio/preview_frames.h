@@ -4,14 +4,17 @@
 // moves only when asked, and the frames scaled for the window's pane.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/geometry.h"
 #include "platform/picture.h"
+#include "platform/text_raster.h"
 #include "saver/slide_show_source.h"
 #include "studio/slide_preparer.h"
+#include "tools/lib/saver_build.h"
 
 namespace diascope {
 
@@ -30,6 +33,31 @@ ShowSettings PreviewSettings(const DocumentSettings& settings);
 // The same with the show options a build writes for the document (random
 // order dealt like a deck, portrait pairs), which have no control.
 ShowSettings PreviewSettings(const ShowDocument& document);
+
+// The captions and the clock the saver lays over the show, drawn with the
+// saver's own code on the preview's screen as on a monitor of its size.
+struct PreviewOverlay {
+  // Each slide's caption as the saver shows it (in the show's code page),
+  // empty for none; no captions at all when this is empty.
+  std::vector<std::string> captions;
+  CaptionSource caption = CaptionSource::kNone;
+  CaptionCorner caption_corner = CaptionCorner::kBottomRight;
+  ClockFace clock = ClockFace::kNone;  // a smooth show's
+  // The clock's minute now and its text for a minute (with the date for
+  // ClockFace::kDateTime), as the screen's clock asks them.
+  std::function<int64_t()> minute;
+  std::function<std::string(int64_t minute)> clock_text;
+  TextRaster* raster = nullptr;  // neither captions nor a clock without one
+  int32_t dpi = 96;              // the screen's
+};
+
+// The overlay a build of the document gives its saver on its one screen,
+// the primary monitor, but for the raster and the clock's functions: the
+// captions, each date as `date_text` writes it, the days taken as
+// `day_taken` gives them, and the clock. A show with a caption its code page
+// cannot hold (a problem that stops a build) shows no captions.
+PreviewOverlay OverlayOf(const ShowDocument& document, const std::function<std::string(const CaptionDate&)>& date_text,
+                         const DayTakenFn& day_taken);
 
 // For each picture of the document, a text that changes whenever what the
 // build makes of it would: its file and its conversion.
@@ -54,8 +82,10 @@ class PreviewFrames {
   // that is not prepared yet holds the show (WaitingFor) until the next call
   // after it is; one that cannot be prepared ends it, and that call throws
   // the supply's error.
+  // `overlay`, when given, lays captions and the clock over it as the saver
+  // would.
   PreviewFrames(SlideSupply& supply, size_t count, const ShowSettings& settings, Size screen, uint32_t seed = 1,
-                size_t first = 0);
+                size_t first = 0, const PreviewOverlay& overlay = {});
   ~PreviewFrames();
   PreviewFrames(const PreviewFrames&) = delete;
   PreviewFrames& operator=(const PreviewFrames&) = delete;

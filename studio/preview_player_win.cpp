@@ -4,12 +4,14 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 #include <utility>
 
 #include "platform/com_apartment_win.h"
+#include "platform/text_raster_win.h"
 #include "studio/preview_frames.h"
 #include "studio/slide_preparer.h"
 
@@ -22,6 +24,30 @@ namespace {
 // frames move on every tick of its own.
 std::chrono::nanoseconds FramePeriod(const PreviewRequest& show) {
   return std::chrono::nanoseconds(show.show.Settings().motion == Motion::kSmooth ? kPreviewFrameNs : 40'000'000);
+}
+
+// The saver's captions and clock for the show, in the viewer's formats.
+// Each file's day taken is read once: a change of the show reads none again.
+PreviewOverlay SaversOverlay(const ShowDocument& show, TextRaster& raster,
+                             std::map<std::string, std::optional<CaptionDate>>& days) {
+  PreviewOverlay overlay = OverlayOf(
+      show, [](const CaptionDate& d) { return LongDateText(d.year, d.month, d.day); },
+      [&days](const std::string& path) {
+        const auto known = days.find(path);
+        if (known != days.end()) return known->second;
+        std::optional<CaptionDate> day;
+        try {
+          day = FileDayTaken(path);
+        } catch (const std::exception&) {
+          // Unreadable: named under Problems, and shown without a caption.
+        }
+        return days[path] = day;
+      });
+  overlay.raster = &raster;
+  overlay.minute = LocalMinuteNow;
+  const bool with_date = overlay.clock == ClockFace::kDateTime;
+  overlay.clock_text = [with_date](int64_t minute) { return LocalClockText(minute, with_date); };
+  return overlay;
 }
 
 }  // namespace
@@ -92,8 +118,11 @@ void PreviewPlayer::Run() {
     }
     wake_.notify_one();
   });
+  GdiTextRaster raster;
+  std::map<std::string, std::optional<CaptionDate>> days;
   std::unique_ptr<PreviewRequest> show;
-  std::unique_ptr<PreviewFrames> frames;  // after the preparer: it reads from it until it is gone
+  // After the preparer and the raster: it reads from them until it is gone.
+  std::unique_ptr<PreviewFrames> frames;
   Clock::time_point last = Clock::now();
   bool advancing = false;  // played at the last frame, so the time since then is the show's
   for (;;) {
@@ -138,7 +167,7 @@ void PreviewPlayer::Run() {
         keys.resize(std::min(keys.size(), show->slides));
         preparer.SetShow(std::move(keys), [document](size_t i) { return PreparedSlideBytes(*document, i); });
         frames = std::make_unique<PreviewFrames>(preparer, show->slides, PreviewSettings(*document), show->screen,
-                                                 1, show->first);
+                                                 1, show->first, SaversOverlay(*document, raster, days));
         frames->Next();  // the first slide at rest
         advancing = false;
         draw = true;

@@ -1,9 +1,9 @@
 #pragma once
 // Runs the studio's preview on a thread of its own: has the show's pictures
 // prepared as a build would, ahead on a few threads of their own, lets the
-// player's code draw them at the chosen screen size, and hands each frame,
-// scaled for the pane, to the window: with a busy sign while the show waits
-// for a picture.
+// player's code draw them at the chosen screen size, with the saver's
+// captions and clock, and hands each frame, scaled for the pane, to the
+// window: with a busy sign while the show waits for a picture.
 #include <condition_variable>
 #include <functional>
 #include <memory>

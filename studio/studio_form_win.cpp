@@ -11,12 +11,15 @@
 #include "platform/dpi_scale.h"
 #include "platform/image_control_win.h"
 #include "platform/known_folder_win.h"
+#include "platform/list_columns_win.h"
+#include "platform/list_scroll_win.h"
 #include "platform/list_view_win.h"
 #include "platform/module_path.h"
 #include "platform/shell_win.h"
 #include "platform/wide_text_win.h"
 #include "settings/effect_choices.h"
 #include "setup/saver_name.h"
+#include "studio/drag_scroll.h"
 #include "studio/picture_settings_win.h"
 #include "studio/recent_shows.h"
 #include "studio/slide_preparer.h"
@@ -52,12 +55,17 @@ constexpr UINT_PTR kPreviewTimer = 1;
 // follow them at most this often.
 constexpr UINT_PTR kLooksTimer = 2;
 constexpr UINT kLooksDelayMs = 100;
+constexpr UINT_PTR kDragScrollTimer = 3;  // a drag held at the list's edge
+constexpr UINT_PTR kColumnsTimer = 4;     // pictures looked at: their columns sized again
+constexpr UINT kColumnsDelayMs = 200;     // a hundred looks size them a few times, not a hundred
 constexpr UINT kPreviewDelayMs = 400;  // a burst of changes loads the preview once
 constexpr UINT kSelectionDelayMs = 100;  // arrowing down the list shows where it stops
 
 constexpr size_t kMostSlides = 100;
 
 constexpr int kStudioIcon = 1;  // studio.rc
+// The id the release gives the manual's "Diascope Studio" heading.
+constexpr char kManualSection[] = "diascope-studio";
 
 constexpr char kScalingEntries[] = "1:1, Centered\n1:1, Random Position\nScale to Fit\nStretch to Fit";
 constexpr char kKeyEntries[] = "None\nF1\nF2\nF3\nF4\nF5\nF6\nF7\nF8\nF9\nF10\nF11\nF12";
@@ -321,6 +329,12 @@ bool SamePreview(DocumentSettings a, const DocumentSettings& b) {
   return a == b;
 }
 
+// The rows a drag with the pointer there scrolls the list by at a tick.
+int32_t DragRowsNow(HWND list, POINT screen) {
+  const RECT rows = ListRowsArea(list);
+  return DragScrollRows(screen.y, rows.top, rows.bottom, ListRowHeight(list));
+}
+
 std::string FitText(const std::optional<std::pair<int32_t, int32_t>>& fit) {
   if (!fit) return "None";
   return std::to_string(fit->first) + "x" + std::to_string(fit->second);
@@ -499,6 +513,7 @@ void StudioForm::FormCreate() {
                                         {"Format", Scaled(60)},
                                         {"Warning", Scaled(150)},
                                         {"Own settings", Scaled(150)}});
+  cell_tips_ = std::make_unique<ListCellTips>(Control(PictureList));
   thumb_width_ = Scaled(kThumbWidth);
   thumb_height_ = Scaled(kThumbHeight);
   ResetThumbnails(Control(PictureList), thumb_width_, thumb_height_);
@@ -549,9 +564,14 @@ void StudioForm::FormCreate() {
       {FCONTROL | FVIRTKEY, '1', DetailsCmd},
       {FCONTROL | FVIRTKEY, '2', ThumbnailsCmd},
   });
-  AcceptDroppedFiles(hwnd);
   SetTrackPosition(ThumbSizeTrack, view_.box);
   ShowView(view_.thumbnails);
+  drop_target_ = std::make_unique<FileDropTarget>(
+      hwnd, FileDropHandlers{[this](POINT screen) { return FilesOver(screen); },
+                             [this] { grid_->MarkGap(-1); },
+                             [this](const std::vector<std::string>& paths, POINT screen) {
+                               AddPaths(paths, grid_->GapAt(IntoListRows(Control(PictureList), screen)));
+                             }});
   ShowRecent();
   ShowPictures(-1);
   ShowSettings();
@@ -738,12 +758,33 @@ void StudioForm::StartDrag() {
 }
 
 void StudioForm::Dragged(POINT screen) {
-  grid_->MarkGap(int(grid_->GapAt(screen)));
+  HWND list = Control(PictureList);
+  grid_->MarkGap(int(grid_->GapAt(IntoListRows(list, screen))));
+  if (!drag_scrolling_ && DragRowsNow(list, screen) != 0) {
+    drag_scrolling_ = true;
+    StartTimer(kDragScrollTimer, kDragScrollPeriodMs);
+  }
+}
+
+void StudioForm::DragScroll() {
+  POINT screen{};
+  ::GetCursorPos(&screen);
+  HWND list = Control(PictureList);
+  const int32_t rows = dragging_ ? DragRowsNow(list, screen) : 0;
+  if (rows == 0) {
+    drag_scrolling_ = false;
+    KillTimer(kDragScrollTimer);
+    return;
+  }
+  ScrollListRows(list, rows);
+  grid_->MarkGap(int(grid_->GapAt(IntoListRows(list, screen))));
 }
 
 void StudioForm::EndDrag(bool drop) {
   if (!dragging_) return;
   dragging_ = false;  // first: letting the mouse go comes back as a lost capture
+  drag_scrolling_ = false;
+  KillTimer(kDragScrollTimer);
   ::ReleaseCapture();
   HWND list = Control(PictureList);
   grid_->MarkGap(-1);
@@ -752,8 +793,16 @@ void StudioForm::EndDrag(bool drop) {
   ::GetCursorPos(&screen);
   std::vector<size_t> rows = SelectedRows(list);
   ShowContent before = document_.Content();
-  if (!document_.MoveTo(rows, grid_->GapAt(screen))) return;
+  if (!document_.MoveTo(rows, grid_->GapAt(IntoListRows(list, screen)))) return;
   PicturesEdited(std::move(before), rows);
+}
+
+bool StudioForm::FilesOver(POINT screen) {
+  HWND list = Control(PictureList);
+  RECT area{};
+  const bool over = ::GetWindowRect(list, &area) && ::PtInRect(&area, screen);
+  grid_->MarkGap(over ? int(grid_->GapAt(IntoListRows(list, screen))) : -1);
+  return over;
 }
 
 void StudioForm::PicturesEdited(ShowContent before, const std::vector<size_t>& chosen) {
@@ -854,6 +903,10 @@ void StudioForm::PictureLooked(std::unique_ptr<PictureLook> look) {
   }
   if (!looks_pending_) StartTimer(kLooksTimer, kLooksDelayMs);
   looks_pending_ = true;
+  if (!columns_pending_) {
+    columns_pending_ = true;
+    StartTimer(kColumnsTimer, kColumnsDelayMs);
+  }
 }
 
 void StudioForm::ShowView(bool thumbnails) {
@@ -928,6 +981,7 @@ void StudioForm::ShowPictures(int select) {
   for (const DocumentPicture& picture : document_.Pictures()) rows.push_back(RowOf(picture));
   HWND list = Control(PictureList);
   SetListRows(list, rows);
+  FitListColumns(list, 1);  // the thumbnail's column aside
   SelectRow(list, select);
   UpdateButtons();
 }
@@ -1269,9 +1323,12 @@ void StudioForm::OpenBuiltFolder() {
   if (!OpenFolder(FolderOf(built_path_))) ShowError(Handle(), "The folder could not be opened.");
 }
 
-// The README as a page, which the packages install beside the studio.
+// The README as a page, which the packages install beside the studio, at
+// the studio's own section (its heading's id); the whole page when no
+// browser takes an address.
 void StudioForm::OpenManual() {
   const std::string manual = FolderOf(ModuleFileNameUtf8()) + "\\README.html";
+  if (OpenPageAt(manual, kManualSection)) return;
   if (!OpenDocument(manual)) ShowError(Handle(), "The manual could not be opened:\n" + manual);
 }
 
@@ -1346,6 +1403,7 @@ void StudioForm::Layout() {
     const Place p = PlaceOf(spec.id, w, h);
     SetControlBounds(spec.id, p.left, p.top, p.width, p.height);
   }
+  FitListColumns(Control(PictureList), 1);
   // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-redrawwindow
   // The window clips its controls, and a maximised window's moved controls
   // were seen left unpainted: each is painted again with the window.
@@ -1468,6 +1526,16 @@ bool StudioForm::Timer(UINT_PTR id) {
     UpdateProblems();
     return true;
   }
+  if (id == kDragScrollTimer) {
+    DragScroll();
+    return true;
+  }
+  if (id == kColumnsTimer) {
+    KillTimer(kColumnsTimer);
+    columns_pending_ = false;
+    FitListColumns(Control(PictureList), 1);
+    return true;
+  }
   if (id != kPreviewTimer) return false;
   LoadPreview();
   return true;
@@ -1484,13 +1552,10 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
       AskToClose();
       result = 0;
       return true;
-    // https://learn.microsoft.com/windows/win32/shell/wm-dropfiles
-    case WM_DROPFILES: {
-      const size_t at = grid_->DropRow(DropPoint(Handle(), wparam));
-      AddPaths(DroppedPaths(wparam), at);
-      result = 0;
-      return true;
-    }
+    // https://learn.microsoft.com/windows/win32/winmsg/wm-destroy
+    case WM_DESTROY:
+      drop_target_.reset();
+      return false;
     // https://learn.microsoft.com/windows/win32/inputdev/wm-mousemove
     case WM_MOUSEMOVE:
     case WM_LBUTTONUP:

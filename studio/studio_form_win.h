@@ -9,10 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_drop_win.h"
 #include "platform/form_win.h"
 
 #include <commctrl.h>
 
+#include "platform/list_columns_win.h"
 #include "platform/list_view_win.h"
 #include "platform/menu_bar_win.h"
 #include "platform/thumbnail_grid_win.h"
@@ -161,7 +163,13 @@ class StudioForm : public Form {
   // window, the gap under it marked, and the drop is one undo step.
   void StartDrag();
   void Dragged(POINT screen);
+  // Held at or beyond the list's top or bottom edge, the drag scrolls the
+  // list at each tick of a timer.
+  void DragScroll();
   void EndDrag(bool drop);
+  // Files dragged from the file manager: over the list, the gap they would
+  // go to is marked and they are taken; elsewhere not.
+  bool FilesOver(POINT screen);
   // After an edit of the pictures: one undo step, the list shown again with
   // `chosen` its chosen rows.
   void PicturesEdited(ShowContent before, const std::vector<size_t>& chosen);
@@ -246,7 +254,11 @@ class StudioForm : public Form {
   bool looks_pending_ = false;  // looks came that the buttons and Problems have not followed
   ThumbnailShelf shelf_;
   PictureView view_;
+  std::unique_ptr<ListCellTips> cell_tips_;
+  std::unique_ptr<FileDropTarget> drop_target_;  // ended with the window
+  bool columns_pending_ = false;  // sized again at the columns' timer
   bool dragging_ = false;
+  bool drag_scrolling_ = false;
   int thumb_width_ = 0, thumb_height_ = 0;
 
   std::thread build_thread_;

@@ -2,7 +2,7 @@
 default dist/). Under Wine: the Studio's package installs into the account's
 own programs folder without asking for an administrator, with a Start-menu
 shortcut to the Studio; the installed Studio builds the native packer's bytes
-and its Help opens the README page; a newer package replaces an older one in
+and its Help opens the README page at its section; a newer package replaces an older one in
 place; uninstalling leaves nothing of ours but the Studio's remembered
 settings; an administrator's ALLUSERS=1 installs into Program Files. On this
 machine: the Debian package installs, its packer packs from the PATH in any
@@ -200,11 +200,14 @@ class StudioPackageTest(unittest.TestCase):
         self.assertTrue(read(session.host_path("C:\\out\\release.exe")) == read(expected),
                         "the installed Studio and the native packer wrote different bytes")
 
-        # Help opens the installed README page in the browser.
+        # Help opens the installed README page in the browser at the Studio's
+        # section, whose heading has that id.
         browser = RecordingBrowser(session)
         session.key("F1")
-        pages = [urllib.parse.unquote(a) for a in browser.wait_for_addresses()]
-        self.assertTrue(pages and pages[0].lower().endswith("/programs/diascope studio/readme.html"), pages)
+        pages = [urllib.parse.unquote(a).replace("\\", "/").lower() for a in browser.wait_for_addresses()]
+        self.assertTrue(pages and pages[0].endswith("/programs/diascope studio/readme.html#diascope-studio"), pages)
+        with open(os.path.join(portable, "README.html"), encoding="utf-8") as f:
+            self.assertIn('<h2 id="diascope-studio">Diascope Studio</h2>', f.read())
         session.key("alt+F4")
         self.assertEqual(studio.run.wait(30), 0, studio.run.output())
         self.assertIsNotNone(session.reg_query(r"HKCU\Software\Diascope\Studio", "Window"))

@@ -13,6 +13,7 @@
 
 #include "studio/show_document.h"
 #include "tests/platform/jpeg_test_encoder.h"
+#include "tests/support/show_doubles.h"
 #include "tests/support/stand_in_player.h"
 #include "tools/lib/bmp_writer.h"
 #include "tools/lib/file_bytes.h"
@@ -302,6 +303,91 @@ TEST_F(PreviewFramesTest, TheShowStartsWithItsFirstSlideAndWaitsForOneNotYetPrep
   EXPECT_TRUE(frames.AtRest());
   EXPECT_EQ(frames.SlideNumber(), 4);
   EXPECT_EQ(MaxChannelDifference(frames.Frame(), RestFrame(slides[3], settings_, kScreen)), 0);
+}
+
+// The saver's captions on the slides and its clock over a smooth show's
+// frames: the frame at rest is the plain slide's but for a plate in the
+// slide's corner with its caption, and one in the screen's top right.
+TEST_F(PreviewFramesTest, CaptionsAndTheClockAreLaidOverTheShowAsTheSaverLaysThem) {
+  constexpr Size kWide{320, 240};  // a slide 200 x 150 centred: 60..260 by 45..195
+  const std::vector<std::vector<uint8_t>> slides = ColourSlides(2, 200, 150);
+  test::BoxTextRaster raster;
+  PreviewOverlay overlay;
+  overlay.captions = {"Pier", ""};
+  overlay.caption = CaptionSource::kText;
+  overlay.clock = ClockFace::kTime;
+  overlay.minute = [] { return int64_t{1000}; };
+  overlay.clock_text = [](int64_t) { return std::string("12:00"); };
+  overlay.raster = &raster;
+  // Pixels unlike the plain frame's, in the slide's bottom-right quarter, in
+  // the screen's top right above the slide, and anywhere else.
+  struct Changed {
+    int caption = 0, clock = 0, elsewhere = 0;
+  };
+  const auto changed = [&](const Image& frame, const Image& plain) {
+    Changed seen;
+    for (int32_t y = 0; y < kWide.height; ++y) {
+      for (int32_t x = 0; x < kWide.width; ++x) {
+        if (frame.At(x, y) == plain.At(x, y)) continue;
+        (x >= 160 && x < 260 && y >= 120 && y < 195 ? seen.caption : x >= 160 && y < 45 ? seen.clock : seen.elsewhere)++;
+      }
+    }
+    return seen;
+  };
+  for (const Motion motion : {Motion::kSmooth, Motion::kClassic}) {
+    SCOPED_TRACE(int(motion));
+    ShowSettings settings = settings_;
+    settings.motion = motion;
+    FakeSupply supply(slides, 2);
+    PreviewFrames frames(supply, slides.size(), settings, kWide, 1, 0, overlay);
+    frames.Next();
+    const Changed first = changed(frames.Frame(), RestFrame(slides[0], settings, kWide));
+    EXPECT_GT(first.caption, 0);
+    EXPECT_EQ(first.elsewhere, 0);
+    // The clock is a smooth show's only.
+    EXPECT_EQ(first.clock > 0, motion == Motion::kSmooth);
+    frames.Next();  // a slide without a caption
+    const Changed second = changed(frames.Frame(), RestFrame(slides[1], settings, kWide));
+    EXPECT_EQ(second.caption, 0);
+    EXPECT_EQ(second.elsewhere, 0);
+    EXPECT_EQ(second.clock > 0, motion == Motion::kSmooth);
+  }
+}
+
+// The captions and clock a build gives the show.
+TEST_F(PreviewFramesTest, TheOverlayIsTheOneABuildGivesTheShow) {
+  ShowDocument document;
+  document.Add({dir_ + "red.bmp", dir_ + "green.bmp"});
+  DocumentSettings s;
+  s.caption = CaptionSource::kName;
+  s.caption_corner = CaptionCorner::kTopLeft;
+  s.clock = ClockFace::kDateTime;
+  document.SetSettings(s);
+  const auto date_text = [](const CaptionDate& d) { return std::to_string(d.year) + "/" + std::to_string(d.day); };
+  const auto red_taken = [&](const std::string& path) -> std::optional<CaptionDate> {
+    if (path == dir_ + "red.bmp") return CaptionDate{2024, 5, 12};
+    return std::nullopt;
+  };
+  PreviewOverlay overlay = OverlayOf(document, date_text, red_taken);
+  EXPECT_EQ(overlay.captions, (std::vector<std::string>{"red", "green"}));
+  EXPECT_EQ(overlay.caption_corner, CaptionCorner::kTopLeft);
+  EXPECT_EQ(overlay.clock, ClockFace::kDateTime);
+  s.caption = CaptionSource::kDate;
+  document.SetSettings(s);
+  EXPECT_EQ(OverlayOf(document, date_text, red_taken).captions, (std::vector<std::string>{"2024/12", ""}));
+  // Texts: a picture's own; one the code page cannot hold stops a build, and shows none.
+  s.caption = CaptionSource::kText;
+  document.SetSettings(s);
+  ConvertChange change;
+  change.caption = std::optional<std::string>("Pier");
+  document.SetConvert({1}, change);
+  EXPECT_EQ(OverlayOf(document, date_text, red_taken).captions, (std::vector<std::string>{"", "Pier"}));
+  change.caption = std::optional<std::string>("\xE6\xB8\xAF");  // a CJK character, beyond code page 1252
+  document.SetConvert({0}, change);
+  EXPECT_TRUE(OverlayOf(document, date_text, red_taken).captions.empty());
+  s.caption = CaptionSource::kNone;
+  document.SetSettings(s);
+  EXPECT_TRUE(OverlayOf(document, date_text, red_taken).captions.empty());
 }
 
 TEST_F(PreviewFramesTest, AFailedSlideEndsTheShowWithItsName) {

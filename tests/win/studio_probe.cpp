@@ -6,7 +6,10 @@
 //     picture list's rows) / FOCUS id / ACP code page (the system's ANSI
 //     one); texts in UTF-8
 //   studio_probe cells   the same, and CELL row column|text for each cell of
-//     the picture list (slower: each is read inside the studio's process)
+//     the picture list (slower: each is read inside the studio's process),
+//     TEXTWIDTH row column pixels for its text as the list measures it, and
+//     COLUMN column pixels for each column's width
+//   studio_probe tips   prints TIP text for each tip window that is shown
 //   studio_probe press ID   clicks button ID of the message box or dialog that
 //     is up (any visible dialog window), from inside Wine: PRESSED caption
 //   studio_probe file TEXT...   puts each TEXT (taken wide) in turn into the file name box
@@ -126,6 +129,14 @@ class ListCells {
     text = read;
     return true;
   }
+  // The width the list draws `text` at, in pixels.
+  bool TextWidth(const std::wstring& text, long& width) const {
+    const std::wstring cut = text.substr(0, kLongestText - 1);
+    // https://learn.microsoft.com/windows/win32/controls/lvm-getstringwidth
+    if (!::WriteProcessMemory(process_, remote_, cut.c_str(), (cut.size() + 1) * sizeof(wchar_t), nullptr)) return false;
+    width = long(::SendMessageW(list_, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(remote_)));
+    return true;
+  }
 
  private:
   HWND list_;
@@ -139,9 +150,28 @@ void DescribeCells(HWND list) {
   std::wstring text;
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < kListColumns; ++column) {
-      if (cells.Read(row, column, text)) Say("CELL %d %d|%s\n", row, column, diascope::Utf8FromWide(text).c_str());
+      if (!cells.Read(row, column, text)) continue;
+      Say("CELL %d %d|%s\n", row, column, diascope::Utf8FromWide(text).c_str());
+      long width = 0;
+      if (cells.TextWidth(text, width)) Say("TEXTWIDTH %d %d %ld\n", row, column, width);
     }
   }
+  for (int column = 0; column < kListColumns; ++column) {
+    Say("COLUMN %d %ld\n", column, long(::SendMessageW(list, LVM_GETCOLUMNWIDTH, WPARAM(column), 0)));
+  }
+}
+
+// A tip answers WM_GETTEXT with the text it shows.
+BOOL CALLBACK DescribeTip(HWND window, LPARAM) {
+  char name[32] = {};
+  ::GetClassNameA(window, name, sizeof name);
+  if (::_stricmp(name, "tooltips_class32") == 0 && ::IsWindowVisible(window)) {
+    static wchar_t text[8192];
+    text[0] = 0;
+    ::SendMessageW(window, WM_GETTEXT, 8192, reinterpret_cast<LPARAM>(text));
+    Say("TIP %s\n", diascope::Utf8FromWide(text).c_str());
+  }
+  return TRUE;
 }
 
 BOOL CALLBACK FindDialog(HWND window, LPARAM found) {
@@ -363,6 +393,10 @@ int main(int argc, char** argv) {
       while (*line == L' ') ++line;
     }
     return Looked(std::atof(argv[2]), argc > 3 ? line : nullptr);
+  }
+  if (argc == 2 && std::strcmp(argv[1], "tips") == 0) {
+    ::EnumWindows(&DescribeTip, 0);
+    return 0;
   }
   if (argc == 2 && std::strcmp(argv[1], "repaint") == 0) {
     HWND form = WaitFor(&FindStudio);

@@ -8,10 +8,12 @@ picture is not taken twice, Cancel stops a long build at once and leaves no
 file, other kinds of picture are converted and shown upright, the preview
 pane holds the canvas's frame and grows with the window, shows the chosen
 picture, stays put while the web address is typed and stops on a whole
-slide, a maximised window paints every control, the name box judges a name as
+slide, and shows the saver's caption and clock, a maximised window paints every control, the name box judges a name as
 the installer does, closing with changes asks first, the keyboard reaches the
-controls in order, pictures chosen together are removed at once and come
-back in their places with Ctrl+Z, typing in a box is one undo step, the
+controls in order, Help opens the manual at the studio's section, pictures chosen together are removed at once and come
+back in their places with Ctrl+Z, files dragged from Wine's file manager go in at the row they land on
+and Ctrl+Z takes them out, a picture dragged past the list's bottom edge scrolls it and goes to
+its end, the list's columns fit it and a cell they cut shows whole in a tip, typing in a box is one undo step, the
 window and the file carry the studio's own icon, names and texts beyond the system's code page travel
 whole from the command line, the Add dialog and the show file to the saved
 file and the built saver, the menus reach the commands (a greyed Try it
@@ -35,6 +37,7 @@ import unittest
 
 from harness import PACKER, PLAYER, WIN_BUILD, WineSession, wait_until
 from payload_files import fixture_path, make_picture
+from web_fixtures import RecordingBrowser
 
 STUDIO = os.path.join(WIN_BUILD, "diascope-studio.exe")
 PROBE = os.path.join(WIN_BUILD, "studio_probe.exe")
@@ -121,6 +124,8 @@ class Studio:
         self.cells = {}
         for m in re.finditer(r"^CELL (\d+) (\d+)\|(.*?)\r?$", out, re.M):
             self.cells[int(m.group(1)), int(m.group(2))] = m.group(3)
+        self.text_widths = {(int(r), int(c)): int(w) for r, c, w in re.findall(r"^TEXTWIDTH (\d+) (\d+) (\d+)", out, re.M)}
+        self.column_widths = [int(w) for w in re.findall(r"^COLUMN \d+ (\d+)", out, re.M)]
         self.controls = {}
         for m in re.finditer(r"^CONTROL (\d+) (\d) (\d) (-?\d+) (-?\d+) (\d+) (\d+)\|(.*?)\r?$", out, re.M):
             self.controls[int(m.group(1))] = {
@@ -612,6 +617,28 @@ class StudioTest(unittest.TestCase):
         time.sleep(1.5)  # past the preview's wait for a burst of changes
         self.assertTrue(near(self.preview_centre(studio), COLOURS["lime"]), self.preview_centre(studio))
 
+    def test_the_preview_shows_the_savers_caption_and_clock(self):
+        # Captions by file name and a clock over a red slide filling the
+        # screen: a plate darkens the bottom-right corner and the top-right
+        # one, and the top-left stays the plain slide.
+        show = self.write_show("captioned.toml", 'name = "Harbour"\neffect = "cut"\nscaling = "stretch-to-fit"\n'
+                                                 'caption = "name"\nclock = "time"\nslides = ["red.jpg"]\n')
+        studio = Studio(self.session, show)
+        studio.wait(lambda w: w.rows == 1)
+        self.assertTrue(self.showing(studio, "red"), self.preview_centre(studio))
+
+        def corners():
+            screen, left, top, width, height = studio.control_pixels("PreviewPane")
+            # A quarter of the pane each way, inside its edge's few pixels of window colour.
+            def corner(right, bottom):
+                xs = range(left + width * 3 // 4, left + width - 3) if right else range(left + 3, left + width // 4)
+                ys = range(top + height * 3 // 4, top + height - 3) if bottom else range(top + 3, top + height // 4)
+                return not all(near(screen[x, y], COLOURS["red"]) for x in xs for y in ys)
+            return {"bottom right": corner(True, True), "top right": corner(True, False),
+                    "top left": corner(False, False)}
+        marked = {"bottom right": True, "top right": True, "top left": False}
+        self.assertEqual(wait_until(lambda: corners() == marked and marked, 10) or corners(), marked)
+
     def test_stopped_in_a_transition_the_preview_shows_a_whole_slide(self):
         # A slow wipe, each slide out to black and the next in: stopped
         # halfway, the pane would hold part of a slide and part black.
@@ -907,6 +934,109 @@ class StudioTest(unittest.TestCase):
         self.assertEqual(wait_until(lambda: len(studio.grid_cells()) == 3 and sorted(studio.grid_cells()), 10),
                          ["blue", "lime", "red"])
 
+    def test_files_dragged_from_wines_file_manager_go_in_at_the_row_they_land_on_and_ctrl_z_takes_them_out(self):
+        shown = ["red.jpg", "lime.bmp", "blue.jpg"]
+        for name, colour in (("d1.jpg", "blue.jpg"), ("d2.jpg", "red.jpg")):
+            self.session.install(self.pictures[colour], "C:\\drop\\" + name)
+        studio = Studio(self.session, self.write_show("dropped.toml", show_text(shown)))
+        rows = wait_until(lambda: len(studio.thumbnail_rows()) == 3 and dict(studio.thumbnail_rows()), 30)
+        self.assertTrue(rows, studio.thumbnail_rows())
+        self.session.start("explorer", "C:\\drop")
+        self.session.find_window("drop")
+
+        def move(start, end, steps):
+            for i in range(1, steps + 1):
+                self.session.xdotool("mousemove", str(start[0] + (end[0] - start[0]) * i // steps),
+                                     str(start[1] + (end[1] - start[1]) * i // steps))
+                time.sleep(0.03)
+        # It opens at the screen's corner over the list; moved by its own
+        # title bar, as Wine knows of no other move without a window manager.
+        time.sleep(2)
+        self.session.xdotool("mousemove", "300", "10", "mousedown", "1")
+        move((300, 10), (1040, 330), 20)
+        self.session.xdotool("mouseup", "1")
+        time.sleep(1)
+        # Both files chosen, pressed on the first, and let go over the lime row's upper half.
+        first = (740 + 192, 320 + 108)
+        self.session.xdotool("mousemove", *map(str, first), "click", "1")
+        self.session.xdotool("mousemove", str(first[0]), str(first[1] + 18),
+                             "keydown", "shift", "click", "1", "keyup", "shift")
+        time.sleep(0.5)
+        self.session.xdotool("mousemove", *map(str, first), "mousedown", "1")
+        move(first, (first[0] + 10, first[1] + 5), 5)
+        target = (studio.origin[0] + studio.controls[ID["PictureList"]]["rect"][0] + 120,
+                  studio.origin[1] + rows["lime"] - 6)
+        move((first[0] + 10, first[1] + 5), target, 40)
+        time.sleep(0.5)
+        self.session.xdotool("mouseup", "1")
+        dropped = ["red.jpg", "d1.jpg", "d2.jpg", "lime.bmp", "blue.jpg"]
+        self.assertEqual(wait_until(lambda: studio.picture_names() == dropped and dropped, 10) or
+                         studio.picture_names(), dropped)
+        studio.click_at(studio.client[0] // 2, 2)
+        self.session.key("ctrl+z")
+        self.assertEqual(wait_until(lambda: studio.picture_names() == shown and shown, 10) or studio.picture_names(),
+                         shown)
+
+    def test_a_picture_held_past_the_lists_bottom_edge_scrolls_the_list_and_goes_to_its_end(self):
+        # Red first, then rows of lime and blue by turns, so that each row's
+        # thumbnail is a run of its own; more than the list shows.
+        names = ["red.jpg"]
+        for i in range(24):
+            colour, kind = ("lime", "bmp") if i % 2 == 0 else ("blue", "jpg")
+            names.append("%s%02d.%s" % (colour, i, kind))
+            target = self.session.host_path("C:\\show\\" + names[-1])
+            if not os.path.exists(target):
+                os.link(self.session.host_path("C:\\show\\%s.%s" % (colour, kind)), target)
+        studio = Studio(self.session, self.write_show("long.toml", show_text(names)))
+        shown = wait_until(lambda: len(studio.thumbnail_rows()) > 3 and studio.thumbnail_rows(), 30)
+        self.assertTrue(shown and shown[0][0] == "red" and len(shown) < len(names), shown)
+        left, top, width, height = studio.controls[ID["PictureList"]]["rect"]
+        x = str(studio.origin[0] + left + 120)
+
+        def move(y):
+            self.session.xdotool("mousemove", x, str(studio.origin[1] + y))
+        self.session.xdotool("mousemove", x, str(studio.origin[1] + shown[0][1]), "mousedown", "1")
+        for y in range(shown[0][1], top + height + 40, 8):
+            move(y)
+        time.sleep(4)  # held below the list: it scrolls to its end
+        # Let go over the last row's lower half, in the list.
+        last = studio.thumbnail_rows()[-1][1]
+        move(last)
+        move(last + 4)
+        time.sleep(0.3)
+        self.session.xdotool("mouseup", "1")
+        moved = names[1:] + ["red.jpg"]
+        self.assertEqual(wait_until(lambda: studio.picture_names() == moved and moved, 10) or studio.picture_names(),
+                         moved)
+
+    def test_the_columns_fit_the_list_and_a_cell_they_cut_shows_whole_in_a_tip(self):
+        caption = "The pier at dawn, with the fishing boats coming home"
+        show = self.write_show("columns.toml", 'name = "Harbour"\nfit = "320x200"\nslides = ['
+                               '{ path = "red.jpg", fit = "800x600", format = "bmp" }, '
+                               '{ path = "lime.bmp", caption = "%s" }, "blue.jpg"]\n' % caption)
+        studio = Studio(self.session, show)
+        rows = wait_until(lambda: len(studio.thumbnail_rows()) == 3 and dict(studio.thumbnail_rows()), 30)
+        self.assertTrue(rows, studio.thumbnail_rows())
+        window = studio.wait(lambda w: w.cells.get((2, 3)) == "shrunk to the fit size", 10, cells=True)
+        time.sleep(0.5)  # past the columns' wait for more looks
+        window = studio.describe(cells=True)
+        self.assertEqual(window.cells[1, 4], 'caption "%s"' % caption)
+        # At the designed size every column is in the list's width, none run past it.
+        left, top, width, height = window.controls[ID["PictureList"]]["rect"]
+        widths = window.column_widths
+        self.assertLessEqual(sum(widths), width - 4, widths)
+        # A cell shows whole (with the list's margins), or in a tip when the pointer rests on it.
+        for column in range(1, 5):
+            for row, colour in enumerate(["red", "lime", "blue"]):
+                text = window.cells[row, column]
+                if not text or window.text_widths[row, column] + 12 <= widths[column]:
+                    continue
+                self.session.xdotool("mousemove", str(studio.origin[0] + left + sum(widths[:column]) + 8),
+                                     str(studio.origin[1] + rows[colour]))
+                tips = wait_until(lambda: re.findall(r"^TIP (.*?)\r?$", self.session.run(PROBE, "tips")[1], re.M), 10)
+                self.assertEqual(tips, [text], (row, column, widths))
+        self.assertLess(widths[4], window.text_widths[1, 4] + 12, "the caption was expected to be cut")
+
     def test_the_window_and_the_file_carry_the_studios_own_icon(self):
         code, out = self.session.run(PROBE, "icon-sizes", self.session.studio)
         self.assertEqual(code, 0, out)
@@ -962,6 +1092,21 @@ class StudioTest(unittest.TestCase):
         self.assertEqual(code, 0, out)
         boxes = studio.run.wait_for_message_box()
         self.assertTrue(boxes[-1].startswith("Diascope Studio %s\n" % version), boxes)
+
+    def test_help_opens_the_manual_at_the_studios_section(self):
+        # The release puts the page beside the studio; a fresh prefix knows no .html.
+        with open(self.session.host_path("C:\\studio\\README.html"), "w") as f:
+            f.write('<h2 id="diascope-studio">Diascope Studio</h2>\n')
+        self.addCleanup(os.remove, self.session.host_path("C:\\studio\\README.html"))
+        self.session.reg_add("HKCR\\.html", "", "REG_SZ", "htmlfile")
+        browser = RecordingBrowser(self.session)
+        studio = Studio(self.session, self.show)
+        studio.wait(lambda w: w.rows == 3)
+        self.session.key("F1")
+        # Wine's bridge to the browser leaves an address with a place in it
+        # as a Windows path: the slashes are made one kind.
+        pages = [a.replace("\\", "/").lower() for a in browser.wait_for_addresses()]
+        self.assertTrue(pages and pages[0].endswith("/studio/readme.html#diascope-studio"), pages)
 
     def test_the_studio_carries_the_players_manifest(self):
         # Per-monitor DPI aware and never elevated, by the same rules.

@@ -110,39 +110,43 @@ std::string ToCodePageAsFarAsItGoes(const std::string& text, int code_page, bool
   return out;
 }
 
-// The caption each slide shows, as the show's caption source asks, in the
-// player's code page.
-std::vector<SlideCaption> CaptionsOf(const SaverRequest& request, const SaverBuildEvents& events) {
+bool Cancelled(const SaverBuildEvents& events) { return events.keep_going && !(*events.keep_going)(); }
+
+}  // namespace
+
+std::optional<CaptionDate> FileDayTaken(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  return ExifDayTaken(bytes.data(), bytes.size());
+}
+
+std::vector<SlideCaption> SlideCaptionsOf(const SaverRequest& request,
+                                          const std::function<void(const std::string&)>& warn,
+                                          const DayTakenFn& day_taken) {
   const CaptionSource source =
       request.content.show_options ? request.content.show_options->caption : CaptionSource::kNone;
   std::vector<SlideCaption> captions;
   if (source == CaptionSource::kNone) return captions;
-  const auto warn = [&](const std::string& text) {
-    if (events.warn) events.warn(text);
+  const auto warned = [&](const std::string& text) {
+    if (warn) warn(text);
   };
   for (size_t i = 0; i < request.slides.size() && i < kMaxSlides; ++i) {
     const PictureJob& slide = request.slides[i];
     SlideCaption caption;
     if (source == CaptionSource::kDate) {
-      const std::vector<uint8_t> bytes = ReadFileBytes(slide.path);
-      if (const std::optional<CaptionDate> date = ExifDayTaken(bytes.data(), bytes.size())) {
+      if (const std::optional<CaptionDate> date = day_taken(slide.path)) {
         caption = SlideCaption{SlideCaption::Kind::kDate, "", *date};
       } else {
-        warn("slide " + std::to_string(i + 1) + " (" + slide.path +
-             "): no date taken in its EXIF data; it shows no caption");
+        warned("slide " + std::to_string(i + 1) + " (" + slide.path +
+               "): no date taken in its EXIF data; it shows no caption");
       }
     } else if (source == CaptionSource::kName || (slide.caption && !slide.caption->empty())) {
       caption = SlideCaption{SlideCaption::Kind::kText,
-                             SlideTextCaption(source, i, slide.path, slide.caption, request.code_page, warn), {}};
+                             SlideTextCaption(source, i, slide.path, slide.caption, request.code_page, warned), {}};
     }
     captions.push_back(std::move(caption));
   }
   return captions;
 }
-
-bool Cancelled(const SaverBuildEvents& events) { return events.keep_going && !(*events.keep_going)(); }
-
-}  // namespace
 
 std::string SlideTextCaption(CaptionSource source, size_t index, const std::string& path,
                              const std::optional<std::string>& own, int code_page,
@@ -233,7 +237,7 @@ void ApplyShowFile(const ShowFile& show, SaverRequest& request) {
 SaverBuilt BuildSaverFile(SaverRequest request, const SaverBuildEvents& events) {
   ConvertTexts(request, events);
   CheckBeforeConverting(request);
-  request.content.captions = CaptionsOf(request, events);
+  request.content.captions = SlideCaptionsOf(request, events.warn);
 
   std::vector<uint8_t> player = ReadFileBytes(request.player);
   uint32_t host_end = 0;

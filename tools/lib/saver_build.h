@@ -34,6 +34,11 @@ std::string SlideTextCaption(CaptionSource source, size_t index, const std::stri
                              const std::optional<std::string>& own, int code_page,
                              const std::function<void(const std::string&)>& warn);
 
+// The day a picture file was taken (its EXIF date); nullopt for none.
+// Throws when the file cannot be read.
+std::optional<CaptionDate> FileDayTaken(const std::string& path);
+using DayTakenFn = std::function<std::optional<CaptionDate>(const std::string& path)>;
+
 struct SaverRequest {
   std::string output;
   std::string player;
@@ -61,6 +66,14 @@ SaverRequest DefaultSaverRequest();
 // over the file's. A caller whose command line wins over the file clears
 // those keys first.
 void ApplyShowFile(const ShowFile& show, SaverRequest& request);
+
+// The caption each slide of the request shows, as its show's caption source
+// asks, in its code page (SlideTextCaption), the days taken as `day_taken`
+// gives them; empty for a show without captions. Each slide without a date,
+// or whose text the saver cannot show whole, is warned about.
+std::vector<SlideCaption> SlideCaptionsOf(const SaverRequest& request,
+                                          const std::function<void(const std::string&)>& warn,
+                                          const DayTakenFn& day_taken = FileDayTaken);
 
 struct SaverBuildEvents {
   // A warning about the whole show (the name the installer refuses).
