@@ -28,7 +28,8 @@ Software in the settings key's Frames subkey) side by side, as ratios:
 MOTION_BEFORE names an earlier player (a diascope.exe): each case is then
 played by it and by this one in turn, and the ratios of this one's figures to
 its are printed. MOTION_PATHS says which paths to measure (default "card
-software").
+software"), MOTION_CASES which cases (default all, comma-separated: "cross-fade,
+slide, wipe, pan and zoom").
 
 Needs build/win64/diascope.exe and a native packer (NATIVE_DIR, default
 build/bench, else build/release). The sampler watches a band across the middle
@@ -51,6 +52,7 @@ from studio_bench import native_packer  # noqa: E402
 BEFORE = os.environ.get("MOTION_BEFORE")
 PLAYERS = ([("before", BEFORE)] if BEFORE else []) + [("this", PLAYER)]
 PATHS = os.environ.get("MOTION_PATHS", "card software").split()
+CASES = [case.strip() for case in os.environ.get("MOTION_CASES", "").split(",") if case.strip()]
 REFRESH_HZ = 60
 SIZES = [(1920, 1080), (3840, 2160)]
 CPU_GOAL = {(1920, 1080): 0.25, (3840, 2160): 0.6}
@@ -197,7 +199,7 @@ def bench_size(work, width, height, sustain):
         cases = [(case, effect, path) for case, effect in [("cross-fade", "cross-fade"), ("slide", "slide-left-right"),
                                                             ("wipe", "wipe-left-right"),
                                                             ("pan and zoom", "pan-and-zoom")]
-                 for path in PATHS]
+                 for path in PATHS if not CASES or case in CASES]
         for (case, effect, path), (player_name, player) in [(c, p) for c in cases for p in PLAYERS]:
             label = "%dx%d %-12s %-8s%s" % (width, height, case, path, " " + player_name if BEFORE else "")
             show = os.path.join(work, "%s-%d-%s.exe" % (effect, width, player_name))
@@ -225,10 +227,10 @@ def bench_size(work, width, height, sustain):
                 line += ", (peak - baseline)/frame %.2f, (peak - baseline - payload)/frame %.2f (goal 4)" % (
                     (peak - baseline) / frame_bytes, (peak - baseline - payload) / frame_bytes)
             print(line + "; " + sampler)
-            before = seen.get((case, path, "before"))
-            if player_name == "this" and before:
+            before, this = seen.get((case, path, "before")), seen.get((case, path, "this"))
+            if BEFORE and before and this and player_name == PLAYERS[-1][0]:
                 print("%dx%d %-12s %-8s this/before: fps %.3f, p99 %.3f, CPU s/s %.3f" % (
-                    width, height, case, path, fps / before[0], p99 / before[1], cpu_rate / before[2]))
+                    width, height, case, path, this[0] / before[0], this[1] / before[1], this[2] / before[2]))
 
 
 def bench_monitors(work, sustain):
