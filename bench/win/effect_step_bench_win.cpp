@@ -24,10 +24,7 @@
 #include "tests/support/fake_picture.h"
 
 using namespace diascope;
-using bench::Clock;
-using bench::Median;
-using bench::Ms;
-using bench::Pump;
+using namespace diascope::bench;
 
 namespace {
 
@@ -67,7 +64,7 @@ Rect Part(const Rect& s, int g_x, int g_y, int i, int r) {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
   const int32_t width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
-  HWND window = bench::FullScreenWindow("EffectStepBench");
+  HWND window = FullScreenWindow("EffectStepBench");
   std::printf("screen %d x %d, rounds %d\n", width, height, rounds);
 
   const Rect slide{0, 0, width, height};

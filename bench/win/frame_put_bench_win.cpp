@@ -26,10 +26,7 @@
 #include "platform/gdi_canvas_win.h"
 
 using namespace diascope;
-using bench::Clock;
-using bench::Median;
-using bench::Ms;
-using bench::Pump;
+using namespace diascope::bench;
 
 namespace {
 
@@ -82,7 +79,7 @@ struct Way {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
   const int32_t width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
-  HWND window = bench::FullScreenWindow("FramePutBench");
+  HWND window = FullScreenWindow("FramePutBench");
   const size_t count = size_t(width) * size_t(height);
   std::printf("screen %d x %d, rounds %d\n", width, height, rounds);
 
