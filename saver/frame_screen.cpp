@@ -80,7 +80,9 @@ bool FrameScreen::TakePutLocked(const Rect& area) {
 }
 
 void FrameScreen::PutLocked(Rect area) {
-  if (!area.IsEmpty()) canvas_.PutFrame(frame_, 0, 0, area);
+  // Even a frame that changed nothing is handed to the canvas, which puts
+  // nothing then: a canvas that records frames sees every one.
+  canvas_.PutFrame(frame_, 0, 0, area);
   unput_ = Rect{};
 }
 
