@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Smooth motion on the screen: the real saver under Wine on an Xvfb of
 1920x1080 and of 3840x2160, its pictures counted from outside
-(tests/wine/frame_sampler.c) during a cross-fade, a Slide Left->Right and
-pan and zoom (its sustain), and a cross-fade in step on two 1920x1080
+(tests/wine/frame_sampler.c) during a cross-fade, a Slide Left->Right, a
+Wipe Left->Right and pan and zoom (its sustain), and a cross-fade in step on two 1920x1080
 monitors (--monitors same), each drawn by the graphics card's path
 (Direct3D 11; here Mesa's software renderer does the card's work, inside the
 saver's process) and by the software path (forced by the per-user value
@@ -25,6 +25,12 @@ Software in the settings key's Frames subkey) side by side, as ratios:
 
     bench/motion_bench.py [SUSTAIN]   (seconds each slide stays, default 3)
 
+MOTION_BEFORE names an earlier player (a diascope.exe): each case is then
+played by it and by this one in turn, and the ratios of this one's figures to
+its are printed. MOTION_PATHS says which paths to measure (default "card
+software"), MOTION_CASES which cases (default all, comma-separated: "cross-fade,
+slide, wipe, pan and zoom").
+
 Needs build/win64/diascope.exe and a native packer (NATIVE_DIR, default
 build/bench, else build/release). The sampler watches a band across the middle
 of the screen (a whole 3840x2160 screen takes it too long to grab), a grab
@@ -43,6 +49,10 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "wine"))
 from harness import PLAYER, WineSession  # noqa: E402
 from studio_bench import native_packer  # noqa: E402
 
+BEFORE = os.environ.get("MOTION_BEFORE")
+PLAYERS = ([("before", BEFORE)] if BEFORE else []) + [("this", PLAYER)]
+PATHS = os.environ.get("MOTION_PATHS", "card software").split()
+CASES = [case.strip() for case in os.environ.get("MOTION_CASES", "").split(",") if case.strip()]
 REFRESH_HZ = 60
 SIZES = [(1920, 1080), (3840, 2160)]
 CPU_GOAL = {(1920, 1080): 0.25, (3840, 2160): 0.6}
@@ -53,12 +63,12 @@ TRACE = re.compile(r"Diascope: smooth frames ([^\\\"]*)")
 
 def motion_window(frames, case):
     """(first, last): the indices of the frames that make the case's motion,
-    or None when it was not seen. The slide: its first way in, from the first
+    or None when it was not seen. The slide and the wipe: the first way in, from the first
     change to the slide at rest; the cross-fade: the first change after the
     first slide's rest to the second slide at rest; pan and zoom: from the
     first change on (its sustain moves)."""
     still = frames.at_rest(REST_MS, 1)
-    if case == "slide":
+    if case in ("slide", "wipe"):
         return (1, still[0]) if still else None
     if case == "cross-fade":
         return (still[0] + 1, still[1]) if len(still) >= 2 else None
@@ -153,9 +163,9 @@ class Play:
         return said.group(1) if said else "not traced"
 
 
-def pack(path, slides, *options):
+def pack(path, slides, *options, player=PLAYER):
     """None when packed, else why not."""
-    done = subprocess.run([native_packer(), "-q", "-p", PLAYER, "-o", path, *options, *slides],
+    done = subprocess.run([native_packer(), "-q", "-p", player, "-o", path, *options, *slides],
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     return None if done.returncode == 0 else "exit status %d" % done.returncode
 
@@ -174,8 +184,8 @@ def photos(work, width, height):
 
 def bench_size(work, width, height, sustain):
     frame_bytes = width * height * 4
-    player_bytes = os.path.getsize(PLAYER)
     slides = photos(work, width, height)
+    seen = {}
     with WineSession("motion-bench", width=width, height=height) as session:
         session.env["WINEDEBUG"] += ",+debugstr"
         # The baseline: the saver of a one-pixel slide on the same screen.
@@ -187,13 +197,14 @@ def bench_size(work, width, height, sustain):
         if baseline is None:
             print("%dx%d: no baseline (%s), so no memory figures" % (width, height, failed or "the saver ended"))
         cases = [(case, effect, path) for case, effect in [("cross-fade", "cross-fade"), ("slide", "slide-left-right"),
+                                                            ("wipe", "wipe-left-right"),
                                                             ("pan and zoom", "pan-and-zoom")]
-                 for path in ("card", "software")]
-        for case, effect, path in cases:
-            label = "%dx%d %-12s %-8s" % (width, height, case, path)
-            show = os.path.join(work, "%s-%d.exe" % (effect, width))
+                 for path in PATHS if not CASES or case in CASES]
+        for (case, effect, path), (player_name, player) in [(c, p) for c in cases for p in PLAYERS]:
+            label = "%dx%d %-12s %-8s%s" % (width, height, case, path, " " + player_name if BEFORE else "")
+            show = os.path.join(work, "%s-%d-%s.exe" % (effect, width, player_name))
             failed = pack(show, slides, "--motion", "smooth", "-e", effect, "-s", "scale-to-fit",
-                          "--transition", "20", "--sustain", str(sustain))
+                          "--transition", "20", "--sustain", str(sustain), player=player)
             if failed:
                 print("%s not measured: the packer refused --effect %s (%s)" % (label, effect, failed))
                 continue
@@ -207,14 +218,19 @@ def bench_size(work, width, height, sustain):
                 print("%s no motion seen (%d changes; %s)" % (label, len(frames), sampler))
                 continue
             fps, p99, cpu_rate = figures(frames, window, cpu)
+            seen[(case, path, player_name)] = (fps, p99, cpu_rate)
             line = "%s fps/refresh %.3f (%.1f/s of %d Hz), p99/interval %.2f (%.1f ms), CPU s/s %.3f (goal %.2f)" % (
                 label, fps / REFRESH_HZ, fps, REFRESH_HZ, p99 * REFRESH_HZ / 1000, p99, cpu_rate,
                 CPU_GOAL[(width, height)])
             if peak is not None and baseline is not None:
-                payload = os.path.getsize(show) - player_bytes
+                payload = os.path.getsize(show) - os.path.getsize(player)
                 line += ", (peak - baseline)/frame %.2f, (peak - baseline - payload)/frame %.2f (goal 4)" % (
                     (peak - baseline) / frame_bytes, (peak - baseline - payload) / frame_bytes)
             print(line + "; " + sampler)
+            before, this = seen.get((case, path, "before")), seen.get((case, path, "this"))
+            if BEFORE and before and this and player_name == PLAYERS[-1][0]:
+                print("%dx%d %-12s %-8s this/before: fps %.3f, p99 %.3f, CPU s/s %.3f" % (
+                    width, height, case, path, this[0] / before[0], this[1] / before[1], this[2] / before[2]))
 
 
 def bench_monitors(work, sustain):
@@ -233,7 +249,7 @@ def bench_monitors(work, sustain):
         return
     with WineSession("motion-bench-monitors", monitors=[(width, height)] * 2) as session:
         session.env["WINEDEBUG"] += ",+debugstr"
-        for path in ("card", "software"):
+        for path in PATHS:
             label = "2x%dx%d cross-fade same %-8s" % (width, height, path)
             session.software_frames(path == "software")
             play = Play(session, show, 4 + 2 * (sustain + 2.5), bands=[(0, 2 * width), (0, width), (width, width)])

@@ -26,6 +26,14 @@ inline Rect Intersect(const Rect& a, const Rect& b) {
               std::min(a.bottom, b.bottom)};
 }
 
+// The smallest rectangle around both; an empty one adds nothing.
+inline Rect Enclosing(const Rect& a, const Rect& b) {
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
+}
+
 inline std::ostream& operator<<(std::ostream& os, const Rect& r) {
   return os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
 }

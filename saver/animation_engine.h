@@ -81,6 +81,8 @@ class AnimationEngine {
   // Shows the smooth show's last frame again, for a window that must be
   // repainted; nothing for a classic show. False when the canvas refused it.
   bool RepaintFrame() { return frames_->Repaint(); }
+  // Puts the frame the show handed over through put_elsewhere.
+  bool PutFrame() { return frames_->PutHandedOver(); }
 
  private:
   void AnimationThread();

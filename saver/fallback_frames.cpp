@@ -54,6 +54,11 @@ bool FallbackFrames::Repaint() {
   return current_ ? current_->Repaint() : true;
 }
 
+bool FallbackFrames::PutHandedOver() {
+  std::lock_guard<std::mutex> lock(current_mutex_);
+  return current_ ? current_->PutHandedOver() : true;
+}
+
 void FallbackFrames::TakeNextWay(const char* why) {
   Tell(name_, why);
   std::unique_ptr<FrameSink> failed;

@@ -38,6 +38,7 @@ class FallbackFrames : public FrameSink {
   void Present() override;
   // Nothing while the next way is being made: it draws the frame anew.
   bool Repaint() override;
+  bool PutHandedOver() override;
 
  private:
   void ComposePending();

@@ -29,6 +29,9 @@ class FrameSink {
   // Shows the last frame again, for a window that must be repainted; nothing
   // before the first. False when it could not (the window is going).
   virtual bool Repaint() = 0;
+  // Puts the frame that a Present handed over to another thread to put, as
+  // far as the screen does not show it yet. False as Repaint.
+  virtual bool PutHandedOver() { return Repaint(); }
 };
 
 }  // namespace diascope

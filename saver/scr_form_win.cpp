@@ -404,7 +404,7 @@ void TScrForm::RepaintShows() {
 void TScrForm::PutShowFrame(size_t index) {
   // A message from a layout that has gone since finds no show or another one,
   // which shows its own newest frame: nothing is lost.
-  if (index < shows_.size()) shows_[index]->engine->RepaintFrame();
+  if (index < shows_.size()) shows_[index]->engine->PutFrame();
 }
 
 void TScrForm::StartAnimation() {

@@ -16,7 +16,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/setup.sh
-scripts/build.sh bench win64:diascope,diascope-pack,diascope-studio,studio_probe,expand_blob_bench_win,jpeg_decode_bench_win,effect_step_bench_win
+scripts/build.sh bench win64:diascope,diascope-pack,diascope-studio,studio_probe,expand_blob_bench_win,jpeg_decode_bench_win,effect_step_bench_win,frame_put_bench_win
 
 prefix="$root/build/wine/bench-prefix"
 python3 - "$prefix" <<'PY'

@@ -19,28 +19,14 @@
 #include <functional>
 #include <vector>
 
+#include "bench/win/full_screen_bench.h"
 #include "platform/gdi_canvas_win.h"
 #include "tests/support/fake_picture.h"
 
 using namespace diascope;
+using namespace diascope::bench;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double Pump() {
-  const auto start = Clock::now();
-  MSG msg;
-  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&msg);
-  return Ms(start);
-}
 
 // The whole picture stretched over slide, optionally under a clip region.
 void SystemStretch(HWND window, const Picture& picture, const Rect& slide, const Rect* piece) {
@@ -78,18 +64,7 @@ Rect Part(const Rect& s, int g_x, int g_y, int i, int r) {
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
   const int32_t width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = ::DefWindowProcA;
-  wc.hInstance = ::GetModuleHandleA(nullptr);
-  wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
-  wc.lpszClassName = "EffectStepBench";
-  ::RegisterClassA(&wc);
-  HWND window = ::CreateWindowExA(WS_EX_TOPMOST, wc.lpszClassName, "bench", WS_POPUP | WS_VISIBLE, 0, 0, width,
-                                  height, nullptr, nullptr, wc.hInstance, nullptr);
-  for (int i = 0; i < 50; ++i) {
-    Pump();
-    ::Sleep(10);
-  }
+  HWND window = FullScreenWindow("EffectStepBench");
   std::printf("screen %d x %d, rounds %d\n", width, height, rounds);
 
   const Rect slide{0, 0, width, height};
