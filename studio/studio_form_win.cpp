@@ -19,7 +19,6 @@
 #include "setup/saver_name.h"
 #include "studio/picture_settings_win.h"
 #include "studio/recent_shows.h"
-#include "studio/slide_preparer.h"
 #include "studio/studio_memory_win.h"
 #include "tools/lib/code_page.h"
 #include "tools/lib/pack_options.h"
@@ -507,10 +506,9 @@ void StudioForm::FormCreate() {
   grid_ = std::make_unique<ThumbnailGrid>(Control(PictureList), [this](size_t row) { return CellOf(row); });
   grid_->SetBox(Scaled(view_.box));
   shelf_.SetBox(Scaled(view_.box));
-  // As many threads as the preview's: the cores but one.
   const ThumbnailBoxes boxes{{thumb_width_, thumb_height_}, Scaled(kLargestThumbnailBox), shelf_.Box()};
   looker_ = std::make_unique<PictureLooker>(
-      boxes, size_t(SlidePreparer::DefaultThreads()),
+      boxes, PictureLooker::DefaultThreads(),
       [hwnd](PictureLook look) {
         auto* posted = new PictureLook(std::move(look));
         if (!::PostMessageA(hwnd, kLookedMessage, 0, reinterpret_cast<LPARAM>(posted))) delete posted;
