@@ -846,7 +846,7 @@ void StudioForm::PictureLooked(std::unique_ptr<PictureLook> look) {
   // a hundred times.
   for (size_t i = 0; i < pictures.size(); ++i) {
     if (pictures[i].path == look->path) {
-      SetListRow(Control(PictureList), int(i), RowOf(pictures[i]));
+      RedrawListRow(Control(PictureList), int(i));
       grid_->RedrawRow(i);
     }
   }
@@ -922,10 +922,8 @@ ListRow StudioForm::RowOf(const DocumentPicture& picture) const {
 }
 
 void StudioForm::ShowPictures(int select) {
-  std::vector<ListRow> rows;
-  for (const DocumentPicture& picture : document_.Pictures()) rows.push_back(RowOf(picture));
   HWND list = Control(PictureList);
-  SetListRows(list, rows);
+  SetListRows(list, document_.Pictures().size());
   SelectRow(list, select);
   UpdateButtons();
 }
@@ -1559,10 +1557,26 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lparam);
       if (header->idFrom != UINT_PTR(PictureList)) return false;
+      if (header->code == LVN_GETDISPINFOW) {
+        auto& asked = *reinterpret_cast<NMLVDISPINFOW*>(lparam);
+        const auto& pictures = document_.Pictures();
+        if (size_t(asked.item.iItem) < pictures.size()) AnswerRow(asked, RowOf(pictures[size_t(asked.item.iItem)]));
+        result = 0;
+        return true;
+      }
+      if (header->code == LVN_ODFINDITEMW) {
+        std::vector<std::string> names;
+        for (const DocumentPicture& picture : document_.Pictures()) names.push_back(FileNameOf(picture.path));
+        result = FoundRow(*reinterpret_cast<const NMLVFINDITEMW*>(lparam), names);
+        return true;
+      }
       if (header->code == NM_CUSTOMDRAW) {
         result = grid_->CustomDraw(*reinterpret_cast<const NMLVCUSTOMDRAW*>(lparam));
         return true;
       }
+      // https://learn.microsoft.com/windows/win32/controls/lvn-odstatechanged
+      // A range chosen with Shift comes as one change.
+      if (header->code == LVN_ODSTATECHANGED) UpdateButtons();
       if (header->code == LVN_ITEMCHANGED) {
         // A row's texts and thumbnail change too, a hundred at a time.
         const auto& change = *reinterpret_cast<const NMLISTVIEW*>(lparam);
