@@ -1578,7 +1578,7 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
       // A range chosen with Shift comes as one change.
       if (header->code == LVN_ODSTATECHANGED) UpdateButtons();
       if (header->code == LVN_ITEMCHANGED) {
-        // A row's texts and thumbnail change too, a hundred at a time.
+        // The focus moving comes here too, not only the choice.
         const auto& change = *reinterpret_cast<const NMLISTVIEW*>(lparam);
         if ((change.uChanged & LVIF_STATE) && ((change.uNewState ^ change.uOldState) & LVIS_SELECTED)) {
           UpdateButtons();
