@@ -294,7 +294,9 @@ bool Form::CreateControl(const ControlSpec& desc, bool group_start) {
       break;
     case ControlKind::ListView:
       window_class = WC_LISTVIEWA;
-      style |= LVS_REPORT | LVS_SHOWSELALWAYS;  // several rows may be chosen (Shift, Ctrl)
+      // Several rows may be chosen (Shift, Ctrl); the rows' cells are the
+      // parent's, asked for as they are drawn.
+      style |= LVS_REPORT | LVS_SHOWSELALWAYS | LVS_OWNERDATA;
       ex_style = WS_EX_CLIENTEDGE;
       break;
     case ControlKind::ProgressBar:

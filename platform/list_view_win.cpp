@@ -60,44 +60,51 @@ int AddThumbnail(HWND list, const Image& pixels) {
   return index;
 }
 
-namespace {
-
-// A row's cells; the first is inserted as a new row when `insert`. Wide, so
-// that a file name the ANSI code page cannot hold shows whole.
-void PutRow(HWND list, int index, const ListRow& row, bool insert) {
-  for (size_t c = 0; c < row.cells.size(); ++c) {
-    std::wstring text = ShownWide(row.cells[c]);
-    LVITEMW item{};
-    item.iItem = index;
-    item.iSubItem = int(c);
-    item.mask = LVIF_TEXT;
-    item.pszText = text.data();
-    if (c == 0) {
-      item.mask |= LVIF_IMAGE;
-      item.iImage = row.thumbnail >= 0 ? row.thumbnail : I_IMAGENONE;
-    }
-    ::SendMessageW(list, c == 0 && insert ? LVM_INSERTITEMW : LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-  }
-}
-
-}  // namespace
-
-void SetListRows(HWND list, const std::vector<ListRow>& rows) {
-  ::SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-  // An icon view that arranges itself would do so at every row put in: once
-  // after them all instead.
-  const LONG_PTR style = ::GetWindowLongPtrW(list, GWL_STYLE);
-  ::SetWindowLongPtrW(list, GWL_STYLE, style & ~LONG_PTR(LVS_AUTOARRANGE));
+void SetListRows(HWND list, size_t count) {
+  // https://learn.microsoft.com/windows/win32/controls/lvm-setitemcount
+  // The list holds no rows of its own: one message, however many.
   ::SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
-  for (size_t i = 0; i < rows.size(); ++i) PutRow(list, int(i), rows[i], true);
-  ::SetWindowLongPtrW(list, GWL_STYLE, style);
+  ::SendMessageA(list, LVM_SETITEMCOUNT, count, 0);
   // https://learn.microsoft.com/windows/win32/controls/lvm-arrange
-  if (style & LVS_AUTOARRANGE) ::SendMessageA(list, LVM_ARRANGE, LVA_DEFAULT, 0);
-  ::SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  // An icon view places rows it gains only when told: else all at its corner.
+  if (::GetWindowLongPtrW(list, GWL_STYLE) & LVS_AUTOARRANGE) ::SendMessageA(list, LVM_ARRANGE, LVA_DEFAULT, 0);
   ::InvalidateRect(list, nullptr, TRUE);
 }
 
-void SetListRow(HWND list, int index, const ListRow& row) { PutRow(list, index, row, false); }
+void AnswerRow(NMLVDISPINFOW& asked, const ListRow& row) {
+  LVITEMW& item = asked.item;
+  const size_t cell = size_t(item.iSubItem);
+  if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
+    // Wide, so that a file name the ANSI code page cannot hold shows whole.
+    const std::wstring text = cell < row.cells.size() ? ShownWide(row.cells[cell]) : std::wstring();
+    const size_t length = std::min(text.size(), size_t(item.cchTextMax) - 1);
+    std::copy_n(text.data(), length, item.pszText);
+    item.pszText[length] = L'\0';
+  }
+  if (item.mask & LVIF_IMAGE) item.iImage = cell == 0 && row.thumbnail >= 0 ? row.thumbnail : I_IMAGENONE;
+}
+
+int FoundRow(const NMLVFINDITEMW& search, const std::vector<std::string>& first_cells) {
+  // https://learn.microsoft.com/windows/win32/controls/lvn-odfinditem
+  const LVFINDINFOW& find = search.lvfi;
+  if (!(find.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.psz || first_cells.empty()) return -1;
+  const std::wstring sought = find.psz;
+  const size_t count = first_cells.size();
+  const size_t start = search.iStart >= 0 && size_t(search.iStart) < count ? size_t(search.iStart) : 0;
+  const size_t tries = (find.flags & LVFI_WRAP) ? count : count - start;
+  for (size_t n = 0; n < tries; ++n) {
+    const size_t row = (start + n) % count;
+    const std::wstring cell = ShownWide(first_cells[row]);
+    if (cell.size() < sought.size() || (!(find.flags & LVFI_PARTIAL) && cell.size() != sought.size())) continue;
+    if (::_wcsnicmp(cell.c_str(), sought.c_str(), sought.size()) == 0) return int(row);
+  }
+  return -1;
+}
+
+void RedrawListRow(HWND list, int index) {
+  // https://learn.microsoft.com/windows/win32/controls/lvm-redrawitems
+  ::SendMessageA(list, LVM_REDRAWITEMS, WPARAM(index), LPARAM(index));
+}
 
 int SelectedRow(HWND list) {
   return int(::SendMessageA(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));

@@ -27,10 +27,17 @@ void ResetThumbnails(HWND list, int width, int height);
 // A copy of `pixels` centred on the window colour, cut at the thumbnail's
 // edges; the index for ListRow::thumbnail, -1 when the system refused it.
 int AddThumbnail(HWND list, const Image& pixels);
-// Replaces every row.
-void SetListRows(HWND list, const std::vector<ListRow>& rows);
-// Replaces the cells and thumbnail of one existing row.
-void SetListRow(HWND list, int index, const ListRow& row);
+// Replaces every row with `count` rows whose cells the list asks its parent
+// for as it draws them (LVN_GETDISPINFOW, answered with AnswerRow), the list
+// made with LVS_OWNERDATA: a large show's rows cost no message each.
+void SetListRows(HWND list, size_t count);
+// Gives the list what it asked for of a row.
+void AnswerRow(NMLVDISPINFOW& asked, const ListRow& row);
+// The row a search asks for (LVN_ODFINDITEMW: typed letters), by its first
+// cell, from the search's start on; -1 for none.
+int FoundRow(const NMLVFINDITEMW& search, const std::vector<std::string>& first_cells);
+// Has the list ask for a row's cells again.
+void RedrawListRow(HWND list, int index);
 // The first selected row; -1 when none is selected.
 int SelectedRow(HWND list);
 // Every selected row, ascending.

@@ -111,6 +111,8 @@ PictureLooker::PictureLooker(ThumbnailBoxes boxes, size_t threads, std::function
   for (size_t i = 0; i < std::max<size_t>(1, threads); ++i) workers_.emplace_back([this] { Run(); });
 }
 
+size_t PictureLooker::DefaultThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
+
 PictureLooker::~PictureLooker() {
   {
     std::lock_guard<std::mutex> lock(mutex_);

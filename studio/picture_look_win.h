@@ -60,6 +60,10 @@ class PictureLooker {
   PictureLooker(const PictureLooker&) = delete;
   PictureLooker& operator=(const PictureLooker&) = delete;
 
+  // One a core: below normal priority, they take only what the window and
+  // the preview leave.
+  static size_t DefaultThreads();
+
   void Queue(const std::string& path);
   // Looks from now on make the grid's copy at `box`, and these thumbnails
   // are scaled to it ahead of the looks waiting; scalings to another size

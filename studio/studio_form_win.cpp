@@ -22,7 +22,6 @@
 #include "studio/drag_scroll.h"
 #include "studio/picture_settings_win.h"
 #include "studio/recent_shows.h"
-#include "studio/slide_preparer.h"
 #include "studio/studio_memory_win.h"
 #include "tools/lib/code_page.h"
 #include "tools/lib/pack_options.h"
@@ -522,10 +521,9 @@ void StudioForm::FormCreate() {
   grid_ = std::make_unique<ThumbnailGrid>(Control(PictureList), [this](size_t row) { return CellOf(row); });
   grid_->SetBox(Scaled(view_.box));
   shelf_.SetBox(Scaled(view_.box));
-  // As many threads as the preview's: the cores but one.
   const ThumbnailBoxes boxes{{thumb_width_, thumb_height_}, Scaled(kLargestThumbnailBox), shelf_.Box()};
   looker_ = std::make_unique<PictureLooker>(
-      boxes, size_t(SlidePreparer::DefaultThreads()),
+      boxes, PictureLooker::DefaultThreads(),
       [hwnd](PictureLook look) {
         auto* posted = new PictureLook(std::move(look));
         if (!::PostMessageA(hwnd, kLookedMessage, 0, reinterpret_cast<LPARAM>(posted))) delete posted;
@@ -897,7 +895,7 @@ void StudioForm::PictureLooked(std::unique_ptr<PictureLook> look) {
   // a hundred times.
   for (size_t i = 0; i < pictures.size(); ++i) {
     if (pictures[i].path == look->path) {
-      SetListRow(Control(PictureList), int(i), RowOf(pictures[i]));
+      RedrawListRow(Control(PictureList), int(i));
       grid_->RedrawRow(i);
     }
   }
@@ -977,10 +975,8 @@ ListRow StudioForm::RowOf(const DocumentPicture& picture) const {
 }
 
 void StudioForm::ShowPictures(int select) {
-  std::vector<ListRow> rows;
-  for (const DocumentPicture& picture : document_.Pictures()) rows.push_back(RowOf(picture));
   HWND list = Control(PictureList);
-  SetListRows(list, rows);
+  SetListRows(list, document_.Pictures().size());
   FitListColumns(list, 1);  // the thumbnail's column aside
   SelectRow(list, select);
   UpdateButtons();
@@ -1626,12 +1622,28 @@ bool StudioForm::Message(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(lparam);
       if (header->idFrom != UINT_PTR(PictureList)) return false;
+      if (header->code == LVN_GETDISPINFOW) {
+        auto& asked = *reinterpret_cast<NMLVDISPINFOW*>(lparam);
+        const auto& pictures = document_.Pictures();
+        if (size_t(asked.item.iItem) < pictures.size()) AnswerRow(asked, RowOf(pictures[size_t(asked.item.iItem)]));
+        result = 0;
+        return true;
+      }
+      if (header->code == LVN_ODFINDITEMW) {
+        std::vector<std::string> names;
+        for (const DocumentPicture& picture : document_.Pictures()) names.push_back(FileNameOf(picture.path));
+        result = FoundRow(*reinterpret_cast<const NMLVFINDITEMW*>(lparam), names);
+        return true;
+      }
       if (header->code == NM_CUSTOMDRAW) {
         result = grid_->CustomDraw(*reinterpret_cast<const NMLVCUSTOMDRAW*>(lparam));
         return true;
       }
+      // https://learn.microsoft.com/windows/win32/controls/lvn-odstatechanged
+      // A range chosen with Shift comes as one change.
+      if (header->code == LVN_ODSTATECHANGED) UpdateButtons();
       if (header->code == LVN_ITEMCHANGED) {
-        // A row's texts and thumbnail change too, a hundred at a time.
+        // The focus moving comes here too, not only the choice.
         const auto& change = *reinterpret_cast<const NMLISTVIEW*>(lparam);
         if ((change.uChanged & LVIF_STATE) && ((change.uNewState ^ change.uOldState) & LVIS_SELECTED)) {
           UpdateButtons();

@@ -844,6 +844,20 @@ class StudioTest(unittest.TestCase):
         self.session.key("ctrl+z")
         self.assertEqual(wait_until(lambda: studio.picture_names() == shown and shown, 10) or studio.picture_names(),
                          shown)
+        # A typed letter chooses the picture whose name it begins, and Shift
+        # makes a range from there for one Remove.
+        studio.click_at(x - studio.origin[0], rows["red"])
+        self.session.xdotool("type", "b")
+        time.sleep(0.3)
+        self.session.xdotool("mousemove", str(x), str(studio.origin[1] + rows["lime"]),
+                             "keydown", "shift", "click", "1", "keyup", "shift")
+        time.sleep(0.3)
+        studio.click("RemoveBtn")
+        self.assertEqual(wait_until(lambda: studio.picture_names() == ["red.jpg"] and ["red.jpg"], 10) or
+                         studio.picture_names(), ["red.jpg"])
+        self.session.key("ctrl+z")
+        self.assertEqual(wait_until(lambda: studio.picture_names() == shown and shown, 10) or studio.picture_names(),
+                         shown)
         # Problems follows the show brought back.
         studio.wait(lambda w: w.problems() == ["Nothing stands in the way of a build."], 10)
         # A word typed in a box is one step, and an undone box shows the show's
