@@ -9,6 +9,7 @@
 #include "platform/column_widths.h"
 #include "platform/dpi_scale.h"
 #include "platform/dpi_win.h"
+#include "platform/wide_text_win.h"
 
 namespace diascope {
 
@@ -31,6 +32,33 @@ int TextWidth(HWND list, const std::wstring& text) {
   // https://learn.microsoft.com/windows/win32/controls/lvm-getstringwidth
   return int(::SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
 }
+
+// Texts measured as the list draws them, its font on its DC: a hundred rows'
+// cells asked of the list one message each held a large show's opening.
+class ListTextWidths {
+ public:
+  explicit ListTextWidths(HWND list) : list_(list), dc_(::GetDC(list)) {
+    HFONT font = reinterpret_cast<HFONT>(::SendMessageW(list, WM_GETFONT, 0, 0));
+    if (dc_ && font) old_font_ = ::SelectObject(dc_, font);
+  }
+  ~ListTextWidths() {
+    if (old_font_) ::SelectObject(dc_, old_font_);
+    if (dc_) ::ReleaseDC(list_, dc_);
+  }
+  ListTextWidths(const ListTextWidths&) = delete;
+  ListTextWidths& operator=(const ListTextWidths&) = delete;
+
+  int Width(const std::string& utf8) const {
+    const std::wstring text = ShownWide(utf8);
+    SIZE size{};
+    return dc_ && ::GetTextExtentPoint32W(dc_, text.c_str(), int(text.size()), &size) ? int(size.cx) : 0;
+  }
+
+ private:
+  HWND list_;
+  HDC dc_;
+  HGDIOBJ old_font_ = nullptr;
+};
 
 std::wstring CellText(HWND list, int row, int column) {
   wchar_t text[kLongestCell] = {};
@@ -74,10 +102,10 @@ int RowsWidth(HWND list) {
 
 }  // namespace
 
-void FitListColumns(HWND list, int first) {
+void FitListColumns(HWND list, int first, const std::vector<ListRow>& rows) {
   const int columns = ColumnCount(list);
   const int padding = Padding(list);
-  const int rows = RowCount(list);
+  const ListTextWidths measure(list);
   int room = RowsWidth(list);
   std::vector<int32_t> wanted, least;
   for (int c = 0; c < columns; ++c) {
@@ -87,7 +115,9 @@ void FitListColumns(HWND list, int first) {
     }
     least.push_back(TextWidth(list, ColumnTitle(list, c)) + padding);
     int widest = least.back();
-    for (int r = 0; r < rows; ++r) widest = std::max(widest, TextWidth(list, CellText(list, r, c)) + padding);
+    for (const ListRow& row : rows) {
+      if (size_t(c) < row.cells.size()) widest = std::max(widest, measure.Width(row.cells[size_t(c)]) + padding);
+    }
     wanted.push_back(widest);
   }
   const std::vector<int32_t> widths = FitColumnWidths(wanted, least, room);

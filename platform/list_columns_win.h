@@ -4,13 +4,16 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+#include "platform/list_view_win.h"
 
 namespace diascope {
 
-// Sizes each column from `first` on to its widest text, its title's
-// included, within the list's width as FitColumnWidths shares it; the
-// columns before `first` keep theirs.
-void FitListColumns(HWND list, int first);
+// Sizes each column from `first` on to its widest text in `rows` (the
+// list's own rows' texts), its title's included, within the list's width as
+// FitColumnWidths shares it; the columns before `first` keep theirs.
+void FitListColumns(HWND list, int first, const std::vector<ListRow>& rows);
 
 // The cell's text when its column is too narrow to show it whole; empty
 // when it shows whole, or there is no such cell.

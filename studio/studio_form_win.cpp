@@ -974,10 +974,17 @@ ListRow StudioForm::RowOf(const DocumentPicture& picture) const {
   return row;
 }
 
+// The thumbnail's column aside.
+void StudioForm::FitColumns() {
+  std::vector<ListRow> rows;
+  for (const DocumentPicture& picture : document_.Pictures()) rows.push_back(RowOf(picture));
+  FitListColumns(Control(PictureList), 1, rows);
+}
+
 void StudioForm::ShowPictures(int select) {
   HWND list = Control(PictureList);
   SetListRows(list, document_.Pictures().size());
-  FitListColumns(list, 1);  // the thumbnail's column aside
+  FitColumns();
   SelectRow(list, select);
   UpdateButtons();
 }
@@ -1399,7 +1406,7 @@ void StudioForm::Layout() {
     const Place p = PlaceOf(spec.id, w, h);
     SetControlBounds(spec.id, p.left, p.top, p.width, p.height);
   }
-  FitListColumns(Control(PictureList), 1);
+  FitColumns();
   // https://learn.microsoft.com/windows/win32/api/winuser/nf-winuser-redrawwindow
   // The window clips its controls, and a maximised window's moved controls
   // were seen left unpainted: each is painted again with the window.
@@ -1529,7 +1536,7 @@ bool StudioForm::Timer(UINT_PTR id) {
   if (id == kColumnsTimer) {
     KillTimer(kColumnsTimer);
     columns_pending_ = false;
-    FitListColumns(Control(PictureList), 1);
+    FitColumns();
     return true;
   }
   if (id != kPreviewTimer) return false;

@@ -184,6 +184,7 @@ class StudioForm : public Form {
   void ThumbnailBoxMoved();
   void ThumbnailScaled(std::unique_ptr<ScaledLook> scaled);
   GridCell CellOf(size_t row) const;
+  void FitColumns();
   void ShowPictures(int select);
   ListRow RowOf(const DocumentPicture& picture) const;
   void UpdateButtons();
