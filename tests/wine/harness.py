@@ -31,8 +31,7 @@ def _base_env(prefix, display):
     env = dict(os.environ)
     env.update({
         "WINEPREFIX": prefix,
-        # Menu entries would be written into the host's home, outside the prefix.
-        "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d",
+        "WINEDLLOVERRIDES": "mscoree,mshtml=",
         "WINEDEBUG": "-all,+msgbox",
         "DISPLAY": display,
         "WINEARCH": "win64",
